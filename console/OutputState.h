@@ -1,0 +1,32 @@
+// State of the output channels, owned by the console and set by the shell.
+#pragma once
+#include <cstdio>
+
+struct OutputState {
+    int consoleMask = 15;   // classes shown on the console
+    int logMask = 15;       // classes copied to the log file
+    int haltLines = 0;      // 0: never pause
+    int pagingCounter = 0;  // lines since the last pause
+    FILE* logFile = nullptr;
+    int promptLength = 1;   // length of the "=" prompt, for the caret of LogErrorAt
+};
+
+OutputState& Output();
+
+// What the output channels need to know of a running script. The shell
+// installs these; without them no script is running.
+struct ScriptView {
+    bool (*running)() = nullptr;      // a script is running
+    int (*verboseMask)() = nullptr;   // the running level's verbose mask
+    bool (*singleStep)() = nullptr;   // single-step is on (only counts while a script runs)
+};
+void SetScriptView(const ScriptView& view);
+const ScriptView& GetScriptView();
+
+// Effective console mask: the global mask, ANDed with the running level's mask.
+int EffectiveConsoleMask();
+// True while a script runs with single-step on.
+bool SingleSteppingScript();
+
+// The pager, called after each console line; returns true when the user pressed ESC.
+bool PageLine();

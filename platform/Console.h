@@ -1,0 +1,46 @@
+// The console as the rest of VORN sees it: raw keys, unbuffered writes and the
+// cell attribute of the block cursor. On a terminal the layer switches to raw
+// mode (no echo, no line buffering, signals kept) and restores the terminal on
+// every exit path, fatal signals included. When standard input is not a
+// terminal, its bytes are the keys.
+#pragma once
+#include <cstddef>
+#include <string_view>
+
+namespace platform {
+
+// Key read result meaning "input has ended" (pipe or file exhausted, terminal hung up).
+inline constexpr int kKeyEnd = -1;
+
+// Prepares the console; raw mode when standard input is a terminal. Safe to call twice.
+void ConsoleInit();
+// Puts the terminal back as it was found. Safe to call at any time, also from a signal handler.
+void ConsoleRestore();
+// Temporarily leaves raw mode (for a child shell) and re-enters it.
+void ConsoleSuspend();
+void ConsoleResume();
+
+bool ConsoleIsTerminal();
+
+// One key code, blocking: a character code 1..255 (never 0 or 224 alone), or for
+// an extended key first the prefix 0 or 224 and on the next call its scan code.
+// Terminal escape sequences are decoded into these codes. Returns kKeyEnd when
+// input has ended; never blocks again after that.
+int ConsoleReadKey();
+// True when a key (or the second half of an extended key) is waiting. After the
+// end of input it reports true, so that a waiting reader gets kKeyEnd at once.
+bool ConsoleKeyWaiting();
+
+// Unbuffered output straight to the terminal.
+void ConsoleWrite(std::string_view text);
+void ConsoleWriteChar(char c);
+
+// Terminal width in columns (80 when unknown).
+int ConsoleColumns();
+
+// Block cursor: show the cell under the cursor in inverse video / restore it.
+// `cell` is the character currently under the cursor (' ' at the line end).
+void ConsoleShowBlockCursor(char cell);
+void ConsoleHideBlockCursor(char cell);
+
+}  // namespace platform

@@ -1,0 +1,11 @@
+// Script files: RunScript and the state of the running levels.
+#pragma once
+#include "lang/ArgVector.h"
+
+// Runs the script named by argv[0] with argv[1..argc-1] as its arguments.
+// The script's retval is copied into `result`. With reportErrors off a missing
+// file fails silently (the startup script).
+bool RunScript(bool reportErrors, int argc, ArgVector& argv, Value& result);
+
+// Depth of running scripts (0 at the prompt).
+int ScriptDepth();

@@ -1,0 +1,21 @@
+// The shell's global state, set to its defaults at start.
+#pragma once
+#include <string>
+
+#include "lang/ArgVector.h"
+
+inline constexpr int kRunPathEntries = 8;
+
+struct ShellState {
+    bool quit = false;               // set by Q; ends the main loop and stops scripts
+    bool controllerPresent = true;   // false after /nocard
+    bool singleStep = false;         // SINGLESTEP ON/OFF
+    unsigned randomSeed = 1;         // state of the rand token
+    int pageWidth = 80;              // width of information pages and the RUN listing
+    std::string runPath[kRunPathEntries];  // entry 0: start-up directory with "/" appended
+    ArgVector* argv = nullptr;       // the shared argument vector
+    std::string prompt = "=";
+    std::string startupScript = "vorn.txt";
+};
+
+ShellState& Shell();
