@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds VORN (installing what is missing) and runs every test.
+# Usage: scripts/test.sh [build-folder] [cmake options...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+scripts/setup.sh "$@"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
