@@ -16,9 +16,11 @@ OutputState& Output();
 // What the output channels need to know of a running script. The shell
 // installs these; without them no script is running.
 struct ScriptView {
-    bool (*running)() = nullptr;      // a script is running
-    int (*verboseMask)() = nullptr;   // the running level's verbose mask
-    bool (*singleStep)() = nullptr;   // single-step is on (only counts while a script runs)
+    bool (*running)() = nullptr;                // a script is running
+    int (*verboseMask)() = nullptr;             // the running level's verbose mask
+    void (*setVerboseMask)(int mask) = nullptr; // changes the running level's verbose mask
+    const char* (*name)() = nullptr;            // word 0 of the running script, as typed
+    bool (*singleStep)() = nullptr;             // single-step is on (only counts while a script runs)
 };
 void SetScriptView(const ScriptView& view);
 const ScriptView& GetScriptView();
@@ -27,6 +29,13 @@ const ScriptView& GetScriptView();
 int EffectiveConsoleMask();
 // True while a script runs with single-step on.
 bool SingleSteppingScript();
+
+// FLOG evaluates its file name as an expression; the language installs this.
+// Returns false when the text is no valid expression.
+struct Value;
+using ExpressionHook = bool (*)(const char* text, Value& out);
+void SetExpressionHook(ExpressionHook hook);
+ExpressionHook GetExpressionHook();
 
 // The pager, called after each console line; returns true when the user pressed ESC.
 bool PageLine();

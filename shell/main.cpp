@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "shell/Program.h"
+
+int main(int argc, char** argv) { return RunProgram(argc, argv); }

@@ -1,0 +1,111 @@
+#include "console/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "console/Keyboard.h"
+#include "console/OutputState.h"
+#include "platform/Console.h"
+
+namespace {
+
+OutputState g_output;
+ScriptView g_scriptView;
+ExpressionHook g_expressionHook = nullptr;
+
+constexpr char kMorePrompt[] = "-- more [ESC to exit] --";
+
+std::string FormatV(const char* format, va_list args) {
+    char small[512];
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (n < 0) return {};
+    if (static_cast<std::size_t>(n) < sizeof small) return std::string(small, static_cast<std::size_t>(n));
+    std::string text(static_cast<std::size_t>(n) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<std::size_t>(n));
+    return text;
+}
+
+bool ScriptRunning() { return g_scriptView.running && g_scriptView.running(); }
+
+// Writes text to the console, pausing after each line; false when ESC abandoned it.
+bool WritePaged(const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t nl = text.find('\n', start);
+        if (nl == std::string::npos) {
+            platform::ConsoleWrite(std::string_view(text).substr(start));
+            break;
+        }
+        platform::ConsoleWrite(std::string_view(text).substr(start, nl + 1 - start));
+        start = nl + 1;
+        if (PageLine()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+OutputState& Output() { return g_output; }
+void SetScriptView(const ScriptView& view) { g_scriptView = view; }
+const ScriptView& GetScriptView() { return g_scriptView; }
+void SetExpressionHook(ExpressionHook hook) { g_expressionHook = hook; }
+ExpressionHook GetExpressionHook() { return g_expressionHook; }
+
+int EffectiveConsoleMask() {
+    int mask = g_output.consoleMask;
+    if (ScriptRunning() && g_scriptView.verboseMask) mask &= g_scriptView.verboseMask();
+    return mask;
+}
+
+bool SingleSteppingScript() { return ScriptRunning() && g_scriptView.singleStep && g_scriptView.singleStep(); }
+
+bool PageLine() {
+    ++g_output.pagingCounter;
+    if (g_output.haltLines == 0 || g_output.pagingCounter != g_output.haltLines) return false;
+    g_output.pagingCounter = 0;
+    platform::ConsoleWrite(kMorePrompt);
+    int key = GetKey();
+    if (key == 0 || key == 224) key = GetKey();
+    std::string erase;
+    for (std::size_t i = 0; i + 1 < sizeof kMorePrompt; ++i) erase += "\b \b";
+    platform::ConsoleWrite(erase);
+    return key == KEY_ESC;
+}
+
+static bool LogPrintV(int msgClass, const char* format, va_list args) {
+    const bool result = msgClass != MSG_ERR;
+    std::string text = FormatV(format, args);
+    const bool stepping = SingleSteppingScript();
+    if (g_output.logFile && (stepping || (msgClass & g_output.logMask))) {
+        std::fwrite(text.data(), 1, text.size(), g_output.logFile);
+        std::fflush(g_output.logFile);
+    }
+    if (!stepping && (msgClass & EffectiveConsoleMask()) == 0) return result;
+    if (!WritePaged(text)) return false;
+    return result;
+}
+
+bool LogPrint(int msgClass, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    bool result = LogPrintV(msgClass, format, args);
+    va_end(args);
+    return result;
+}
+
+bool LogErrorAt(int column, const char* format, ...) {
+    int blanks = column + g_output.promptLength;
+    for (int i = 0; i < blanks; ++i) LogPrint(MSG_CMD, " ");
+    LogPrint(MSG_CMD, "^\n");
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatV(format, args);
+    va_end(args);
+    platform::ConsoleWrite(text);
+    return false;
+}

@@ -1,0 +1,26 @@
+#include "platform/Process.h"
+
+#include <sched.h>
+
+namespace platform {
+
+bool GetProcessAffinity(uint32_t* mask) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return false;
+    uint32_t bits = 0;
+    for (int cpu = 0; cpu < 32; ++cpu)
+        if (CPU_ISSET(cpu, &set)) bits |= 1u << cpu;
+    *mask = bits;
+    return true;
+}
+
+bool SetProcessAffinity(uint32_t mask) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int cpu = 0; cpu < 32; ++cpu)
+        if (mask & (1u << cpu)) CPU_SET(cpu, &set);
+    return sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+}  // namespace platform

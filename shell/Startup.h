@@ -1,0 +1,17 @@
+// The start-up steps that reach into other subsystems, one call each, so the
+// program entry reads as the sequence it is.
+#pragma once
+
+// Installs the token reader and the number parser's expression fallback.
+void StartupInstallCallbacks();
+// /debug: and /break: switches; false when the switch's parser rejected it.
+bool StartupDebugSwitch(const char* text);
+bool StartupBreakSwitch(const char* text);
+// Fills the line editor's completion tree with the chip definition's feature names.
+void StartupFillWordTree();
+// Acquires the controller; on failure prints the HCL's error and returns false.
+bool StartupAcquire();
+// Tells the chip model whether it is live and clears the autostride features.
+void StartupPrepareChipModel(bool live);
+// Finishes what the program started (the debug log, the user variables).
+void StartupFinish();

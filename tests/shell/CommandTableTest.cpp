@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "console/OutputState.h"
+#include "shell/CommandTable.h"
+#include "shell/Dispatcher.h"
+#include "shell/ShellState.h"
+#include "support/CaptureOutput.h"
+
+namespace {
+
+TEST(CommandTable, HelpLinesAreAlignedAndAliasesLowerCase) {
+    for (const CommandEntry& row : g_Commands) {
+        std::string help = row.helpLine;
+        ASSERT_GE(help.size(), 44u) << help;
+        EXPECT_EQ(help.substr(42, 2), "- ") << help;
+        EXPECT_NE(help[41], ' ') << "name and syntax are padded to column 42 exactly: " << help;
+        for (const char* p = row.aliases; *p; ++p)
+            EXPECT_FALSE(std::isupper(static_cast<unsigned char>(*p))) << row.aliases;
+    }
+    EXPECT_STREQ(g_Commands[0].aliases, "init");
+    EXPECT_STREQ(g_Commands[kCommandCount - 1].aliases, "reset");
+    EXPECT_EQ(g_Commands[kCommandCount - 1].group, GROUP_HIDDEN);
+}
+
+TEST(CommandTable, FindsEveryAliasAndNothingElse) {
+    struct {
+        const char* word;
+        bool found;
+        const char* rowAliases;
+    } cases[] = {
+        {"q", true, "q;quit;ex;exit"},     {"exit", true, "q;quit;ex;exit"}, {"qu", false, nullptr},
+        {"sh", true, "show;sh"},           {"xb", true, "x;x8;x16;x32;xa;xb"}, {"xbs", true, "xbs;bitstatus"},
+        {"?", true, "?;help"},             {"l2a", true, "l;l1;l2;l1a;l2a"}, {"", false, nullptr},
+        {"x;", false, nullptr},            {"diagn", true, "diagnose;diagn"},
+    };
+    for (const auto& c : cases) {
+        int row = -1;
+        EXPECT_EQ(FindCommand(c.word, &row), c.found) << c.word;
+        if (c.found) EXPECT_STREQ(g_Commands[row].aliases, c.rowAliases) << c.word;
+    }
+}
+
+class Gate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Shell().argv = &argv;
+        Shell().controllerPresent = false;
+        Output().consoleMask = 15;
+    }
+    void TearDown() override { Shell().controllerPresent = true; }
+
+    std::string Run(const char* line, bool* ok) {
+        int n = Tokenize(line, std::strlen(line), argv);
+        Value result;
+        vorntest::CaptureOutput capture;
+        *ok = ExecuteCommand(n, argv, result);
+        return capture.Take();
+    }
+    ArgVector argv;
+};
+
+TEST_F(Gate, RefusesHardwareCommandsWithoutController) {
+    const char* kRefused = "!!!!! ERROR: This command cannot be invoked with the /nocard switch.\n";
+    bool ok = true;
+    EXPECT_EQ(Run("flog log.txt", &ok), kRefused);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Run("flog ? x", &ok), kRefused);
+    EXPECT_FALSE(ok);
+    // Help of any command works without the controller.
+    EXPECT_NE(Run("FLOG ?", &ok).find(" FLOG Filename [CMD|OUT|SET:ON|OFF]\n"), std::string::npos);
+    EXPECT_TRUE(ok);
+}
+
+TEST_F(Gate, RowsWithoutHandlerAreNotImplemented) {
+    Shell().controllerPresent = true;
+    bool ok = true;
+    EXPECT_EQ(Run("bar 0", &ok), "ERROR: This command is not implemented yet.\n");
+    EXPECT_FALSE(ok);
+}
+
+}  // namespace
