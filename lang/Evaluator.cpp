@@ -1,0 +1,815 @@
+#include "lang/Evaluator.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "lang/Helper.h"
+#include "lang/ScriptLevel.h"
+#include "lang/Variables.h"
+
+using namespace evalmsg;
+
+namespace {
+
+TokenReader g_reader = nullptr;
+TokenWriter g_writer = nullptr;
+
+constexpr std::size_t kMaxText = kValueTextSize - 1;
+constexpr std::size_t npos = std::string_view::npos;
+
+struct Ctx {
+    const char* scope;
+    const char** message;
+};
+
+int Fail(const Ctx& ctx, const char* message, int column) {
+    if (ctx.message) *ctx.message = message;
+    return column;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// A double quote preceded by one backslash is escaped; two backslashes count as none.
+bool EscapedAt(std::string_view t, std::size_t i) {
+    return i > 0 && t[i - 1] == '\\' && !(i > 1 && t[i - 2] == '\\');
+}
+
+std::string_view TrimView(std::string_view t, std::size_t* lead) {
+    std::size_t b = 0;
+    while (b < t.size() && IsBlank(t[b])) ++b;
+    std::size_t e = t.size();
+    while (e > b && IsBlank(t[e - 1])) --e;
+    if (lead) *lead = b;
+    return t.substr(b, e - b);
+}
+
+void SetText(Value& v, std::string_view text) { v.SetText(text.substr(0, kMaxText)); }
+
+// ---------------------------------------------------------------------------
+// The operator table.
+
+// One piece of a pattern's literal: a character to match (without regard to
+// case), or a set of characters the next text character must not be.
+struct LiteralItem {
+    char c = 0;
+    const char* set = nullptr;  // not null: a "{...}" condition
+    std::size_t setLength = 0;
+};
+
+struct Part {
+    bool operand = false;
+    LiteralItem items[12];
+    std::size_t count = 0;
+};
+
+struct Operands {
+    std::size_t start[3] = {};
+    std::size_t end[3] = {};
+    int count = 0;
+};
+
+using Routine = int (*)(const Ctx&, std::string_view, const Operands&, Value&);
+
+struct Row {
+    const char* pattern;
+    Routine routine;
+};
+
+// A pattern split into operands and literals.
+struct CompiledRow {
+    Part parts[6];
+    std::size_t partCount = 0;
+};
+
+int Eval(std::string_view text, Value& out, const Ctx& ctx);
+
+// Evaluates operand k; an error keeps its column, moved to the operand's place.
+int EvalOperand(const Ctx& ctx, std::string_view t, const Operands& ops, int k, Value& v) {
+    const std::size_t start = ops.start[k];
+    const int r = Eval(t.substr(start, ops.end[k] - start), v, ctx);
+    return r ? r + static_cast<int>(start) : 0;
+}
+
+// Both operands of a binary operator, left first.
+int EvalBoth(const Ctx& ctx, std::string_view t, const Operands& ops, Value& a, Value& b) {
+    if (ops.count < 2) return Fail(ctx, kMissingAfterOperator, 1);
+    if (int r = EvalOperand(ctx, t, ops, 0, a)) return r;
+    return EvalOperand(ctx, t, ops, 1, b);
+}
+
+void SetBool(Value& out, bool b) { out.SetNumber(b ? 1 : 0); }
+
+// Texts: the first n characters dropped / kept.
+std::string_view DropFirst(std::string_view s, uint32_t n) { return n >= s.size() ? std::string_view() : s.substr(n); }
+std::string_view DropLast(std::string_view s, uint32_t n) {
+    return n >= s.size() ? std::string_view() : s.substr(0, s.size() - n);
+}
+std::string_view KeepFirst(std::string_view s, uint32_t n) { return n >= s.size() ? s : s.substr(0, n); }
+
+// Text "%": after the first occurrence of a text, or without the first n characters.
+void TextAfter(const Value& a, const Value& b, Value& out) {
+    std::string_view s(a.text);
+    if (b.isText) {
+        const std::size_t at = s.find(b.text);
+        if (at != npos) s = s.substr(at + std::strlen(b.text));
+        SetText(out, std::string(s));
+    } else {
+        SetText(out, std::string(DropFirst(s, b.number)));
+    }
+}
+
+int OpConditional(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
+    if (ops.count < 3) return Fail(ctx, kMissingAfterOperator, 1);
+    Value c;
+    if (int r = EvalOperand(ctx, t, ops, 0, c)) return r;
+    return EvalOperand(ctx, t, ops, c.IsTrue() ? 1 : 2, out);
+}
+
+int OpAnd(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
+    if (ops.count < 2) return Fail(ctx, kMissingAfterOperator, 1);
+    Value a;
+    if (int r = EvalOperand(ctx, t, ops, 0, a)) return r;
+    if (!a.IsTrue()) {
+        SetBool(out, false);
+        return 0;
+    }
+    Value b;
+    if (int r = EvalOperand(ctx, t, ops, 1, b)) return r;
+    SetBool(out, b.IsTrue());
+    return 0;
+}
+
+int OpOr(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
+    if (ops.count < 2) return Fail(ctx, kMissingAfterOperator, 1);
+    Value a;
+    if (int r = EvalOperand(ctx, t, ops, 0, a)) return r;
+    if (a.IsTrue()) {
+        SetBool(out, true);
+        return 0;
+    }
+    Value b;
+    if (int r = EvalOperand(ctx, t, ops, 1, b)) return r;
+    SetBool(out, b.IsTrue());
+    return 0;
+}
+
+int OpXor(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
+    Value a, b;
+    if (int r = EvalBoth(ctx, t, ops, a, b)) return r;
+    SetBool(out, a.IsTrue() != b.IsTrue());
+    return 0;
+}
+
+int OpNot(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
+    if (ops.count < 1) return Fail(ctx, kMissingAfterOperator, 1);
+    Value a;
+    if (int r = EvalOperand(ctx, t, ops, 0, a)) return r;
+    SetBool(out, !a.IsTrue());
+    return 0;
+}
+
+int OpComplement(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
+    if (ops.count < 1) return Fail(ctx, kMissingAfterOperator, 1);
+    Value a;
+    if (int r = EvalOperand(ctx, t, ops, 0, a)) return r;
+    if (a.isText) return Fail(ctx, kUnexpectedString, 1);
+    out.SetNumber(~a.number);
+    return 0;
+}
+
+// Operators on two numbers only: a text on the left is column 1, on the right column 2.
+template <uint32_t (*F)(uint32_t, uint32_t)>
+int OpNumbers(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
+    Value a, b;
+    if (int r = EvalBoth(ctx, t, ops, a, b)) return r;
+    if (a.isText) return Fail(ctx, kUnexpectedString, 1);
+    if (b.isText) return Fail(ctx, kUnexpectedString, 2);
+    out.SetNumber(F(a.number, b.number));
+    return 0;
+}
+
+uint32_t BitXor(uint32_t a, uint32_t b) { return a ^ b; }
+uint32_t BitOr(uint32_t a, uint32_t b) { return a | b; }
+uint32_t BitAnd(uint32_t a, uint32_t b) { return a & b; }
+uint32_t Greater(uint32_t a, uint32_t b) { return a > b; }
+uint32_t Less(uint32_t a, uint32_t b) { return a < b; }
+uint32_t GreaterEqual(uint32_t a, uint32_t b) { return a >= b; }
+uint32_t LessEqual(uint32_t a, uint32_t b) { return a <= b; }
+
+uint32_t Power(uint32_t a, uint32_t b) {
+    const double p = std::pow(static_cast<double>(a), static_cast<double>(b));
+    if (!std::isfinite(p)) return 0;
+    // fmod is exact, so this keeps the low 32 bits of the truncated integer.
+    return static_cast<uint32_t>(std::fmod(std::trunc(p), 4294967296.0));
+}
+
+template <bool Equal>
+int OpCompare(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
+    Value a, b;
+    if (int r = EvalBoth(ctx, t, ops, a, b)) return r;
+    if (a.isText != b.isText) return Fail(ctx, kMixedKinds, 3);
+    const bool same = a.isText ? EqualNoCase(a.text, b.text) : a.number == b.number;
+    SetBool(out, same == Equal);
+    return 0;
+}
+
+// Shifts (Rotate false) and rotations; Left gives the direction.
+template <bool Left, bool Rotate>
+int OpShift(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
+    Value a, b;
+    if (int r = EvalBoth(ctx, t, ops, a, b)) return r;
+    if (b.isText) return Fail(ctx, kUnexpectedString, 2);
+    const uint32_t n = b.number;
+    if (a.isText) {
+        std::string_view s(a.text);
+        if (!Rotate) {
+            SetText(out, std::string(Left ? DropFirst(s, n) : DropLast(s, n)));
+        } else if (s.empty()) {
+            SetText(out, "");
+        } else {
+            const std::size_t k = n % s.size();
+            const std::size_t cut = Left ? k : s.size() - k;
+            std::string r(s.substr(cut));
+            r += s.substr(0, cut);
+            SetText(out, r);
+        }
+        return 0;
+    }
+    const uint32_t x = a.number;
+    if (!Rotate) {
+        out.SetNumber(n >= 32 ? 0 : (Left ? x << n : x >> n));
+    } else {
+        const uint32_t k = n % 32;
+        out.SetNumber(k == 0 ? x : (Left ? (x << k) | (x >> (32 - k)) : (x >> k) | (x << (32 - k))));
+    }
+    return 0;
+}
+
+int OpAdd(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
+    Value a, b;
+    if (int r = EvalBoth(ctx, t, ops, a, b)) return r;
+    if (a.isText != b.isText) return Fail(ctx, kMixedKinds, 2);
+    if (!a.isText) {
+        out.SetNumber(a.number + b.number);
+        return 0;
+    }
+    std::string s(a.text);
+    s += b.text;
+    SetText(out, s);
+    return 0;
+}
+
+int OpSubtract(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
+    Value a, b;
+    if (int r = EvalBoth(ctx, t, ops, a, b)) return r;
+    if (!a.isText) {
+        if (b.isText) return Fail(ctx, kUnexpectedString, 2);
+        out.SetNumber(a.number - b.number);
+        return 0;
+    }
+    std::string s(a.text);
+    if (!b.isText) {
+        SetText(out, std::string(DropLast(s, b.number)));
+        return 0;
+    }
+    const std::size_t at = s.find(b.text);
+    if (at != npos) s.erase(at, std::strlen(b.text));
+    SetText(out, s);
+    return 0;
+}
+
+int OpModulus(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
+    Value a, b;
+    if (int r = EvalBoth(ctx, t, ops, a, b)) return r;
+    if (a.isText) {
+        TextAfter(a, b, out);
+        return 0;
+    }
+    if (b.isText) return Fail(ctx, kUnexpectedString, 2);
+    if (b.number == 0) return Fail(ctx, kModulusZero, 2);
+    out.SetNumber(a.number % b.number);
+    return 0;
+}
+
+int OpDivide(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
+    Value a, b;
+    if (int r = EvalBoth(ctx, t, ops, a, b)) return r;
+    if (a.isText) {
+        std::string_view s(a.text);
+        if (b.isText) {
+            const std::size_t at = s.find(b.text);
+            if (at != npos) s = s.substr(0, at);
+        } else {
+            s = KeepFirst(s, b.number);
+        }
+        SetText(out, std::string(s));
+        return 0;
+    }
+    if (b.isText) return Fail(ctx, kUnexpectedString, 2);
+    if (b.number == 0) return Fail(ctx, kDivideByZero, 2);
+    out.SetNumber(a.number / b.number);
+    return 0;
+}
+
+int OpMultiply(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
+    Value a, b;
+    if (int r = EvalBoth(ctx, t, ops, a, b)) return r;
+    if (b.isText) return Fail(ctx, kExpectedNumber, 2);
+    if (!a.isText) {
+        out.SetNumber(a.number * b.number);
+        return 0;
+    }
+    const std::string_view s(a.text);
+    std::string r;
+    for (uint32_t i = 0; i < b.number && !s.empty() && r.size() < kMaxText; ++i) r += s;
+    SetText(out, r);
+    return 0;
+}
+
+enum class Round { Nearest, Up, Down };
+
+template <Round Mode>
+int OpRound(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
+    Value a, b;
+    if (int r = EvalBoth(ctx, t, ops, a, b)) return r;
+    if (a.isText) {
+        TextAfter(a, b, out);
+        return 0;
+    }
+    if (b.isText) return Fail(ctx, kUnexpectedString, 2);
+    const uint32_t d = b.number;
+    if (d == 0) return Fail(ctx, kRoundingZero, 2);
+    uint32_t q = a.number / d;
+    const uint32_t rem = a.number % d;
+    if (Mode == Round::Nearest && rem > (d >> 1)) ++q;
+    if (Mode == Round::Up && rem != 0) ++q;
+    out.SetNumber(q * d);
+    return 0;
+}
+
+int OpPower(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
+    return OpNumbers<Power>(ctx, t, ops, out);
+}
+
+uint32_t RgbToYcbcr(uint32_t v) {
+    const int r = static_cast<int>((v >> 16) & 0xFF);
+    const int g = static_cast<int>((v >> 8) & 0xFF);
+    const int b = static_cast<int>(v & 0xFF);
+    const int y = (257 * r + 504 * g + 98 * b) / 1000 + 16;
+    const int cb = (439 * b - 148 * r - 291 * g) / 1000 + 128;
+    const int cr = (439 * r - 368 * g - 71 * b) / 1000 + 128;
+    return (static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(cb) << 8) | static_cast<uint32_t>(cr);
+}
+
+int Clamp255(int x) { return x < 0 ? 0 : (x > 255 ? 255 : x); }
+
+uint32_t YcbcrToRgb(uint32_t v) {
+    const int y = 11644 * (static_cast<int>((v >> 16) & 0xFF) - 16);
+    const int cb = static_cast<int>((v >> 8) & 0xFF) - 128;
+    const int cr = static_cast<int>(v & 0xFF) - 128;
+    const int r = Clamp255((y + 15960 * cr) / 10000);
+    const int g = Clamp255((y - 3916 * cb - 8128 * cr) / 10000);
+    const int b = Clamp255((y + 20172 * cb) / 10000);
+    return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
+}
+
+template <uint32_t (*F)(uint32_t)>
+int OpColour(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
+    if (ops.count < 1) return Fail(ctx, kMissingAfterOperator, 1);
+    Value a;
+    if (int r = EvalOperand(ctx, t, ops, 0, a)) return r;
+    if (a.isText) return Fail(ctx, kUnexpectedString, 1);
+    out.SetNumber(F(a.number));
+    return 0;
+}
+
+const Row g_rows[] = {
+    {"e?e:e", OpConditional},
+    {"e rndto e", OpRound<Round::Nearest>},
+    {"e rndup e", OpRound<Round::Up>},
+    {"e rnddn e", OpRound<Round::Down>},
+    {"e xor e", OpXor},
+    {"e or e", OpOr},
+    {"e and e", OpAnd},
+    {"not e", OpNot},
+    {"e||e", OpOr},
+    {"e&&e", OpAnd},
+    {"e^e", OpNumbers<BitXor>},
+    {"e|e", OpNumbers<BitOr>},
+    {"e&e", OpNumbers<BitAnd>},
+    {"e!=e", OpCompare<false>},
+    {"e==e", OpCompare<true>},
+    {"e>{=>}e", OpNumbers<Greater>},
+    {"e<{=<}e", OpNumbers<Less>},
+    {"e>=e", OpNumbers<GreaterEqual>},
+    {"e<=e", OpNumbers<LessEqual>},
+    {"e>>{>}e", OpShift<false, false>},
+    {"e<<{<}e", OpShift<true, false>},
+    {"e>>>e", OpShift<false, true>},
+    {"e<<<e", OpShift<true, true>},
+    {"e+e", OpAdd},
+    {"e-e", OpSubtract},
+    {"e%{%}e", OpModulus},
+    {"e/e", OpDivide},
+    {"e*{*}e", OpMultiply},
+    {"~e", OpComplement},
+    {"!e", OpNot},
+    {"r2y e", OpColour<RgbToYcbcr>},
+    {"y2r e", OpColour<YcbcrToRgb>},
+    {"e**e", OpPower},
+};
+constexpr std::size_t kRowCount = sizeof g_rows / sizeof g_rows[0];
+static_assert(kRowCount == 33, "the operator table has 33 rows");
+
+CompiledRow g_compiled[kRowCount];
+
+// Splits each pattern into operands and literals once.
+bool CompileRows() {
+    for (std::size_t r = 0; r < kRowCount; ++r) {
+        CompiledRow& row = g_compiled[r];
+        const char* p = g_rows[r].pattern;
+        while (*p) {
+            Part& part = row.parts[row.partCount++];
+            if (*p == 'e') {
+                part.operand = true;
+                ++p;
+                continue;
+            }
+            while (*p && *p != 'e') {
+                LiteralItem& item = part.items[part.count++];
+                if (*p == '{') {
+                    item.set = ++p;
+                    while (*p && *p != '}') ++p;
+                    item.setLength = static_cast<std::size_t>(p - item.set);
+                    if (*p) ++p;
+                } else {
+                    item.c = Lower(*p++);
+                }
+            }
+        }
+    }
+    return true;
+}
+const bool g_rowsCompiled = CompileRows();
+
+enum class Scan { Found, NotFound, Abandon };
+
+// Finds the first place at or after `from` where the literal matches, outside
+// quotes, parentheses and brackets.
+Scan FindLiteral(std::string_view t, std::size_t from, const Part& lit, std::size_t* at, std::size_t* length) {
+    bool inQuotes = false;
+    int depth = 0;
+    const char first = lit.items[0].c;
+    for (std::size_t i = from; i < t.size(); ++i) {
+        const char c = t[i];
+        if (inQuotes) {
+            if (c == '"' && !EscapedAt(t, i)) inQuotes = false;
+            continue;
+        }
+        if (c == '"') {
+            inQuotes = true;
+            continue;
+        }
+        if (c == '(' || c == '[') {
+            ++depth;
+            continue;
+        }
+        if (c == ')' || c == ']') {
+            --depth;
+            continue;
+        }
+        if (depth != 0 || Lower(c) != first) continue;
+        std::size_t k = 0;
+        bool matched = true;
+        for (std::size_t j = 0; j < lit.count; ++j) {
+            const LiteralItem& item = lit.items[j];
+            if (item.set) {
+                const char next = i + k < t.size() ? t[i + k] : '\0';
+                if (next && std::memchr(item.set, next, item.setLength)) return Scan::Abandon;
+                continue;
+            }
+            if (i + k >= t.size() || Lower(t[i + k]) != item.c) {
+                matched = false;
+                break;
+            }
+            ++k;
+        }
+        if (matched) {
+            *at = i;
+            *length = k;
+            return Scan::Found;
+        }
+    }
+    return Scan::NotFound;
+}
+
+// Tries one row. Returns false when its pattern does not match; otherwise
+// *result is the routine's result.
+bool TryRow(std::size_t r, std::string_view t, Value& out, const Ctx& ctx, int* result) {
+    const CompiledRow& row = g_compiled[r];
+    Operands ops;
+    std::size_t pos = 0;
+    for (std::size_t pi = 0; pi < row.partCount; ++pi) {
+        const Part& part = row.parts[pi];
+        std::size_t at = 0, length = 0;
+        if (!part.operand) {  // a leading literal: text before it is ignored
+            if (FindLiteral(t, pos, part, &at, &length) != Scan::Found) return false;
+            pos = at + length;
+            continue;
+        }
+        ops.start[ops.count] = pos;
+        if (pi + 1 < row.partCount) {
+            if (FindLiteral(t, pos, row.parts[pi + 1], &at, &length) != Scan::Found) return false;
+            ops.end[ops.count] = at;
+            pos = at + length;
+            ++pi;
+        } else {
+            ops.end[ops.count] = t.size();
+            pos = t.size();
+        }
+        ++ops.count;
+    }
+    for (int k = 0; k < ops.count; ++k) {
+        if (TrimView(t.substr(ops.start[k], ops.end[k] - ops.start[k]), nullptr).empty()) {
+            *result = Fail(ctx, kExpectedExpression, static_cast<int>(ops.start[k]) + 1);
+            return true;
+        }
+    }
+    *result = g_rows[r].routine(ctx, t, ops, out);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Single operands.
+
+struct Converter {
+    char direction = 0;  // 'n' or 's'
+    int radix = 16;
+    bool hasRadix = false;
+    bool isSigned = false;
+    bool separators = false;
+    bool zeroPad = false;
+    int width = 0;
+};
+
+// Reads the converter after the "."; returns npos, or the index of the first
+// character that does not belong.
+std::size_t ParseConverter(std::string_view spec, Converter& conv) {
+    if (spec.empty()) return 0;
+    const char d = Lower(spec[0]);
+    if (d != 'n' && d != 's') return 0;
+    conv.direction = d;
+    std::size_t i = 1;
+    if (i < spec.size()) {
+        const char c = spec[i];
+        int radix = 0;
+        switch (c) {
+            case 'h': case 'H': radix = 16; break;
+            case 'i': case 'I': radix = 2; break;
+            case 'o': case 'O': radix = 8; break;
+            case 't': case 'T': radix = 10; break;
+            case 'd': radix = 10; conv.isSigned = true; break;
+            default: break;
+        }
+        if (radix) {
+            conv.radix = radix;
+            conv.hasRadix = true;
+            ++i;
+        }
+    }
+    if (i < spec.size() && spec[i] == '_') {
+        conv.separators = true;
+        ++i;
+    }
+    if (i < spec.size() && std::isdigit(static_cast<unsigned char>(spec[i]))) {
+        conv.zeroPad = spec[i] == '0';
+        while (i < spec.size() && std::isdigit(static_cast<unsigned char>(spec[i]))) {
+            conv.width = conv.width * 10 + (spec[i] - '0');
+            if (conv.width > static_cast<int>(kMaxText)) conv.width = static_cast<int>(kMaxText);
+            ++i;
+        }
+    }
+    return i < spec.size() ? i : npos;
+}
+
+// The text between the quotes, with {expression} substitution.
+void TextLiteral(std::string_view content, Value& out, const Ctx& ctx) {
+    content = content.substr(0, kMaxText);
+    std::string text;
+    text.reserve(content.size());
+    std::size_t i = 0;
+    while (i < content.size() && text.size() < kMaxText) {
+        const char c = content[i];
+        if (c == '{') {
+            const std::size_t close = content.find('}', i + 1);
+            if (close != npos) {
+                Value inner;
+                const char* ignored = nullptr;
+                if (Eval(content.substr(i + 1, close - i - 1), inner, Ctx{ctx.scope, &ignored}) == 0) {
+                    if (inner.isText)
+                        text += inner.text;
+                    else
+                        text += FormatNumber(inner.number, 16);
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        text += c;
+        ++i;
+    }
+    SetText(out, text);
+}
+
+int Variable(std::string_view operand, Value& out, const Ctx& ctx) {
+    std::string name;
+    if (int r = ArrayElementName(operand, name, ctx.scope, ctx.message)) return r;
+    if (!GetVariable(name, out, ctx.scope)) return Fail(ctx, kUnknownToken, 1);
+    return 0;
+}
+
+int ApplyConverter(const Converter& conv, const Value& v, Value& out, int dotColumn, const Ctx& ctx) {
+    if (conv.direction == 'n') {
+        if (!v.isText) return Fail(ctx, kNumToNum, dotColumn + 2);
+        out.SetNumber(TextToNumber(v.text, static_cast<std::size_t>(conv.width), conv.radix));
+        return 0;
+    }
+    const auto width = static_cast<std::size_t>(conv.width);
+    if (v.isText) {
+        std::string s(v.text);
+        if (width != 0) s.resize(width, ' ');
+        SetText(out, s);
+        return 0;
+    }
+    std::string s = FormatNumber(v.number, conv.radix, conv.zeroPad ? conv.width : 0, conv.isSigned, conv.separators);
+    if (!conv.zeroPad && s.size() < width) s.insert(0, width - s.size(), ' ');
+    SetText(out, s);
+    return 0;
+}
+
+int Operand(std::string_view t, Value& out, const Ctx& ctx) {
+    std::size_t dot = npos;
+    bool inQuotes = false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (inQuotes) {
+            if (c == '"' && !EscapedAt(t, i)) inQuotes = false;
+        } else if (c == '"') {
+            inQuotes = true;
+        } else if (c == '.') {
+            dot = i;
+            break;
+        }
+    }
+    Converter conv;
+    std::string_view operand = t;
+    if (dot != npos) {
+        operand = t.substr(0, dot);
+        const std::size_t bad = ParseConverter(t.substr(dot + 1), conv);
+        if (bad != npos) return Fail(ctx, kUnknownFormat, static_cast<int>(dot + 2 + bad));
+    }
+
+    Value v;
+    if (!operand.empty() && operand[0] == '"') {
+        if (operand.size() < 2 || operand.back() != '"') return Fail(ctx, kInvalidString, 1);
+        TextLiteral(operand.substr(1, operand.size() - 2), v, ctx);
+    } else if (uint32_t n = 0; ParseNumber(operand, 16, &n)) {
+        v.SetNumber(n);
+    } else if (!operand.empty() && operand[0] == '$') {
+        if (int r = Variable(operand, v, ctx)) return r;
+    } else {
+        v.isText = conv.direction == 's' && !conv.hasRadix;
+        if (int r = ReadTokenValue(operand.data(), operand.size(), v, false, ctx.message)) return r;
+    }
+    if (dot == npos) {
+        out = v;
+        return 0;
+    }
+    return ApplyConverter(conv, v, out, static_cast<int>(dot) + 1, ctx);
+}
+
+int Eval(std::string_view text, Value& out, const Ctx& ctx) {
+    std::size_t lead = 0;
+    std::string_view t = TrimView(text, &lead);
+    int offset = static_cast<int>(lead);
+
+    // Parentheses must balance (outside quotes).
+    int depth = 0;
+    bool inQuotes = false;
+    std::size_t closesAt = npos;  // where the depth first returns to 0
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '"' && !EscapedAt(t, i)) {
+            inQuotes = !inQuotes;
+        } else if (!inQuotes) {
+            if (c == '(') {
+                ++depth;
+            } else if (c == ')') {
+                if (--depth == 0 && closesAt == npos) closesAt = i;
+            }
+        }
+    }
+    if (depth != 0) return Fail(ctx, kParenthesisMismatch, offset + 1);
+    if (!t.empty() && t[0] == '(' && closesAt == t.size() - 1) {
+        std::size_t inner = 0;
+        t = TrimView(t.substr(1, t.size() - 2), &inner);
+        offset += 1 + static_cast<int>(inner);
+    }
+
+    for (std::size_t r = 0; r < kRowCount; ++r) {
+        int result = 0;
+        if (TryRow(r, t, out, ctx, &result)) return result ? result + offset : 0;
+    }
+    const int r = Operand(t, out, ctx);
+    return r ? r + offset : 0;
+}
+
+bool NumberFallback(const char* text, std::size_t length, uint32_t* number) {
+    Value v;
+    const char* message = nullptr;
+    if (Evaluate(text, length, v, CurrentScope(), &message) != 0 || v.isText) return false;
+    *number = v.number;
+    return true;
+}
+
+}  // namespace
+
+void SetTokenReader(TokenReader reader) { g_reader = reader; }
+void SetTokenWriter(TokenWriter writer) { g_writer = writer; }
+
+int ReadTokenValue(const char* text, std::size_t length, Value& value, bool show, const char** message) {
+    if (g_reader) return g_reader(text, length, value, show, message);
+    if (message) *message = kUnknownToken;
+    return 1;
+}
+
+int WriteTokenValue(const char* text, std::size_t length, const Value& value, bool show, const char** message) {
+    if (g_writer) return g_writer(text, length, value, show, message);
+    if (message) *message = kUnknownToken;
+    return 1;
+}
+
+void InstallNumberExpressionFallback() { SetNumberExpressionFallback(NumberFallback); }
+
+int Evaluate(std::string_view text, Value& result, const char* scope, const char** message) {
+    (void)g_rowsCompiled;
+    return Eval(text, result, Ctx{scope, message});
+}
+
+int Evaluate(const char* text, std::size_t length, Value& result, const char* scope, const char** message) {
+    if (!text) text = "";
+    return Evaluate(std::string_view(text, strnlen(text, length)), result, scope, message);
+}
+
+int ArrayElementName(std::string_view token, std::string& name, const char* scope, const char** message) {
+    const Ctx ctx{scope, message};
+    const std::size_t open = token.find('[');
+    if (open == npos) {
+        name.assign(token);
+        return 0;
+    }
+    // The closing bracket that matches, so an index may itself hold an element.
+    std::size_t close = npos;
+    int depth = 0;
+    bool inQuotes = false;
+    for (std::size_t i = open; i < token.size(); ++i) {
+        const char c = token[i];
+        if (inQuotes) {
+            if (c == '"' && !EscapedAt(token, i)) inQuotes = false;
+        } else if (c == '"') {
+            inQuotes = true;
+        } else if (c == '[') {
+            ++depth;
+        } else if (c == ']' && --depth == 0) {
+            close = i;
+            break;
+        }
+    }
+    if (close == npos) return Fail(ctx, kMissingBracket, static_cast<int>(open) + 1);
+    if (close == open + 1) return Fail(ctx, kEmptyBrackets, static_cast<int>(close) + 1);
+    if (open + 11 > kMaxText) return Fail(ctx, kArrayNameTooLong, 1);
+    Value index;
+    const char* ignored = nullptr;
+    if (Eval(token.substr(open + 1, close - open - 1), index, Ctx{scope, &ignored}) != 0)
+        return Fail(ctx, kUnknownToken, static_cast<int>(open) + 2);
+    if (index.isText) return Fail(ctx, kIndexIsString, static_cast<int>(open) + 2);
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "[%08Xh]", index.number);
+    name.assign(token.substr(0, open));
+    name += suffix;
+    return 0;
+}
+
+int AssignVariable(std::string_view token, const Value& value, const char** message) {
+    const char* scope = CurrentScope();
+    std::string name;
+    if (int r = ArrayElementName(token, name, scope, message)) return r;
+    if (!SetVariable(name, value, scope)) {
+        if (message) *message = kVariablesFull;
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,116 @@
+#include "lang/Variables.h"
+
+#include <string>
+#include <vector>
+
+#include "lang/Helper.h"
+#include "lang/ScriptLevel.h"
+
+namespace {
+
+struct Variable {
+    std::string name;   // as first written, with its leading "$"
+    bool isText = false;
+    uint32_t number = 0;
+    std::string text;
+    bool global = true;
+    std::string scope;  // meaningful when not global
+};
+
+std::vector<Variable>& Table() {
+    static std::vector<Variable> table;
+    return table;
+}
+
+// "$$name" is the global "$name".
+void Normalise(std::string_view& name, const char*& scope) {
+    if (name.size() >= 2 && name[0] == '$' && name[1] == '$') {
+        name.remove_prefix(1);
+        scope = nullptr;
+    }
+}
+
+bool InScope(const Variable& v, const char* scope) {
+    if (!scope) return v.global;
+    return !v.global && EqualNoCase(v.scope, scope);
+}
+
+Variable* Find(std::string_view name, const char* scope) {
+    for (Variable& v : Table())
+        if (v.name.size() == name.size() && EqualNoCase(v.name, name) && InScope(v, scope)) return &v;
+    return nullptr;
+}
+
+void Store(Variable& v, const Value& value, const char* scope) {
+    v.isText = value.isText;
+    v.number = value.isText ? 0 : value.number;
+    if (value.isText)
+        v.text.assign(value.text);
+    else
+        v.text.clear();
+    v.global = scope == nullptr;
+    if (scope)
+        v.scope.assign(scope);
+    else
+        v.scope.clear();
+}
+
+ScriptLevel* g_level = nullptr;
+
+}  // namespace
+
+bool SetVariable(std::string_view name, const Value& value, const char* scope) {
+    Normalise(name, scope);
+    if (Variable* v = Find(name, scope)) {
+        Store(*v, value, scope);
+        return true;
+    }
+    auto& table = Table();
+    if (table.size() >= kMaxVariables) return false;
+    table.emplace_back();
+    table.back().name.assign(name);
+    Store(table.back(), value, scope);
+    return true;
+}
+
+bool GetVariable(std::string_view name, Value& value, const char* scope) {
+    Normalise(name, scope);
+    const Variable* v = Find(name, scope);
+    if (!v) return false;
+    if (v->isText)
+        value.SetText(v->text);
+    else
+        value.SetNumber(v->number);
+    return true;
+}
+
+const char* EnumerateVariable(std::size_t n, const char* scope) {
+    for (const Variable& v : Table()) {
+        if (!InScope(v, scope)) continue;
+        if (n == 0) return v.name.c_str();
+        --n;
+    }
+    return nullptr;
+}
+
+void DeleteVariableScope(const char* scope) {
+    auto& table = Table();
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (InScope(table[i], scope)) continue;
+        if (out != i) table[out] = std::move(table[i]);
+        ++out;
+    }
+    table.resize(out);
+}
+
+void DeleteAllVariables() {
+    Table().clear();
+    Table().shrink_to_fit();
+}
+
+std::size_t VariableCount() { return Table().size(); }
+
+ScriptLevel* CurrentScriptLevel() { return g_level; }
+void SetCurrentScriptLevel(ScriptLevel* level) { g_level = level; }
+const char* CurrentScope() { return g_level ? g_level->scope.c_str() : nullptr; }
