@@ -10,12 +10,16 @@ enum : int {
     KEY_INS = 0x5200, KEY_DEL = 0x5300, KEY_ALT_F7 = 0x6E00,
 };
 inline constexpr int KEY_ESC = 27;
+// What ReadExtendedKeyOrEnd gives once input has ended.
+inline constexpr int KEY_INPUT_ENDED = -1;
 
 // One key code from the console (0 or 224 for the first half of an extended
 // key). When input has ended it returns ESC (27), so no wait ever spins.
 int GetKey();
 // GetKey; when the result is 0 or 224 a second GetKey gives the scan code, returned x 256.
 int ReadExtendedKey();
+// ReadExtendedKey, but the end of input is KEY_INPUT_ENDED instead of ESC (the line editor).
+int ReadExtendedKeyOrEnd();
 // True when a key is waiting.
 bool KeyWaiting();
 // One key turned into its INPUT KEY name ("UP", "RETURN", "a", ...).

@@ -21,6 +21,8 @@ void ConsoleSuspend();
 void ConsoleResume();
 
 bool ConsoleIsTerminal();
+// True when standard output is a terminal (the editor then draws with cursor movement).
+bool ConsoleOutputIsTerminal();
 
 // One key code, blocking: a character code 1..255 (never 0 or 224 alone), or for
 // an extended key first the prefix 0 or 224 and on the next call its scan code.
@@ -37,6 +39,10 @@ void ConsoleWriteChar(char c);
 
 // Terminal width in columns (80 when unknown).
 int ConsoleColumns();
+// Column of the cursor as far as the text written through ConsoleWrite tells:
+// 0 after a line end; ConsoleColumns() when the last character filled the
+// row and the terminal has not wrapped yet.
+int ConsoleCursorColumn();
 
 // Block cursor: show the cell under the cursor in inverse video / restore it.
 // `cell` is the character currently under the cursor (' ' at the line end).

@@ -1,0 +1,421 @@
+// The console on Linux: a terminal in raw mode, or plain bytes from a pipe.
+#include "platform/Console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "platform/KeyDecoder.h"
+
+namespace platform {
+namespace {
+
+constexpr int kEscapeWaitMs = 50;  // a lone ESC is told from a sequence by this wait
+constexpr int kTimeout = -2;       // NextByte: nothing arrived in time
+
+bool g_initialized = false;
+bool g_inputIsTerminal = false;
+bool g_outputIsTerminal = false;
+
+// Terminal state. Read by the signal handlers, so plain flags.
+struct termios g_saved;
+volatile sig_atomic_t g_haveSaved = 0;
+volatile sig_atomic_t g_raw = 0;        // raw mode is on now
+volatile sig_atomic_t g_suspended = 0;  // ConsoleSuspend left raw mode
+volatile sig_atomic_t g_cursorHidden = 0;
+volatile sig_atomic_t g_inverse = 0;
+
+// Input.
+std::deque<unsigned char> g_input;  // bytes read and not yet used
+bool g_ended = false;               // end of input seen; never read again
+int g_pendingScan = -1;             // second half of an extended key
+
+// Output tracking (column of the cursor, escape sequence in progress).
+int g_column = 0;
+enum class OutState { Text, Escape, Csi } g_outState = OutState::Text;
+std::string g_csiParams;
+
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+struct sigaction g_previous[NSIG];
+
+void WriteAll(const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(STDOUT_FILENO, data, size);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            struct pollfd pfd = {STDOUT_FILENO, POLLOUT, 0};
+            ::poll(&pfd, 1, 100);
+        } else {
+            return;  // nowhere to write to: the output is dropped
+        }
+    }
+}
+
+void EnterRaw() {
+    if (!g_haveSaved || g_raw) return;
+    struct termios raw = g_saved;
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    raw.c_lflag |= ISIG;  // Ctrl-C still ends VORN
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0) g_raw = 1;
+}
+
+// Async-signal-safe: termios, write and flags only.
+void RestoreTerminal() {
+    if (g_inverse) {
+        static const char kNormal[] = "\x1b[27m";
+        WriteAll(kNormal, sizeof kNormal - 1);
+        g_inverse = 0;
+    }
+    if (g_cursorHidden) {
+        static const char kShow[] = "\x1b[?25h";
+        WriteAll(kShow, sizeof kShow - 1);
+        g_cursorHidden = 0;
+    }
+    if (g_raw) {
+        ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved);
+        g_raw = 0;
+    }
+}
+
+void OnFatalSignal(int sig, siginfo_t* info, void*) {
+    int saved = errno;
+    RestoreTerminal();
+    // Hand the signal to whoever had it before (the default action as a rule).
+    ::sigaction(sig, &g_previous[sig], nullptr);
+    errno = saved;
+    // A fault raised by the processor repeats when the handler returns; a
+    // signal sent by someone must be raised again.
+    bool fault = (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE) && info && info->si_code > 0;
+    if (!fault) ::raise(sig);
+}
+
+void OnStop(int) {
+    int saved = errno;
+    bool wasRaw = g_raw;
+    RestoreTerminal();
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    struct sigaction mine {};
+    ::sigaction(SIGTSTP, &dfl, &mine);
+    ::raise(SIGTSTP);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);  // stops here until continued
+    ::sigaction(SIGTSTP, &mine, nullptr);
+    if (wasRaw) EnterRaw();
+    errno = saved;
+}
+
+void InstallSignalHandlers() {
+    for (int sig : kFatalSignals) {
+        struct sigaction action {};
+        action.sa_sigaction = OnFatalSignal;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        struct sigaction previous {};
+        if (::sigaction(sig, nullptr, &previous) != 0) continue;
+        if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) continue;
+        g_previous[sig] = previous;
+        ::sigaction(sig, &action, nullptr);
+    }
+    struct sigaction previous {};
+    if (::sigaction(SIGTSTP, nullptr, &previous) == 0 && !(previous.sa_flags & SA_SIGINFO) &&
+        previous.sa_handler == SIG_DFL) {
+        struct sigaction action {};
+        action.sa_handler = OnStop;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGTSTP, &action, nullptr);
+    }
+}
+
+void AtExitRestore() { RestoreTerminal(); }
+
+// Reads what is there (or waits up to timeoutMs; -1 forever). False when
+// nothing came in time. A terminal is read in chunks; a pipe one byte at a
+// time, so that a child process started by VORN finds the rest of the input.
+bool Fill(int timeoutMs) {
+    while (!g_ended) {
+        struct pollfd pfd = {STDIN_FILENO, POLLIN, 0};
+        int r = ::poll(&pfd, 1, timeoutMs);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            g_ended = true;
+            break;
+        }
+        if (r == 0) return false;
+        unsigned char buffer[256];
+        std::size_t want = g_inputIsTerminal ? sizeof buffer : 1;
+        ssize_t n = ::read(STDIN_FILENO, buffer, want);
+        if (n > 0) {
+            g_input.insert(g_input.end(), buffer, buffer + n);
+            return true;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+            if (timeoutMs == 0) return false;
+            continue;
+        }
+        g_ended = true;  // end of file, hang-up or a read error
+    }
+    return false;
+}
+
+// One byte, kTimeout, or kKeyEnd.
+int NextByte(int timeoutMs) {
+    if (g_input.empty() && !Fill(timeoutMs)) return g_ended ? kKeyEnd : kTimeout;
+    int byte = g_input.front();
+    g_input.pop_front();
+    return byte;
+}
+
+void PushBack(std::string_view bytes) {
+    g_input.insert(g_input.begin(), bytes.begin(), bytes.end());
+}
+
+// After an ESC from a terminal: the key its sequence stands for, ESC itself,
+// or -1 when the sequence names no key VORN knows (it is swallowed).
+int ReadEscape() {
+    std::string seq(1, '\x1b');
+    for (;;) {
+        KeyDecode d = DecodeKeySequence(seq);
+        if (d.status == KeyDecodeStatus::Complete) {
+            if (d.prefix >= 0) {
+                g_pendingScan = d.code;
+                return d.prefix;
+            }
+            return d.code != 0 ? d.code : -1;
+        }
+        if (d.status == KeyDecodeStatus::Invalid) {
+            PushBack(std::string_view(seq).substr(1));
+            return 27;
+        }
+        int byte = NextByte(kEscapeWaitMs);
+        if (byte < 0) {  // nothing more in time, or the end: ESC was a key of its own
+            PushBack(std::string_view(seq).substr(1));
+            return 27;
+        }
+        seq.push_back(static_cast<char>(byte));
+    }
+}
+
+bool IsReadableTerminalKeyStart(unsigned char byte) { return byte != 0 && byte != 224; }
+
+void TrackOutput(std::string_view text) {
+    int width = ConsoleColumns();
+    for (char ch : text) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        switch (g_outState) {
+            case OutState::Escape:
+                if (c == '[') {
+                    g_outState = OutState::Csi;
+                    g_csiParams.clear();
+                } else {
+                    g_outState = OutState::Text;
+                }
+                continue;
+            case OutState::Csi:
+                if (c >= 0x20 && c <= 0x3F) {
+                    if (g_csiParams.size() < 32) g_csiParams.push_back(ch);
+                    continue;
+                }
+                {
+                    g_outState = OutState::Text;
+                    bool isPrivate = !g_csiParams.empty() && g_csiParams[0] == '?';
+                    int n = std::atoi(g_csiParams.c_str() + (isPrivate ? 1 : 0));
+                    int count = n > 0 ? n : 1;
+                    if (g_csiParams == "?25" && (c == 'l' || c == 'h')) g_cursorHidden = c == 'l';
+                    if (c == 'm') {
+                        if (g_csiParams == "7") g_inverse = 1;
+                        if (g_csiParams.empty() || g_csiParams == "0" || g_csiParams == "27") g_inverse = 0;
+                    }
+                    if (c == 'C') g_column = std::min(std::min(g_column, width - 1) + count, width - 1);
+                    if (c == 'D') g_column = std::max(std::min(g_column, width - 1) - count, 0);
+                    if (c == 'G') g_column = std::min(count - 1, width - 1);
+                    if (c == 'H' || c == 'f') g_column = 0;  // only the column matters here
+                }
+                continue;
+            case OutState::Text:
+                break;
+        }
+        if (c == 27) {
+            g_outState = OutState::Escape;
+        } else if (c == '\r' || c == '\n') {
+            g_column = 0;
+        } else if (c == '\b') {
+            // From the pending wrap the cursor steps back from the last column.
+            if (g_column >= width)
+                g_column = std::max(width - 2, 0);
+            else if (g_column > 0)
+                --g_column;
+        } else if (c == '\t') {
+            g_column = std::min((g_column / 8 + 1) * 8, width - 1);
+        } else if (c >= 0x20 && (c < 0x80 || c >= 0xC0)) {
+            // Printable, or the first byte of a UTF-8 character.
+            if (g_column >= width) g_column = 0;  // the pending wrap happens now
+            ++g_column;
+        }
+    }
+}
+
+}  // namespace
+
+void ConsoleInit() {
+    if (g_initialized) return;
+    g_initialized = true;
+    g_inputIsTerminal = ::isatty(STDIN_FILENO) == 1;
+    g_outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+    if (g_inputIsTerminal && ::tcgetattr(STDIN_FILENO, &g_saved) == 0) {
+        g_haveSaved = 1;
+        std::atexit(AtExitRestore);
+        InstallSignalHandlers();
+        EnterRaw();
+    }
+}
+
+void ConsoleRestore() {
+    RestoreTerminal();
+    g_suspended = 0;
+}
+
+void ConsoleSuspend() {
+    if (g_raw) {
+        RestoreTerminal();
+        g_suspended = 1;
+    }
+}
+
+void ConsoleResume() {
+    if (g_suspended) {
+        g_suspended = 0;
+        EnterRaw();
+    }
+}
+
+bool ConsoleIsTerminal() {
+    ConsoleInit();
+    return g_inputIsTerminal;
+}
+
+bool ConsoleOutputIsTerminal() {
+    ConsoleInit();
+    return g_outputIsTerminal;
+}
+
+int ConsoleReadKey() {
+    ConsoleInit();
+    if (g_pendingScan >= 0) {
+        int scan = g_pendingScan;
+        g_pendingScan = -1;
+        return scan;
+    }
+    for (;;) {
+        int byte = NextByte(-1);
+        if (byte < 0) return kKeyEnd;
+        if (!g_inputIsTerminal) return byte;  // bytes are keys
+        if (byte == 27) {
+            int key = ReadEscape();
+            if (key >= 0) return key;
+            continue;
+        }
+        if (!IsReadableTerminalKeyStart(static_cast<unsigned char>(byte))) continue;
+        return SwapBackspace(byte);
+    }
+}
+
+bool ConsoleKeyWaiting() {
+    ConsoleInit();
+    for (;;) {
+        if (g_pendingScan >= 0 || g_ended) return true;
+        while (Fill(0)) {
+        }
+        if (g_input.empty()) return g_ended;
+        if (!g_inputIsTerminal) return true;
+        unsigned char first = g_input.front();
+        if (!IsReadableTerminalKeyStart(first)) {
+            g_input.pop_front();
+            continue;
+        }
+        if (first != 27) return true;
+        // An escape sequence VORN has no key for is no key: drop it here, so
+        // that a reader who was told a key waits does not block.
+        std::string seq(1, '\x1b');
+        bool dropped = false;
+        for (std::size_t i = 1; i < g_input.size(); ++i) {
+            seq.push_back(static_cast<char>(g_input[i]));
+            KeyDecode d = DecodeKeySequence(seq);
+            if (d.status == KeyDecodeStatus::Incomplete) continue;
+            if (d.status == KeyDecodeStatus::Complete && d.prefix < 0 && d.code == 0) {
+                g_input.erase(g_input.begin(), g_input.begin() + static_cast<long>(seq.size()));
+                dropped = true;
+            }
+            break;
+        }
+        if (!dropped) return true;
+    }
+}
+
+void ConsoleWrite(std::string_view text) {
+    if (text.empty()) return;
+    ConsoleInit();
+    TrackOutput(text);
+    WriteAll(text.data(), text.size());
+}
+
+void ConsoleWriteChar(char c) { ConsoleWrite(std::string_view(&c, 1)); }
+
+int ConsoleColumns() {
+    struct winsize ws {};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+    if (::ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+    return 80;
+}
+
+int ConsoleCursorColumn() { return std::min(g_column, ConsoleColumns()); }
+
+namespace {
+std::string BlockCursorText(char cell, bool inverse) {
+    int width = ConsoleColumns();
+    int column = std::min(g_column, width - 1);
+    std::string text = inverse ? "\x1b[?25l\x1b[7m" : "";
+    text.push_back(cell);
+    if (inverse) text += "\x1b[27m";
+    // Back onto the cell. After the last column the terminal has not moved
+    // yet (pending wrap), where a backspace is not to be trusted.
+    if (column == width - 1)
+        text += column > 0 ? "\r\x1b[" + std::to_string(column) + "C" : "\r";
+    else
+        text += "\b";
+    if (!inverse) text += "\x1b[?25h";
+    return text;
+}
+}  // namespace
+
+void ConsoleShowBlockCursor(char cell) {
+    if (!ConsoleOutputIsTerminal()) return;
+    ConsoleWrite(BlockCursorText(cell, true));
+}
+
+void ConsoleHideBlockCursor(char cell) {
+    if (!ConsoleOutputIsTerminal()) return;
+    ConsoleWrite(BlockCursorText(cell, false));
+}
+
+}  // namespace platform
