@@ -1,0 +1,131 @@
+#include "hcl/Timing.h"
+
+#include <cstring>
+
+#include "hcl/HclAssert.h"
+#include "platform/BridgeLock.h"
+#include "platform/Clock.h"
+#include "platform/Environment.h"
+
+namespace hcl {
+
+namespace {
+
+constexpr uint64_t kCalibrationPicoseconds = 500000000;  // 0.5 ms
+constexpr uint64_t kFastestPsPerTick = 223;              // about 4.5 GHz
+constexpr uint64_t kSlowestPsPerTick = 11110;            // about 90 MHz
+
+ClockSource g_source;
+uint64_t g_psPerTick = 0;  // 0: not calibrated
+uint64_t g_origin = 0;
+
+platform::NamedLock& Lock() {
+    static platform::NamedLock lock;
+    return lock;
+}
+bool g_lockTried = false;
+
+uint64_t Tsc() { return g_source.timeStampCounter ? g_source.timeStampCounter() : platform::ReadTimeStampCounter(); }
+uint64_t Perf() { return g_source.performanceCounter ? g_source.performanceCounter() : platform::ReadPerformanceCounter(); }
+bool PerfFrequency(uint64_t* f) {
+    return g_source.performanceFrequency ? g_source.performanceFrequency(f) : platform::PerformanceFrequency(f);
+}
+
+void EnsureCalibrated() {
+    if (g_psPerTick == 0) CalibrateSystemClock();
+}
+
+}  // namespace
+
+void SetClockSource(const ClockSource& source) {
+    g_source = source;
+    ResetCalibration();
+}
+
+void ResetCalibration() {
+    g_psPerTick = 0;
+    g_origin = 0;
+}
+
+uint64_t PicosecondsPerTick() { return g_psPerTick; }
+
+std::string BridgeLockName(const char* boardVariable) {
+    return std::string("52380MGEMutex") + (boardVariable ? boardVariable : "(null)");
+}
+
+void ResetBridgeLock() {
+    Lock().Close();
+    g_lockTried = false;
+}
+
+int BridgeLockDepth() { return Lock().depth(); }
+
+}  // namespace hcl
+
+int CalibrateSystemClock() {
+    using namespace hcl;
+    uint64_t frequency = 0;
+    if (!PerfFrequency(&frequency) || frequency == 0) {
+        hclAssert("CalibrateSystemClock() QueryPerformanceFrequency() failed.");
+        return 0;
+    }
+    uint64_t psPerPerfTick = 1000000000000ull / frequency;
+    if (psPerPerfTick == 0) psPerPerfTick = 1;
+
+    platform::PriorityState saved = platform::RaisePriority();
+    uint64_t target = Perf() + kCalibrationPicoseconds / psPerPerfTick;
+    uint64_t origin = Tsc();
+    while (Perf() < target) {
+    }
+    uint64_t end = Tsc();
+    platform::RestorePriority(saved);
+
+    uint64_t ticks = end - origin;
+    uint64_t ps = kCalibrationPicoseconds / (ticks ? ticks : 1);
+    g_origin = origin;
+    g_psPerTick = ps ? ps : 1;  // a counter beyond 500 THz still counts as calibrated
+    if (ps < kFastestPsPerTick || ps > kSlowestPsPerTick)
+        hclAssert("CalibrateSystemClock() SysClock not between 90MHz and 4.5GHz");
+    return 1;
+}
+
+void seDelayMicroseconds(uint32_t microseconds) {
+    using namespace hcl;
+    if (microseconds == 0) return;
+    EnsureCalibrated();
+    uint64_t target = Tsc() + static_cast<uint64_t>(microseconds) * 1000000ull / g_psPerTick;
+    while (Tsc() < target) {
+    }
+}
+
+uint32_t seGetTickMs() {
+    using namespace hcl;
+    EnsureCalibrated();
+    unsigned __int128 ps = static_cast<unsigned __int128>(Tsc() - g_origin) * g_psPerTick;
+    return static_cast<uint32_t>(static_cast<uint64_t>(ps / 1000000000u));
+}
+
+void seSleepMs(uint32_t milliseconds) {
+    if (hcl::g_source.sleepMs) {
+        hcl::g_source.sleepMs(milliseconds);
+        return;
+    }
+    platform::SleepMilliseconds(milliseconds);
+}
+
+void seLockBridge() {
+    using namespace hcl;
+    platform::NamedLock& lock = Lock();
+    if (!lock.IsOpen() && !g_lockTried) {
+        g_lockTried = true;
+        auto board = platform::GetEnv("KQ9BOARD");
+        std::string name = BridgeLockName(board ? board->c_str() : nullptr);
+        int error = 0;
+        if (!lock.Open(name, &error))
+            ConsolePrintf("WARNING: The bridge lock %s cannot be opened (%s); going on without it.\n",
+                          lock.path().c_str(), std::strerror(error));
+    }
+    lock.Lock();
+}
+
+void seUnlockBridge() { hcl::Lock().Unlock(); }

@@ -1,0 +1,128 @@
+// The USB transport: device naming by board digit, the driver checks, and
+// the send and receive operations the bridge protocol rests on.
+#include <cctype>
+#include <string>
+
+#include "hcl/HclAssert.h"
+#include "hcl/usbibridge.h"
+#include "platform/Environment.h"
+
+namespace hcl {
+
+namespace {
+
+// "\\.\ezusb-0"; the last character is the board digit.
+char g_deviceName[] = "\\\\.\\ezusb-0";
+
+std::unique_ptr<UsbDriver>& Driver() {
+    static std::unique_ptr<UsbDriver> driver;
+    return driver;
+}
+
+bool SameNoCase(const std::string& a, const char* b) {
+    std::size_t n = 0;
+    for (; b[n]; ++n)
+        if (n >= a.size() || std::tolower(static_cast<unsigned char>(a[n])) != b[n]) return false;
+    return n == a.size();
+}
+
+// Chooses the driver by VORN_ADAPTER the first time one is needed.
+UsbDriver* EnsureDriver() {
+    if (Driver()) return Driver().get();
+    auto adapter = platform::GetEnv("VORN_ADAPTER");
+    if (!adapter || adapter->empty() || SameNoCase(*adapter, "usb")) {
+        Driver() = MakeLibusbDriver();
+    } else if (SameNoCase(*adapter, "sim")) {
+        Driver() = MakeSimDriver();
+    } else {
+        ConsolePrintf("ERROR: VORN_ADAPTER=%s is not an adapter of this program; use usb or sim.\n",
+                      adapter->c_str());
+        return nullptr;
+    }
+    return Driver().get();
+}
+
+}  // namespace
+
+void SetUsbDriver(std::unique_ptr<UsbDriver> driver) { Driver() = std::move(driver); }
+
+UsbDriver* GetUsbDriver() { return Driver().get(); }
+
+bool UsingSimulatedBoard() { return Driver() && Driver()->Simulated(); }
+
+const char* UsbDeviceName() { return g_deviceName; }
+
+}  // namespace hcl
+
+bool seUsbTransportOpen() {
+    using namespace hcl;
+    UsbDriver* driver = EnsureDriver();
+    if (!driver) return false;
+    driver->Close();
+    auto board = platform::GetEnv("KQ9BOARD");
+    if (board && !board->empty() && (*board)[0] >= '0' && (*board)[0] <= '7')
+        g_deviceName[sizeof g_deviceName - 2] = (*board)[0];
+    if (!driver->Open(g_deviceName)) {
+        ConsolePrintf("Device %s failed to open\n", g_deviceName);
+        return false;
+    }
+    uint16_t version[3] = {0, 0, 0};
+    if (!driver->DriverVersion(version)) {
+        hclAssert("Usb Transport: Driver Version is not available.");
+        driver->Close();
+        return false;
+    }
+    if (!(version[0] > 1 || (version[0] == 1 && version[1] >= 34))) {
+        hclAssert("Usb Transport: Required upgrade of the KQ952xxxUSB driver to version 1.34 or higher.");
+        driver->Close();
+        return false;
+    }
+    return true;
+}
+
+bool seUsbTransportPipeInfo() {
+    using namespace hcl;
+    UsbDriver* driver = GetUsbDriver();
+    uint8_t info[kPipeInfoSize] = {};
+    std::size_t returned = 0;
+    if (!driver || !driver->IsOpen() || !driver->PipeInfo(info, sizeof info, &returned)) {
+        hclAssert("Usb Transport: Get Pipe Info failed.");
+        return false;
+    }
+    return true;
+}
+
+uint32_t seUsbTransportOut(const uint8_t* packet, uint32_t length, bool transferFlag) {
+    using namespace hcl;
+    UsbDriver* driver = GetUsbDriver();
+    if (!driver || !driver->IsOpen() || !packet) return 0;
+    std::size_t accepted = 0;
+    int error = 0;
+    if (!driver->Send(kRequestPipe, packet, length, transferFlag, &accepted, &error)) {
+        hclAssert("Usb Transport: Write IOCTL failed %d", error);
+        return 0;
+    }
+    return static_cast<uint32_t>(accepted > length ? length : accepted);
+}
+
+uint32_t seUsbTransportCommand(uint8_t command, bool transferFlag) {
+    const uint8_t packet[2] = {command, 0};
+    return seUsbTransportOut(packet, sizeof packet, transferFlag);
+}
+
+uint32_t seUsbTransportIn(uint8_t* buffer, uint32_t size, bool transferFlag) {
+    using namespace hcl;
+    if (!buffer) {
+        hclAssert("Usb Transport: No buffer available for seUsbTransportIn transaction.");
+        return 0;
+    }
+    UsbDriver* driver = GetUsbDriver();
+    if (!driver || !driver->IsOpen()) return 0;
+    std::size_t received = 0;
+    int error = 0;
+    if (!driver->Receive(kAnswerPipe, buffer, size, transferFlag, &received, &error)) {
+        hclAssert("Usb Transport: USB T: Read IOCTL failed: NACK %d", error);
+        return 0;
+    }
+    return static_cast<uint32_t>(received > size ? size : received);
+}

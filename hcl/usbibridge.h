@@ -1,0 +1,85 @@
+// The USB transport under the bridge protocol: the device named after the
+// board digit, its driver-version and pipe-information requests, and the send
+// and receive operations on pipe 0 (requests) and pipe 2 (answers).
+//
+// The requests themselves are carried out by a UsbDriver. Which one is chosen
+// by the environment variable VORN_ADAPTER when the transport first opens:
+//   usb (default)  the real bridge through libusb-1.0; VORN_USB_ID=vvvv:pppp
+//                  names the adapter (default kDefaultUsbId), the board digit
+//                  picks the n-th such device; every receive has a time limit
+//                  of kUsbReceiveTimeoutMs
+//   sim            the simulated board, in this process
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace sim {
+class Board;
+}
+
+namespace hcl {
+
+inline constexpr const char* kDefaultUsbId = "1209:5264";
+inline constexpr unsigned kUsbReceiveTimeoutMs = 1000;
+inline constexpr unsigned kUsbSendTimeoutMs = 2000;
+inline constexpr int kRequestPipe = 0;
+inline constexpr int kAnswerPipe = 2;
+inline constexpr std::size_t kPipeInfoSize = 1024;
+
+// The driver requests of the bridge adapter. Each transport answers them in
+// its own way; the packet bytes, pipes and transfer flags are the same for all.
+class UsbDriver {
+public:
+    virtual ~UsbDriver() = default;
+    // Opens the device (the last character of `deviceName` is the board digit).
+    virtual bool Open(const char* deviceName) = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+    // Request 222074h: major, minor and a third word.
+    virtual bool DriverVersion(uint16_t version[3]) = 0;
+    // Request 222000h: up to `size` bytes of pipe information.
+    virtual bool PipeInfo(uint8_t* buffer, std::size_t size, std::size_t* returned) = 0;
+    // Requests 222051h / 2220CDh (transfer flag set): `length` bytes to `pipe`.
+    virtual bool Send(int pipe, const uint8_t* data, std::size_t length, bool transferFlag, std::size_t* accepted,
+                      int* error) = 0;
+    // Requests 22204Eh / 2220CAh: one packet from `pipe` into `buffer`. Must
+    // come back within a time limit; a limit that passes without a packet is
+    // a failure with an error code.
+    virtual bool Receive(int pipe, uint8_t* buffer, std::size_t size, bool transferFlag, std::size_t* received,
+                         int* error) = 0;
+    // True for the simulated board.
+    virtual bool Simulated() const { return false; }
+};
+
+// Installs the driver the transport uses from now on (tests install fakes);
+// nullptr goes back to choosing by VORN_ADAPTER at the next open.
+void SetUsbDriver(std::unique_ptr<UsbDriver> driver);
+UsbDriver* GetUsbDriver();
+// Drivers of this build.
+std::unique_ptr<UsbDriver> MakeLibusbDriver();
+std::unique_ptr<UsbDriver> MakeSimDriver();
+// The simulated board of this process (created at first use; kept across
+// transport resets, like a board that stays powered).
+sim::Board& SimBoard();
+// True when the installed driver is the simulated board.
+bool UsingSimulatedBoard();
+
+// The device name: "\\.\ezusb-" and the board digit.
+const char* UsbDeviceName();
+
+}  // namespace hcl
+
+// Closes any open device, takes the board digit from KQ9BOARD, opens the
+// device and checks the driver version (1.34 or later). Failures are printed
+// or asserted here; false means the adapter is not available.
+bool seUsbTransportOpen();
+// Request 222000h; the contents are not used.
+bool seUsbTransportPipeInfo();
+// Sends a packet on pipe 0; the bytes the driver accepted (0 without a device).
+uint32_t seUsbTransportOut(const uint8_t* packet, uint32_t length, bool transferFlag);
+// The 2-byte short command: its code and 0.
+uint32_t seUsbTransportCommand(uint8_t command, bool transferFlag);
+// Receives one packet from pipe 2; the bytes received, 0 when nothing
+// arrived or the request failed. Never more than `size`.
+uint32_t seUsbTransportIn(uint8_t* buffer, uint32_t size, bool transferFlag);

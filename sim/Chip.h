@@ -1,0 +1,97 @@
+// The 52640 as the simulated board carries it: registers with their reset
+// values and access rules, display memory and the two look-up tables, the
+// PLL with its lock time, the main layer size, the tearing-effect timeline
+// (in host time) and the GPIO pins.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace sim {
+
+inline constexpr uint32_t kDisplayMemorySize = 0x60000;  // 384 KiB
+inline constexpr uint32_t kLutEntries = 256;
+inline constexpr uint32_t kLutBytes = kLutEntries * 4;
+
+// Nanoseconds of a monotonic clock.
+using TimeSource = std::function<uint64_t()>;
+
+struct ChipOptions {
+    uint32_t clkiHz = 24000000;       // the board's oscillator
+    uint32_t pllLockMicroseconds = 200;  // from enabling the PLL to the lock bit
+};
+
+// Clocks and frame geometry as the chip derives them from its registers.
+struct FrameTiming {
+    uint32_t systemClockHz = 0;
+    uint32_t pixelClockHz = 0;
+    uint32_t lineClocks = 0;   // pixel clocks per line (display + non-display)
+    uint32_t frameLines = 0;   // lines per frame (display + non-display)
+    uint32_t displayLines = 0;
+};
+
+struct ChipState {
+    std::array<uint16_t, 128> reg{};  // stored contents, by index / 2
+    std::vector<uint8_t> memory;
+    std::array<std::array<uint8_t, kLutBytes>, 2> lut{};
+    uint16_t gpioInputs = 0;      // levels driven onto the pins from outside
+    uint64_t pllLockAtNs = 0;     // when the lock bit sets after the PLL was enabled
+    uint64_t timelineOriginNs = 0;  // start of frame 0
+};
+
+class Chip {
+public:
+    explicit Chip(ChipOptions options = {});
+
+    void SetTimeSource(TimeSource now);
+    uint64_t Now() const;
+
+    // Registers as the host bus sees them (even index; others read 0).
+    uint16_t ReadRegister(uint8_t index) const;
+    // `byteMask` selects the bytes written (00FFh low byte, FF00h high byte).
+    void WriteRegister(uint8_t index, uint16_t value, uint16_t byteMask = 0xFFFF);
+    // A register the chip decodes (listed, not a pseudo register).
+    static bool IsRegister(uint8_t index);
+
+    // Software reset / power-on: every register back to its reset value.
+    void ResetRegisters();
+
+    uint8_t* memory() { return state_.memory.data(); }
+    const uint8_t* memory() const { return state_.memory.data(); }
+    // LUT bytes; each entry is 00RRGGBBh least significant byte first, the top byte reads 0.
+    uint8_t* lut(int table) { return state_.lut[table & 1].data(); }
+    const uint8_t* lut(int table) const { return state_.lut[table & 1].data(); }
+    uint32_t LutEntry(int table, uint32_t i) const;
+    void WriteLutByte(int table, uint32_t offset, uint8_t value);
+
+    // Inspection for tests.
+    uint16_t StoredRegister(uint8_t index) const { return state_.reg[index >> 1]; }
+    void PokeRegister(uint8_t index, uint16_t value) { state_.reg[index >> 1] = value; }
+    void SetGpioInputs(uint16_t levels) { state_.gpioInputs = levels; }
+    bool PllLocked() const;
+    FrameTiming Timing() const;
+    bool TeStatus() const;
+    const ChipOptions& options() const { return options_; }
+
+private:
+    uint16_t& Reg(uint8_t index) { return state_.reg[index >> 1]; }
+    uint16_t Reg(uint8_t index) const { return state_.reg[index >> 1]; }
+    void Store(uint8_t index, uint16_t value, uint16_t byteMask) {
+        Reg(index) = static_cast<uint16_t>((Reg(index) & ~byteMask) | (value & byteMask));
+    }
+
+    // Side effects.
+    void SoftwareReset();
+    void StartPllLock();
+    uint16_t MainWidth() const;
+    uint16_t MainHeight() const;
+    uint16_t GpioStatus() const;
+
+    ChipOptions options_;
+    TimeSource now_;
+    ChipState state_;
+};
+
+}  // namespace sim
