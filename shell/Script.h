@@ -9,3 +9,7 @@ bool RunScript(bool reportErrors, int argc, ArgVector& argv, Value& result);
 
 // Depth of running scripts (0 at the prompt).
 int ScriptDepth();
+
+// Tells the output channels about running scripts (verbose mask, name,
+// single-step). RunScript does it on first use; the shell may call it at start.
+void InstallScriptView();

@@ -1,0 +1,80 @@
+#include "platform/CommandInterpreter.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/Console.h"
+
+namespace platform {
+
+namespace {
+
+// Runs `path` with `argv` as a child and waits, with the terminal in its
+// normal mode and Ctrl-C / Ctrl-\ left to the child.
+bool RunChild(const char* path, char* const argv[], int* exitStatus) {
+    std::fflush(nullptr);
+    ConsoleSuspend();
+
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction oldInt {}, oldQuit {};
+    ::sigaction(SIGINT, &ignore, &oldInt);
+    ::sigaction(SIGQUIT, &ignore, &oldQuit);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGQUIT, SIG_DFL);
+        ::execv(path, argv);
+        ::_exit(127);
+    }
+
+    int status = 0;
+    bool started = pid > 0;
+    if (started) {
+        pid_t r;
+        do {
+            r = ::waitpid(pid, &status, 0);
+        } while (r < 0 && errno == EINTR);
+        if (r < 0) started = false;
+    }
+
+    ::sigaction(SIGINT, &oldInt, nullptr);
+    ::sigaction(SIGQUIT, &oldQuit, nullptr);
+    ConsoleResume();
+    if (!started) return false;
+    if (exitStatus) {
+        if (WIFEXITED(status))
+            *exitStatus = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status))
+            *exitStatus = 128 + WTERMSIG(status);
+        else
+            *exitStatus = -1;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool RunCommandLine(const std::string& commandLine, int* exitStatus) {
+    char sh[] = "/bin/sh";
+    char dashC[] = "-c";
+    std::string line = commandLine;
+    char* argv[] = {sh, dashC, line.data(), nullptr};
+    return RunChild(sh, argv, exitStatus);
+}
+
+bool RunInteractiveShell(int* exitStatus) {
+    const char* env = std::getenv("SHELL");
+    std::string shell = env && *env && ::access(env, X_OK) == 0 ? env : "/bin/sh";
+    char* argv[] = {shell.data(), nullptr};
+    return RunChild(shell.c_str(), argv, exitStatus);
+}
+
+}  // namespace platform

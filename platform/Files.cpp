@@ -1,0 +1,95 @@
+#include "platform/Files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+bool IsRegular(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+bool CanReadFile(const std::string& path) {
+    if (!IsRegular(path)) return false;
+    return ::access(path.c_str(), R_OK) == 0;
+}
+
+FILE* OpenFile(const std::string& path, const char* mode) {
+    if (path.empty() || !mode) return nullptr;
+    FILE* f = std::fopen(path.c_str(), mode);
+    if (!f) return nullptr;
+    struct stat st {};
+    if (::fstat(::fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+
+bool ReadFilePrefix(const std::string& path, std::size_t maxBytes, std::string& text) {
+    text.clear();
+    FILE* f = OpenFile(path, "rb");
+    if (!f) return false;
+    text.resize(maxBytes);
+    std::size_t got = 0;
+    while (got < maxBytes) {
+        const std::size_t n = std::fread(text.data() + got, 1, maxBytes - got, f);
+        if (n == 0) break;
+        got += n;
+    }
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    text.resize(got);
+    return !failed;
+}
+
+bool GetFileSize(const std::string& path, uint64_t* size) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (size) *size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+std::vector<std::string> ListFiles(const std::string& directory, const std::string& suffix) {
+    std::vector<std::string> names;
+    const std::string dir = directory.empty() ? "." : directory;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return names;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.empty() || name[0] == '.' || name.size() < suffix.size()) continue;
+        if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+        std::string full = dir;
+        if (full.back() != kDirectorySeparator) full += kDirectorySeparator;
+        if (!IsRegular(full + name)) continue;
+        names.push_back(name);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string CurrentDirectory() {
+    std::string buffer(PATH_MAX, '\0');
+    if (!::getcwd(buffer.data(), buffer.size())) return ".";
+    buffer.resize(std::strlen(buffer.c_str()));
+    return buffer;
+}
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+// Files and directories as VORN needs them: whole or leading parts of files,
+// sizes, existence, the "*.txt" listing of a directory and the current
+// directory. Directories end in "/" on this platform.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+inline constexpr char kDirectorySeparator = '/';
+
+// True when `path` names an existing file or directory.
+bool FileExists(const std::string& path);
+// True when `path` names a regular file that can be opened for reading.
+bool CanReadFile(const std::string& path);
+// Reads at most `maxBytes` from the start of the regular file `path` into
+// `text`. False when it cannot be opened or read.
+bool ReadFilePrefix(const std::string& path, std::size_t maxBytes, std::string& text);
+// Size in bytes of the regular file `path`; false when it does not exist.
+bool GetFileSize(const std::string& path, uint64_t* size);
+// Opens a file in an fopen mode ("rb", "wb", "ab", ...); null on failure.
+// Reading never opens a directory.
+FILE* OpenFile(const std::string& path, const char* mode);
+
+// Names (without directory) of the regular files in `directory` ("" is the
+// current directory) whose names end in `suffix`, e.g. ".txt", in byte
+// order. Names beginning with "." are left out, as a shell's "*.txt" would.
+std::vector<std::string> ListFiles(const std::string& directory, const std::string& suffix);
+
+// The current working directory (without a trailing "/"); "." when unknown.
+std::string CurrentDirectory();
+
+}  // namespace platform
