@@ -61,6 +61,7 @@ public:
     int WaitExit(int timeoutMs = 5000);
     bool Running();
     const std::string& workDir() const { return workDir_; }
+    int pid() const { return pid_; }
 
 private:
     void Pump(int timeoutMs);

@@ -1,0 +1,118 @@
+// Start-up, switches and the one-shot command, driving the real program.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "support/PtySession.h"
+
+namespace {
+
+using vorntest::PtySession;
+using vorntest::RunPiped;
+using vorntest::SessionOptions;
+
+const char* kBannerLine = "52640VORN - test utility - Build 69 [L:75 A:56]";
+const char* kNocardWarning =
+    "!!!!! WARNING: Detected /nocard switch!\n!!!!! The LCD controller was not acquired.\n"
+    "!!!!! Only the HELP command is supported in this mode.\n\n";
+const char* kNocardRefusal = "!!!!! ERROR: This command cannot be invoked with the /nocard switch.\n";
+
+SessionOptions Args(std::vector<std::string> args) {
+    SessionOptions options;
+    options.args = std::move(args);
+    options.env["VORN_ADAPTER"] = "sim";
+    return options;
+}
+
+std::string CpusAllowed(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Cpus_allowed_list:", 0) == 0) return line.substr(line.find_first_not_of(" \t", 18));
+    return {};
+}
+
+std::string OwnCpus() { return CpusAllowed(getpid()); }
+
+TEST(Startup, UsageShowsBannerAndExitsAtOnce) {
+    vorntest::TempDir dir;
+    dir.Write("vorn.txt", "print \"startup ran\"\n");
+    SessionOptions options = Args({"/?", "/nocard"});
+    options.workDir = dir.path();
+    auto run = RunPiped(options, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.rfind(kBannerLine, 0), 0u) << run.output;
+    EXPECT_NE(run.output.find("Configuration CRC"), std::string::npos);
+    EXPECT_NE(run.output.find("(OK)\nBus Type            Direct 16-bit Mode1\n"), std::string::npos);
+    EXPECT_NE(run.output.find("\nDebugger for LCD Controller.\n\nUsage: VORN [cmd] [/?]\n"
+                              "\nWhere: cmd    A command which can also be typed at the VORN prompt."
+                              "\n       /?     Show this usage message"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("Select which core(s) the program is allowed to run on.\n"), std::string::npos);
+    // /? ends the program before the following /nocard is read, and before any script.
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos);
+    EXPECT_EQ(run.output.find("startup ran"), std::string::npos);
+    EXPECT_EQ(run.output.find("User preferences"), std::string::npos);
+}
+
+TEST(Startup, NocardReachesThePromptAndEndedInputQuits) {
+    auto run = RunPiped(Args({"/NOCARD"}), "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find(kNocardWarning), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\n="), std::string::npos) << run.output;
+}
+
+TEST(Startup, OneShotCommandWithSwitchesAnywhere) {
+    for (auto args : {std::vector<std::string>{"flog", "x.txt", "/nocard"}, {"/nocard", "flog", "x.txt"}}) {
+        auto run = RunPiped(Args(args), "");
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(kNocardRefusal), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("\n="), std::string::npos) << "no prompt after a one-shot command";
+    }
+    auto help = RunPiped(Args({"/nocard", "H", "?"}), "");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find(" Set halt lines.\n"), std::string::npos) << help.output;
+}
+
+TEST(Startup, OneShotWordIsLowerCasedAndRunAsScript) {
+    auto run = RunPiped(Args({"/nocard", "MyScript.txt"}), "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("myscript.txt"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("MyScript"), std::string::npos) << run.output;
+}
+
+TEST(Startup, CpuAffinity) {
+    struct {
+        const char* sw;
+        std::string expected;  // empty: the process's own mask
+    } cases[] = {{nullptr, "0"}, {"/cpu:0", ""}, {"/cpu:ffffffff", ""}, {"/CPU:1", "0"}};
+    if (OwnCpus() == "0") GTEST_SKIP() << "one CPU only";
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"/nocard"};
+        if (c.sw) args.push_back(c.sw);
+        PtySession session;
+        ASSERT_TRUE(session.Start(Args(args)));
+        ASSERT_TRUE(session.Expect("\n=")) << session.Output();
+        EXPECT_EQ(CpusAllowed(session.pid()), c.expected.empty() ? OwnCpus() : c.expected) << (c.sw ? c.sw : "none");
+        session.Type("q\r");
+        EXPECT_EQ(session.WaitExit(), 0);
+    }
+}
+
+TEST(Startup, UnreadableCpuMaskEndsWithZero) {
+    auto run = RunPiped(Args({"/nocard", "/cpu:xyz"}), "h\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.find("\n="), std::string::npos) << run.output;
+}
+
+TEST(Startup, CommandLineKeepsTheFirst128Words) {
+    std::vector<std::string> args{"/nocard", "h"};
+    for (int i = 0; i < 200; ++i) args.push_back("7");
+    auto run = RunPiped(Args(args), "");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Current Halt setting: 0 lines\n"), std::string::npos) << run.output;
+}
+
+}  // namespace
