@@ -1,6 +1,8 @@
 // The line editor of the prompt and of line input.
 #pragma once
 #include <cstddef>
+#include <functional>
+#include <string_view>
 
 class WordTree;
 
@@ -12,3 +14,16 @@ char* ReadLine(char* buffer, std::size_t size, bool* ended = nullptr);
 char* ReadLineNoHistory(char* buffer, std::size_t size, bool* ended = nullptr);
 // Installs the completion source of TAB (none: TAB completes nothing).
 void SetCompletionTree(WordTree* tree);
+
+// Where the editor's keys come from and where its echo goes: the console
+// unless another is installed (tests install their own).
+struct EditorIo {
+    std::function<int()> readKey;                  // codes as ReadExtendedKeyOrEnd gives them
+    std::function<bool()> keyWaiting;              // optional: more keys already typed
+    std::function<void(std::string_view)> write;   // unbuffered echo
+    std::function<int()> columns;                  // width of the terminal
+    std::function<int()> cursorColumn;             // where the line starts (after the prompt)
+    bool terminal = true;                          // false: plain echo of the finished line
+};
+// Installs `io` for the following editor calls; nullptr returns to the console.
+void SetEditorIo(const EditorIo* io);

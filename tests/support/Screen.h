@@ -21,6 +21,9 @@ public:
     std::string CursorRow() const { return Row(cursorRow_); }
     int cursorRow() const { return cursorRow_; }
     int cursorColumn() const { return cursorColumn_; }
+    // True after a character was written in the last column and the wrap
+    // waits for the next one (the terminal's cursor then stays in that column).
+    bool pendingWrap() const { return pendingWrap_; }
     // True when the cell is shown in inverse video.
     bool Inverse(int row, int column) const;
     int bells() const { return bells_; }
