@@ -1,7 +1,20 @@
 #include "shell/Assignment.h"
 
-#include "console/Log.h"
+#include <cstring>
 
-bool AssignResult(const char*, int column, const Value&) {
-    return LogErrorAt(column, "ERROR: %s\n", "Unknown token or expression.");
+#include "console/Log.h"
+#include "console/OutputState.h"
+#include "lang/Evaluator.h"
+
+bool AssignResult(const char* token, int column, const Value& value) {
+    const char* message = nullptr;
+    if (token[0] == '$') {
+        if (int col = AssignVariable(token, value, &message)) return LogErrorAt(column + col - 1, "ERROR: %s\n", message);
+        return true;
+    }
+    // Echo the write when SET lines reach the console, or while single-stepping.
+    const bool show = (EffectiveConsoleMask() & MSG_SET) != 0 || SingleSteppingScript();
+    if (int col = WriteTokenValue(token, std::strlen(token), value, show, &message))
+        return LogErrorAt(column + col - 1, "ERROR: %s\n", message);
+    return true;
 }

@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "console/OutputCommands.h"
+#include "lang/SetCommand.h"
+#include "shell/ScriptCommands.h"
+#include "shell/UtilityCommands.h"
 #include "shell/QuitCommand.h"
 
 // One row per command: group, aliases, handler, runs without controller, help line.
@@ -12,7 +15,7 @@ const CommandEntry g_Commands[kCommandCount] = {
     {GROUP_BASIC, "m", nullptr, true, "M                                         - Shows current Mode info"},
     {GROUP_BASIC, "show;sh", nullptr, true, "SHOW [..]                                 - Shows a test pattern to screen"},
     {GROUP_BASIC, "win", nullptr, false, "WIN [MAIN|PIP] [SA=addr] [F=n] [..]       - Sets up the display window"},
-    {GROUP_BASIC, "set", nullptr, true, "SET [token [expression]]                  - Sets register, feature, $variable"},
+    {GROUP_BASIC, "set", CmdSet, true, "SET [token [expression]]                  - Sets register, feature, $variable"},
     {GROUP_BASIC, "r;r8;r16;r32", nullptr, false, "R[8|16|32] [addr1 addr2 ..]               - Reads from memory"},
     {GROUP_BASIC, "w;w8;w16;w32", nullptr, false, "W[8|16|32] [addr [data1 data2 ..]         - Writes to memory"},
     {GROUP_BASIC, "f;f8;f16;f32", nullptr, false, "F[8|16|32] start end|len data1 [data2 ..] - Fills current window"},
@@ -27,7 +30,7 @@ const CommandEntry g_Commands[kCommandCount] = {
     {GROUP_BASIC, "bar;bar8;bar16;bar32", nullptr, false, "BAR[8|16|32] n [index [data]]             - Register Get/Set using PCI BAR"},
     {GROUP_BASIC, "q;quit;ex;exit", CmdQuit, true, "Q                                         - Quits VORN"},
     {GROUP_BASIC, "?;help", nullptr, true, "? [regindex|searchtext]                   - Help, or use to search chip info"},
-    {GROUP_ADVANCED, "calc", nullptr, true, "CALC expression                           - Built-in calculator"},
+    {GROUP_ADVANCED, "calc", CmdCalc, true, "CALC expression                           - Built-in calculator"},
     {GROUP_ADVANCED, "debug", nullptr, false, "DEBUG                                     - HCL debugging"},
     {GROUP_ADVANCED, "diagnose;diagn", nullptr, true, "DIAGNOSE                                  - Diagnose using spec restrictions"},
     {GROUP_ADVANCED, "fdump;fdump8;fdump16;fdump32", nullptr, false, "FDUMP[8|16|32] file area s [e|len] [..]   - Write to file"},
@@ -36,20 +39,20 @@ const CommandEntry g_Commands[kCommandCount] = {
     {GROUP_ADVANCED, "fsize;fsize8;fsize16;fsize32", nullptr, true, "FSIZE[8|16|32] file                       - Returns file size"},
     {GROUP_ADVANCED, "h;halt", CmdHalt, true, "H [nLines]                                - Halts by nLines when screen fills"},
     {GROUP_ADVANCED, "l;l1;l2;l1a;l2a", nullptr, false, "L[1|2][A] index [[red green blue]|[data]] - Programs the Look-Up Tables"},
-    {GROUP_ADVANCED, "run", nullptr, true, "[RUN] [scriptfile]                        - Runs a script file"},
-    {GROUP_ADVANCED, "runpath", nullptr, true, "RUNPATH [path1[ path2 path3 .. pathN]]    - Sets path to run scripts from"},
+    {GROUP_ADVANCED, "run", CmdRun, true, "[RUN] [scriptfile]                        - Runs a script file"},
+    {GROUP_ADVANCED, "runpath", CmdRunPath, true, "RUNPATH [path1[ path2 path3 .. pathN]]    - Sets path to run scripts from"},
     {GROUP_ADVANCED, "ver;version", nullptr, true, "VER                                       - Show build version info"},
-    {GROUP_SCRIPT, "goto", nullptr, true, "GOTO sectionname                          - Jumps execution to section"},
-    {GROUP_SCRIPT, "section", nullptr, true, "SECTION sectionname                       - Defines start of a section"},
-    {GROUP_SCRIPT, "if", nullptr, true, "IF expression [THEN] statements           - Single-line IF statement"},
-    {GROUP_SCRIPT, "else", nullptr, true, "ELSE statements                           - Tied to the last IF statement"},
-    {GROUP_SCRIPT, "while", nullptr, true, "WHILE expression [DO] statements          - Single-line WHILE statement"},
+    {GROUP_SCRIPT, "goto", CmdGoto, true, "GOTO sectionname                          - Jumps execution to section"},
+    {GROUP_SCRIPT, "section", CmdSection, true, "SECTION sectionname                       - Defines start of a section"},
+    {GROUP_SCRIPT, "if", CmdIf, true, "IF expression [THEN] statements           - Single-line IF statement"},
+    {GROUP_SCRIPT, "else", CmdElse, true, "ELSE statements                           - Tied to the last IF statement"},
+    {GROUP_SCRIPT, "while", CmdWhile, true, "WHILE expression [DO] statements          - Single-line WHILE statement"},
     {GROUP_SCRIPT, "delay", nullptr, true, "DELAY microseconds                        - Delays for a period of time"},
     {GROUP_SCRIPT, "sleep", nullptr, true, "SLEEP milliseconds                        - Sleeps for a period of time"},
-    {GROUP_SCRIPT, "print", nullptr, true, "PRINT \"message\"|token|expression [..]     - Prints multiple messages|tokens"},
-    {GROUP_SCRIPT, "input", nullptr, true, "INPUT LINE|KEY|PEEK                       - Returns user keyboard input"},
-    {GROUP_SCRIPT, "shell", nullptr, true, "SHELL [\"command\" [\"args\"] [..]]           - Start system command shell"},
-    {GROUP_SCRIPT, "singlestep", nullptr, true, "SINGLESTEP [ON|OFF]                       - Runs scripts one line at a time"},
+    {GROUP_SCRIPT, "print", CmdPrint, true, "PRINT \"message\"|token|expression [..]     - Prints multiple messages|tokens"},
+    {GROUP_SCRIPT, "input", CmdInput, true, "INPUT LINE|KEY|PEEK                       - Returns user keyboard input"},
+    {GROUP_SCRIPT, "shell", CmdShell, true, "SHELL [\"command\" [\"args\"] [..]]           - Start system command shell"},
+    {GROUP_SCRIPT, "singlestep", CmdSingleStep, true, "SINGLESTEP [ON|OFF]                       - Runs scripts one line at a time"},
     {GROUP_SCRIPT, "verbose", CmdVerbose, true, "VERBOSE [CMD|OUT|SET=ON|OFF] [..]         - Silences: COMmandline,OUTput,SETs"},
     {GROUP_HIDDEN, "reset", nullptr, true, "RESET                                     - Reset USB interface"},
 };
