@@ -138,3 +138,46 @@ TEST(Output, FlogCopiesOutputToTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Dispatch, QuotesProtectSemicolonsAndControlWordsTakeTheRestOfTheLine) {
+    auto run = RunPiped(Options(), "print \"a;b\"; print \"c\\n\"\nif 1 print \"x\"; print \"y\\n\"\n"
+                                   "if 0 print \"p\"; print \"q\\n\"\nh 1 (2; h 70\n");
+    EXPECT_NE(run.output.find("a;bc\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("xy\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("q\n"), std::string::npos) << "both statements belong to the false IF";
+    EXPECT_NE(run.output.find("Current Halt setting: 70 lines"), std::string::npos)
+        << "a parenthesis does not protect a semicolon";
+}
+
+TEST(Dispatch, AssignmentNeedsBlanksAroundTheEqualsSign) {
+    auto run = RunPiped(Options(), "h 50\n$v = h 0\nprint \"<\" $v.st \">\\n\"\n$k=input key\n");
+    EXPECT_NE(run.output.find("<50>\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ERROR: '$k=input.txt' is not a valid command or script file which can be opened.\n"),
+              std::string::npos)
+        << run.output;
+}
+
+TEST(Dispatch, AssignedCommandWithoutResultGivesZero) {
+    auto run = RunPiped(Options(), "$v = verbose\nprint $v.st \"|\\n\"\n");
+    EXPECT_NE(run.output.find("\n0|\n"), std::string::npos) << run.output;
+}
+
+TEST(Dispatch, ErrorCaretPointsAtTheColumn) {
+    auto run = RunPiped(Options(), "calc 1+\n$x[ = calc 1\n");
+    // "=calc 1+": the caret stands after the '+', below the prompt line.
+    EXPECT_NE(run.output.find("\n        ^\nERROR: Expected an expression here.\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ERROR: "), std::string::npos);
+}
+
+TEST(Output, PercentSignsPassThroughUnchanged) {
+    TempDir dir;
+    SessionOptions options = Options({});
+    options.workDir = dir.path();
+    auto run = RunPiped(options, "flog log.txt\nprint \"100%d %s%%\\n\"\nflog nul\n");
+    EXPECT_NE(run.output.find("100%d %s%%\n"), std::string::npos) << run.output;
+    EXPECT_NE(dir.Read("log.txt").find("100%d %s%%\n"), std::string::npos) << dir.Read("log.txt");
+}
+
+}  // namespace

@@ -116,3 +116,30 @@ TEST(Startup, CommandLineKeepsTheFirst128Words) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Startup, StartupScriptRunsSilentlyAndReportsACleanRun) {
+    vorntest::TempDir dir;
+    dir.Write("vorn.txt", "print \"hidden output\\n\"\nset $$pref 42\n");
+    SessionOptions options = Args({"/nocard"});
+    options.workDir = dir.path();
+    auto run = RunPiped(options, "print $$pref.st \"\\n\"\n");
+    EXPECT_EQ(run.output.find("hidden output"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("User preferences loaded from 'vorn.txt'.\n\n="), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("66\n"), std::string::npos) << "the script's global variable is kept";
+}
+
+TEST(Startup, FaultyStartupScriptStillStartsWithoutTheMessage) {
+    vorntest::TempDir dir;
+    dir.Write("vorn.txt", "print \"before\"\nnosuchcommand\nprint \"after\"\n");
+    SessionOptions options = Args({"/nocard"});
+    options.workDir = dir.path();
+    auto run = RunPiped(options, "h\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.find("User preferences"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("nosuchcommand"), std::string::npos) << "errors of the startup script are not shown";
+    EXPECT_NE(run.output.find("Current Halt setting: 0 lines"), std::string::npos) << "the console mask is back";
+}
+
+}  // namespace
