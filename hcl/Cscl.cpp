@@ -34,7 +34,7 @@ uint8_t AnswerType(const uint8_t* p) { return p[0] & 0x3F; }
 
 bool Elapsed(uint32_t since) { return seGetTickMs() - since >= kAnswerTimeLimitMs; }
 
-std::unique_ptr<uint8_t[]> Allocate(std::size_t n) { return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[n]); }
+std::unique_ptr<uint8_t[]> Allocate(std::size_t n) { return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[n]()); }
 
 // Block write of `count` bytes; chunk k's data comes from next(k).
 template <typename Data>
@@ -132,6 +132,7 @@ std::size_t seCsclBurstRdMge(uint32_t address, std::size_t count, uint8_t access
         std::size_t reported = 0;
         bool first = true;
         while (counted < chunk) {
+            // Only the header is cleared: nothing past the bytes received is read.
             std::memset(answer.get(), 0, kAnswerHeader);
             std::size_t n = seUsbTransportIn(answer.get(), static_cast<uint32_t>(size), more);
             if (n > size) n = size;
