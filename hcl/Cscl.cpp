@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "hcl/Hcl.h"
 #include "hcl/HclAssert.h"
 #include "hcl/Timing.h"
 #include "hcl/usbibridge.h"
@@ -257,4 +258,19 @@ void seCsclSetConfigByte(uint32_t index, uint32_t value) {
     seCsclRdConfigRegs();
     g_state.cache[g_state.engine * kConfigBytesPerEngine + index] = static_cast<uint8_t>(value);
     seCsclWrConfigRegs();
+}
+
+bool seReadUsbConfigByte(uint32_t index, uint8_t* value) {
+    if (!seIsAcquired() || !seCsclConfigIndexValid(index)) return false;
+    BridgeLockGuard lock;
+    uint32_t v = seCsclGetConfigByte(index);
+    if (value) *value = static_cast<uint8_t>(v);
+    return true;
+}
+
+bool seWriteUsbConfigByte(uint32_t index, uint8_t value) {
+    if (!seIsAcquired() || !seCsclConfigIndexValid(index)) return false;
+    BridgeLockGuard lock;
+    seCsclSetConfigByte(index, value);
+    return true;
 }

@@ -61,3 +61,9 @@ uint32_t seCsclGetConfigByte(uint32_t index);
 void seCsclSetConfigByte(uint32_t index, uint32_t value);
 // True when `index` reaches one of the 24 cached bytes.
 bool seCsclConfigIndexValid(uint32_t index);
+
+// For the usbcfg token: configuration byte `index` of the selected engine
+// under the bridge lock. False (and nothing sent) while the controller is not
+// acquired or when the index is beyond the 24 bytes.
+bool seReadUsbConfigByte(uint32_t index, uint8_t* value);
+bool seWriteUsbConfigByte(uint32_t index, uint8_t value);

@@ -27,6 +27,7 @@ constexpr uint16_t kPllEnable = 0x0001;      // PLL_0
 constexpr uint16_t kPllBypass = 0x0002;      // PLL_0
 constexpr uint16_t kPllLock = 0x8000;        // PLL_0, read-only
 constexpr uint16_t kTeStatus = 0x0080;       // DISP_SET, read-only
+constexpr uint16_t kPanelOutput = 0x0001;    // DISP_SET: panel output enable
 constexpr unsigned kTeFunctionShift = 5;     // DISP_SET bits 6..5
 
 // TE functions.
@@ -172,6 +173,7 @@ FrameTiming Chip::Timing() const {
 }
 
 bool Chip::TeStatus() const {
+    if (!(Reg(DISP_SET) & kPanelOutput)) return false;  // no frames while the panel output is off
     FrameTiming t = Timing();
     if (t.pixelClockHz == 0 || t.lineClocks == 0 || t.frameLines == 0) return false;
     uint64_t elapsed = Now() - state_.timelineOriginNs;

@@ -2,6 +2,14 @@
 // values and access rules, display memory and the two look-up tables, the
 // PLL with its lock time, the main layer size, the tearing-effect timeline
 // (in host time) and the GPIO pins.
+//
+// The frame timeline runs while the panel output is enabled (REG[22h] bit
+// 0): lines of HDISP x 8 + HNDP pixel clocks, frames of VDISP + VNDP lines,
+// the pixel clock being the system clock (CLKI, or the locked PLL's output
+// CLKI / (M + 1) x (L + 1)) divided by INTCLK bits 3..0 + 1. The TE status
+// bit (REG[22h] bit 7) follows the TE function in bits 6..5: 0 high during
+// the vertical non-display period, 1 high during the line LINE_COUNT, 2 high
+// while BitBLT is busy (never: BitBLT is not modelled), 3 never.
 #pragma once
 #include <array>
 #include <cstddef>
