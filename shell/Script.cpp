@@ -54,6 +54,15 @@ std::string EvaluateWord(const char* word, const char* scope, const char* suffix
     return buffer;
 }
 
+// The file name of a script: word 0 evaluated in the caller's scope. A name
+// that reads as a hexadecimal number (add, cafe, 10) comes back as the digits
+// it was typed with, since file names are case-sensitive here.
+std::string ScriptName(const std::string& word, const char* scope) {
+    std::string name = EvaluateWord(word.c_str(), scope, "");
+    if (EqualNoCase(name, word)) return word;
+    return name;
+}
+
 // Finds the script along RUNPATH and reads it. `tried` is the last name tried.
 bool FindScript(const std::string& name, std::string& text, std::string& tried) {
     for (const std::string& dir : Shell().runPath) {
@@ -176,7 +185,7 @@ bool RunScript(bool reportErrors, int argc, ArgVector& argv, Value& result) {
 
     const char* callerScope = CurrentScope();
     const std::string word0 = argv[0];
-    const std::string name = EvaluateWord(word0.c_str(), callerScope, "");
+    const std::string name = ScriptName(word0, callerScope);
     std::string text;
     std::string tried;
     if (!FindScript(name, text, tried)) {
