@@ -10,6 +10,7 @@
 
 #include "chipdef/ChipDefCheck.h"
 #include "hcl/Hcl.h"
+#include "hcl/HclOps.h"
 
 namespace {
 
@@ -584,14 +585,17 @@ bool ChipDef::FindUnlistedRegister(const char* name, uint32_t& index) {
 int ChipDef::GetErrorText(char*, int) { return 0; }
 
 bool ChipDef::InitializeChip(uint32_t, const char*& errorText) {
-    // Copy the configuration back and seal it with its CRC; the controller
-    // itself is initialised by the INIT command through the HCL.
+    // The configuration copy becomes the program's block, sealed with its
+    // CRC, and its register table is applied to the acquired controller.
     Config.HclCRC = seComputeHclCrc(Config);
     std::memcpy(&seHclData, &Config, sizeof Config);
-    if (!seIsAcquired()) {
+    const char* failure = nullptr;
+    if (!seIsAcquired()) failure = "The controller has not been acquired";
+    else if (!seInitializeController()) failure = "An unspecified error occured";
+    if (failure) {
         m_fHotHotHot = false;
         char* t = NextText();
-        std::snprintf(t, kTextSize, "Cannot Initialize: %s.\n", "The controller has not been acquired");
+        std::snprintf(t, kTextSize, "Cannot Initialize: %s.\n", failure);
         errorText = t;
         return false;
     }

@@ -116,3 +116,29 @@ TEST_F(Live, UnknownRegisterIsACallerError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Live, InitializeChipAppliesTheRegisterTable) {
+    HclData saved = seHclData;
+    const char* errorText = nullptr;
+    EXPECT_TRUE(chip->InitializeChip(0, errorText));
+    EXPECT_STREQ(errorText, "");
+    EXPECT_EQ(Board(0x24), 0x0028u);
+    EXPECT_EQ(Board(0x10), 0x0001u);
+    EXPECT_EQ(seHclData.HclCRC, saved.HclCRC);  // the same contents seal to the same CRC
+    seHclData = saved;
+}
+
+TEST(InitializeChip, FailsWithoutTheController) {
+    HclData saved = seHclData;
+    auto chip = MakeChipDef();
+    chip->SetLive(true);
+    const char* errorText = nullptr;
+    EXPECT_FALSE(chip->InitializeChip(0, errorText));
+    EXPECT_STREQ(errorText, "Cannot Initialize: The controller has not been acquired.\n");
+    EXPECT_FALSE(chip->IsLive());
+    seHclData = saved;
+}
+
+}  // namespace
