@@ -459,8 +459,11 @@ void ChipDefBase::StartFeatureValue(const char** attributes) {
 }
 
 void ChipDefBase::EndFeature() {
+    // The end tag of an outer feature after a nested one closed: the nested
+    // feature keeps the values it already took.
+    bool wasOpen = m_FeatureOpen;
     m_FeatureOpen = false;
-    if (m_OpenFeature >= 0) {
+    if (wasOpen && m_OpenFeature >= 0) {
         FeatureDef& f = m_Features[static_cast<std::size_t>(m_OpenFeature)];
         if (f.Type == FT_LIST) {
             if (!f.NeedCode && m_TempFValues.empty())

@@ -73,6 +73,15 @@ INSTANTIATE_TEST_SUITE_P(Messages, LoaderFault, ::testing::ValuesIn(kFaults),
                              return n;
                          });
 
+TEST(Loader, ANestedFeatureKeepsItsValues) {
+    TestChip chip;
+    chip.Load(Doc({R"(<FEATURE KEYNAME="outer" TYPE="numb">)", R"(<FEATURE KEYNAME="inner" TYPE="list">)",
+                   R"(<FEATUREVALUE INDEX="0" VALUE="a"/>)", "</FEATURE>", "</FEATURE>"}));
+    EXPECT_EQ(chip.Errors(), "CHIPDEF ERROR: outer has a child FEATURE.\n");
+    ASSERT_EQ(chip.GetFeatureCount(), 2u);
+    EXPECT_EQ(chip.GetFeatureRecord(1).NumValues, 1u);
+}
+
 TEST(Loader, TooManyFeatureValuesKeepsTheFirstFifty) {
     std::vector<std::string> body = {R"(<FEATURE KEYNAME="many" TYPE="list">)"};
     for (int i = 0; i < 51; ++i) body.push_back("<FEATUREVALUE INDEX=\"" + std::to_string(i) + "\" VALUE=\"v\"/>");
