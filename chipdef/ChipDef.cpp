@@ -241,6 +241,10 @@ bool ChipDef::GetListRegister(int position, uint32_t& index) {
 
 // ---------------------------------------------------------------- computed features
 
+// The host interface list (hostInterface, which stands for the value list
+// hostInterfaceNoSPI or hostInterfaceSPI) is answered from the bridge's
+// configuration byte 0, bits 4..2 and bit 1, so that it shows the bus type the
+// banner names rather than a fixed first entry.
 uint32_t ChipDef::HostInterfaceCode() const {
     uint8_t b0 = Config.USBConfig[0];
     switch ((b0 >> 2) & 7) {
