@@ -30,7 +30,8 @@ int Fail(const Ctx& ctx, const char* message, int column) {
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+// Operators are ASCII words: fold case without the locale.
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // A double quote preceded by one backslash is escaped; two backslashes count as none.
 bool EscapedAt(std::string_view t, std::size_t i) {
@@ -82,6 +83,7 @@ struct Row {
 struct CompiledRow {
     Part parts[6];
     std::size_t partCount = 0;
+    uint64_t firstChars[4] = {};  // the first character of each literal
 };
 
 int Eval(std::string_view text, Value& out, const Ctx& ctx);
@@ -438,6 +440,8 @@ bool CompileRows() {
                 ++p;
                 continue;
             }
+            const auto first = static_cast<unsigned char>(Lower(*p));
+            row.firstChars[first >> 6] |= uint64_t{1} << (first & 63);
             while (*p && *p != 'e') {
                 LiteralItem& item = part.items[part.count++];
                 if (*p == '{') {
@@ -504,6 +508,24 @@ Scan FindLiteral(std::string_view t, std::size_t from, const Part& lit, std::siz
         }
     }
     return Scan::NotFound;
+}
+
+// Which characters (case folded) occur in a text: a row whose literals
+// start with a character the text lacks cannot match anywhere.
+struct CharSet {
+    uint64_t bits[4] = {};
+    explicit CharSet(std::string_view t) {
+        for (const char c : t) {
+            const auto u = static_cast<unsigned char>(Lower(c));
+            bits[u >> 6] |= uint64_t{1} << (u & 63);
+        }
+    }
+};
+
+bool RowCanMatch(const CompiledRow& row, const CharSet& present) {
+    for (int w = 0; w < 4; ++w)
+        if ((row.firstChars[w] & present.bits[w]) != row.firstChars[w]) return false;
+    return true;
 }
 
 // Tries one row. Returns false when its pattern does not match; otherwise
@@ -672,7 +694,8 @@ int Operand(std::string_view t, Value& out, const Ctx& ctx) {
         if (bad != npos) return Fail(ctx, kUnknownFormat, static_cast<int>(dot + 2 + bad));
     }
 
-    Value v;
+    Value converted;
+    Value& v = dot == npos ? out : converted;
     if (!operand.empty() && operand[0] == '"') {
         if (operand.size() < 2 || operand.back() != '"') return Fail(ctx, kInvalidString, 1);
         TextLiteral(operand.substr(1, operand.size() - 2), v, ctx);
@@ -684,10 +707,7 @@ int Operand(std::string_view t, Value& out, const Ctx& ctx) {
         v.isText = conv.direction == 's' && !conv.hasRadix;
         if (int r = ReadTokenValue(operand.data(), operand.size(), v, false, ctx.message)) return r;
     }
-    if (dot == npos) {
-        out = v;
-        return 0;
-    }
+    if (dot == npos) return 0;
     return ApplyConverter(conv, v, out, static_cast<int>(dot) + 1, ctx);
 }
 
@@ -719,7 +739,9 @@ int Eval(std::string_view text, Value& out, const Ctx& ctx) {
         offset += 1 + static_cast<int>(inner);
     }
 
+    const CharSet present(t);
     for (std::size_t r = 0; r < kRowCount; ++r) {
+        if (!RowCanMatch(g_compiled[r], present)) continue;
         int result = 0;
         if (TryRow(r, t, out, ctx, &result)) return result ? result + offset : 0;
     }

@@ -12,7 +12,8 @@ NumberExpressionFallback g_numberFallback = nullptr;
 // would only make the formatter allocate.
 constexpr int kMaxFormatWidth = 1024;
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+// ASCII case folding, independent of the locale.
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view Bounded(const char* text, std::size_t length) {
     if (!text) return {};
