@@ -1,13 +1,20 @@
 #include "lang/SetCommand.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include "chipdef/ChipDef.h"
+#include "lang/InfoPages.h"
+#include "console/LineEditor.h"
 #include "console/Log.h"
 #include "console/OutputState.h"
 #include "lang/Evaluator.h"
+#include "lang/Helper.h"
 #include "lang/ScriptLevel.h"
+#include "lang/Tokens.h"
 #include "lang/Variables.h"
 
 namespace {
@@ -84,24 +91,46 @@ bool SetUserVariable(int argc, ArgVector& argv) {
     return PrintVariable(name.c_str(), v);
 }
 
+// A number literal names a register: "28" -> "REG[28h]". Returns how many
+// characters the rewrite added before the original text (for carets).
+std::string RegisterWord(const char* word, int* shift) {
+    uint32_t index = 0;
+    *shift = 0;
+    if (!ParseNumber(word, std::strlen(word), 16, nullptr, &index)) return word;
+    char text[32];
+    std::snprintf(text, sizeof text, "REG[%0*Xh]", TheChipDef().GetIndexWidth(), index);
+    *shift = 4;
+    return text;
+}
+
 bool SetToken(int argc, ArgVector& argv) {
     const bool show = (EffectiveConsoleMask() & MSG_SET) != 0 || SingleSteppingScript();
-    const std::string token = argv[1];
+    int shift = 0;
+    const std::string token = RegisterWord(argv[1], &shift);
     const int column = WordColumn(argv, 1);
+    const int wordLength = static_cast<int>(std::strlen(argv[1]));
     const char* message = nullptr;
     int error = 0;
     if (argc == 2) {
         Value v;
         error = ReadTokenValue(token.c_str(), token.size(), v, show, &message);
     } else if (std::strcmp(argv[2], ".") == 0) {
-        return LogPrint(MSG_ERR, "ERROR: This command is not implemented yet.\n");
+        const int e = PromptToken(token.c_str(), &message);
+        if (e == kPromptStopped) return false;
+        if (e) return message ? LogPrint(MSG_ERR, "ERROR: %s\n", message) : false;
+        return true;
     } else {
         Value v;
         if (int e = Evaluate(argv[2], kArgWordSize, v, CurrentScope(), &message))
             return LogErrorAt(WordColumn(argv, 2) + e - 1, "ERROR: %s\n", message);
         error = WriteTokenValue(token.c_str(), token.size(), v, show, &message);
     }
-    if (error) return LogErrorAt(column + error - 1, "ERROR: %s\n", message);
+    if (error) {
+        int offset = error - 1 - shift;
+        if (offset < 0) offset = 0;
+        if (shift && offset > wordLength) offset = wordLength;
+        return LogErrorAt(column + offset, "ERROR: %s\n", message ? message : "");
+    }
     return true;
 }
 
@@ -127,4 +156,203 @@ bool CmdSet(int argc, ArgVector& argv, Value&) {
     if (argc == 1) return ListVariables();
     if (argv[1][0] == '$') return SetUserVariable(argc, argv);
     return SetToken(argc, argv);
+}
+
+// ---- the feature setter and the prompts ---------------------------------------
+
+namespace {
+
+constexpr const char* kNotANumber = "Not a number.";
+constexpr const char* kSetFailed = "Failed to set feature. (Invalid value?)";
+constexpr const char* kNotSupported = "Not supported.";
+constexpr const char* kArgReadOnly = "ARG[] is read-only and cannot be set.";
+constexpr const char* kArgnReadOnly = "ARGN is read-only and cannot be set.";
+constexpr const char* kNotARegister = "Not a valid register.";
+constexpr std::size_t kPromptLineSize = 256;
+
+// Messages built from numbers live here until the next call.
+std::string g_message;
+
+int Fail(const char** message, const char* text, int column) {
+    if (message) *message = text;
+    return column;
+}
+
+int FailWith(const char** message, std::string text, int column) {
+    g_message = std::move(text);
+    return Fail(message, g_message.c_str(), column);
+}
+
+std::string Lower(std::string_view text) {
+    std::string s(text);
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool StartsNoCase(std::string_view text, std::string_view keyword) {
+    return text.size() >= keyword.size() && CompareNoCase(text.data(), keyword.data(), keyword.size()) == 0;
+}
+
+const char* RadixWord(int radix) {
+    switch (radix) {
+        case 2: return "binary";
+        case 8: return "octal";
+        case 16: return "hexidecimal";
+        default: return "decimal";
+    }
+}
+
+// Reads one answer line; false for an empty answer or ended input.
+bool ReadAnswer(char (&line)[kPromptLineSize]) {
+    std::memset(line, 0, sizeof line);
+    bool ended = false;
+    const char* text = ReadLineNoHistory(line, sizeof line, &ended);
+    return text && *text;
+}
+
+}  // namespace
+
+int SetFeature(const char* name, const Value& value, bool show, const char** message) {
+    ChipDef& chip = TheChipDef();
+    if (!name || !chip.IsFeatureAvailable(name)) return Fail(message, tokenmsg::kUnknownFeature, 1);
+    const int type = chip.GetFeatureType(name);
+    const int column = static_cast<int>(std::strlen(name)) + 2;
+    if (type == FT_NUMB || type == FT_ADDR) {
+        const int radix = chip.GetFeatureRadix(name);
+        uint32_t v = value.number;
+        if (value.isText && (value.text[0] == '\0' || !ParseNumber(value.text, std::strlen(value.text), radix, nullptr, &v)))
+            return Fail(message, kNotANumber, column);
+        const uint32_t min = chip.GetMin(name);
+        const uint32_t max = chip.GetMax(name);
+        uint32_t step = chip.GetStep(name);
+        if (step == 0) step = 1;  // a step of 0 would divide by zero: every value is aligned
+        if (v < min || v > max) {
+            std::string text = "Must be between ";
+            AppendNumber(text, min, radix);
+            text += " and ";
+            AppendNumber(text, max, radix);
+            text += "!";
+            return FailWith(message, std::move(text), column);
+        }
+        if ((v - min) % step != 0) {
+            std::string text = "Must be aligned by ";
+            AppendNumber(text, step, radix);
+            text += "!";
+            return FailWith(message, std::move(text), column);
+        }
+        if (!chip.SetValue(name, v)) return Fail(message, kSetFailed, 1);
+        if (show)
+            LogPrint(MSG_SET, "%s (%s) <- %s\n", name, chip.GetFeatureTitle(name, TF_REG | TF_ACCESS | TF_SHORT),
+                     FormatNumber(v, radix).c_str());
+        return 0;
+    }
+    if (type == FT_FREQ || type == FT_TEXT || type == FT_LIST || type == FT_BOOL || type == FT_SEQU) {
+        const std::string text = value.isText ? std::string(value.text) : FormatNumber(value.number, 16, 0);
+        if (!chip.SetValueText(name, text.c_str())) return Fail(message, kSetFailed, 1);
+        if (show)
+            LogPrint(MSG_SET, "%s (%s) <- \"%s\"\n", name, chip.GetFeatureTitle(name, TF_REG | TF_ACCESS | TF_SHORT),
+                     text.c_str());
+        return 0;
+    }
+    return 0;
+}
+
+int ShowFeatureInfo(const char* name, const char* prefix, const char** message) {
+    const std::string key = Lower(name ? name : "");
+    ChipDef& chip = TheChipDef();
+    if (key.empty() || key.size() > kMaxFeatureNameLen || !chip.IsFeatureAvailable(key.c_str()))
+        return Fail(message, tokenmsg::kUnknownFeature, 1);
+    std::string page;
+    GetFeatureInfo(chip, key.c_str(), page, prefix, "\n", false, kInfoPageColumns);
+    if (!LogPrint(MSG_OUT, "%s", page.c_str()) || !LogPrint(MSG_OUT, "\n")) return kPromptStopped;
+    const int type = chip.GetFeatureType(key.c_str());
+    if (type != FT_NUMB && type != FT_ADDR) return 0;
+    const int radix = chip.GetFeatureRadix(key.c_str());
+    std::string limits = prefix ? prefix : "";
+    limits += "  " + key + " = MIN:";
+    AppendNumber(limits, chip.GetMin(key.c_str()), radix);
+    limits += ", MAX:";
+    AppendNumber(limits, chip.GetMax(key.c_str()), radix);
+    const uint32_t step = chip.GetStep(key.c_str());
+    if (step > 1) {
+        limits += ", STEP:";
+        AppendNumber(limits, step, radix);
+    }
+    if (!LogPrint(MSG_OUT, "%s", limits.c_str()) || !LogPrint(MSG_OUT, "\n")) return kPromptStopped;
+    return 0;
+}
+
+int PromptFeature(const char* name, const char** message) {
+    const std::string key = Lower(name ? name : "");
+    if (int e = ShowFeatureInfo(key.c_str(), nullptr, message)) return e;
+    ChipDef& chip = TheChipDef();
+    if (chip.IsFeatureReadOnly(key.c_str()) &&
+        !LogPrint(MSG_OUT, "WARNING: This feature is read-only and should not be set.\n"))
+        return kPromptStopped;
+    bool printed = true;
+    switch (chip.GetFeatureType(key.c_str())) {
+        case FT_NUMB:
+            printed = LogPrint(MSG_OUT, "New NUMB%s in %s>", chip.GetFeatureUnit(key.c_str()),
+                               RadixWord(chip.GetFeatureRadix(key.c_str())));
+            break;
+        case FT_ADDR: printed = LogPrint(MSG_OUT, "New ADDR in hexidecimal>"); break;
+        case FT_FREQ: printed = LogPrint(MSG_OUT, "New FREQ in NN.NNN XHz>"); break;
+        case FT_TEXT: printed = LogPrint(MSG_OUT, "New TEXT>"); break;
+        case FT_LIST: printed = LogPrint(MSG_OUT, "New LIST in hexidecimal>"); break;
+        case FT_BOOL: printed = LogPrint(MSG_OUT, "New BOOL in hexidecimal>"); break;
+        case FT_SEQU: printed = LogPrint(MSG_OUT, "New SEQU>"); break;
+        default: break;
+    }
+    if (!printed) return kPromptStopped;
+    char line[kPromptLineSize];
+    if (!ReadAnswer(line)) return 0;
+    Value v;
+    v.SetText(line);
+    return SetFeature(key.c_str(), v, true, message);
+}
+
+int PromptToken(const char* token, const char** message) {
+    const std::string_view text = token ? token : "";
+    const std::size_t open = text.find('[');
+    if (open == std::string_view::npos) {
+        if (!text.empty() && CompareNoCase(text.data(), "argn", text.size()) == 0) return Fail(message, kArgnReadOnly, 1);
+        return PromptFeature(std::string(text).c_str(), message);
+    }
+    const std::size_t close = text.rfind(']');
+    if (close == std::string_view::npos || close < open)
+        return Fail(message, tokenmsg::kMissingBracket, static_cast<int>(open) + 1);
+    if (close == open + 1) return Fail(message, tokenmsg::kEmptyBrackets, static_cast<int>(close) + 1);
+    const std::string_view name = text.substr(0, open);
+    if (StartsNoCase(name, "disp") || StartsNoCase(name, "sys")) return Fail(message, kNotSupported, 1);
+    if (StartsNoCase(name, "arg")) return Fail(message, kArgReadOnly, 1);
+    if (!StartsNoCase(name, "reg")) return Fail(message, tokenmsg::kUnknownArray, 1);
+
+    Value index;
+    const std::string_view contents = text.substr(open + 1, close - open - 1);
+    if (int e = Evaluate(contents, index, CurrentScope(), message)) return static_cast<int>(open) + 1 + e;
+    if (index.isText) return Fail(message, "Value cannot be a string.", static_cast<int>(open) + 2);
+    ChipDef& chip = TheChipDef();
+    if (!chip.RegisterExists(index.number, false)) return Fail(message, kNotARegister, 1);
+    std::string page;
+    GetRegisterInfo(chip, index.number, page, false, nullptr, "\n", kInfoPageColumns, true);
+    if (!LogPrint(MSG_OUT, "%s", page.c_str()) || !LogPrint(MSG_OUT, "\n")) return kPromptStopped;
+    if (chip.IsRegisterReadOnly(index.number, false) &&
+        !LogPrint(MSG_OUT, "WARNING: This register is read-only and should not be set.\n"))
+        return kPromptStopped;
+    if (!LogPrint(MSG_OUT, "Select bit location>")) return kPromptStopped;
+    char line[kPromptLineSize];
+    if (!ReadAnswer(line)) return 0;
+    uint32_t bit = 0;
+    if (!ParseNumber(line, std::strlen(line), 10, nullptr, &bit)) {
+        LogPrint(MSG_ERR, "ERROR: Not a valid bit location.\n");
+        return 0;
+    }
+    const char* feature = bit < 32 ? chip.GetBitFeature(index.number, false, static_cast<int>(bit)) : nullptr;
+    if (!feature) {
+        LogPrint(MSG_ERR, "ERROR: No feature exists at that bit location.\n");
+        return 0;
+    }
+    const std::string featureName = feature;
+    if (!LogPrint(MSG_OUT, "\n") || !LogPrint(MSG_OUT, "=set %s .\n", featureName.c_str())) return kPromptStopped;
+    return PromptFeature(featureName.c_str(), message);
 }
