@@ -1,0 +1,142 @@
+#include "hcl/Acquire.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "hcl/DebugHooks.h"
+#include "hcl/Hcl.h"
+#include "hcl/HclAssert.h"
+#include "hcl/HclData.h"
+#include "hcl/HclOps.h"
+#include "hcl/Lut.h"
+#include "hcl/usbibridge.h"
+#include "platform/Environment.h"
+
+namespace {
+
+int g_error = HCL_ERR_NONE;
+uint32_t g_acquired = 0;
+bool g_firstAcquisition = true;
+bool g_usbAdapterMissing = false;
+
+const char* const kErrorTexts[] = {
+    "There was no error detected",
+    "Unable to find/load the KQ952xxx driver",
+    "Unable to locate an KQ952xxx controller",
+    "Unable to locate the USB adapter",
+    "This program has not been configured",
+    "Config CRC does not match configuration",
+    "I2C bus/device initialization failure",
+    "The controller has not been acquired",
+    "IRQ interrupt handler failure",
+    "Breakpoint: Register alignment error",
+    "Breakpoint: Mask out of bounds",
+    "Breakpoint: Timing not recognized",
+    "Breakpoint: Register format not recognized",
+    "Breakpoint: Register closing brace not found",
+    "Breakpoint: Error parsing match value",
+    "Breakpoint: Maximum breakpoints used",
+    "Breakpoint: Error parsing access type",
+    "An unspecified error occured",
+};
+constexpr int kErrorCount = sizeof kErrorTexts / sizeof kErrorTexts[0];
+
+constexpr uint32_t kDisplayMemoryUnits32 = 0x40000;
+
+}  // namespace
+
+int seGetLastError() { return g_error; }
+void seSetLastError(int code) { g_error = code; }
+uint32_t seGetAcquiredWord() { return g_acquired; }
+
+int seGetLastErrorText(char* buffer, std::size_t length) {
+    int code = g_error >= 0 && g_error < kErrorCount ? g_error : HCL_ERR_UNSPECIFIED;
+    if (buffer && length > 0) {
+        if (code == HCL_ERR_NONE) {
+            std::snprintf(buffer, length, "%s", kErrorTexts[0]);
+        } else {
+            std::snprintf(buffer, length, "ERROR: %s", kErrorTexts[code]);
+        }
+    }
+    return g_error;
+}
+
+void seClearAcquired() {
+    g_acquired = 0;
+    hcl::ClearBridgeAcquired();
+    hcl::InstallOps(nullptr);
+}
+
+int seAcquireController() {
+    g_error = HCL_ERR_NONE;
+    g_usbAdapterMissing = false;
+    if (g_firstAcquisition) {
+        g_firstAcquisition = false;
+        hcl::SetWriteEcho((seHclData.Flags & sefDEBUG_REG_WRITES) != 0);
+    }
+    if (g_acquired) return 1;
+    if (!(seHclData.Flags & sefADAPTER_USB)) return 1;  // no other adapter exists
+    hcl::InstallOps(&g_UsbBridgeOps);
+    if (!seOpenAdapter()) {
+        // No adapter: no operations table either, so nothing tries to reach it.
+        hcl::InstallOps(nullptr);
+        g_error = HCL_ERR_NO_ADAPTER;
+        g_usbAdapterMissing = !hcl::UsingSimulatedBoard();
+        return 0;
+    }
+    g_acquired = 255;
+    return 1;
+}
+
+const char* seGetLastErrorHint() {
+    static char hint[256];
+    if (g_error != HCL_ERR_NO_ADAPTER || !g_usbAdapterMissing) return "";
+    auto id = platform::GetEnv("VORN_USB_ID");
+    const char* name = hcl::UsbDeviceName();
+    std::snprintf(hint, sizeof hint,
+                  "No USB bridge adapter %s was found as board %c. To use the simulated board instead, "
+                  "start VORN with VORN_ADAPTER=sim.",
+                  id && !id->empty() ? id->c_str() : hcl::kDefaultUsbId, name[std::strlen(name) - 1]);
+    return hint;
+}
+
+int seInitializeHcl(uint32_t flags) {
+    g_error = HCL_ERR_NONE;
+    if (flags & INIT_ONLY_MASK) flags = (~flags & INIT_ONLY_MASK) >> 16;
+    if (!(flags & INIT_NOCRC)) {
+        if (seHclData.HclCRC == 0) {
+            g_error = HCL_ERR_NOT_CONFIGURED;
+            return 0;
+        }
+        if (seHclData.HclCRC != seComputeHclCrc()) {
+            g_error = HCL_ERR_CRC;
+            return 0;
+        }
+    }
+    if (!g_acquired) {
+        g_error = HCL_ERR_NOT_ACQUIRED;
+        return 0;
+    }
+    hcl::ConsoleText("   List of HCL Initialization Events:\n");
+    if (!(flags & INIT_NOREGS)) {
+        seInitializeController();
+        hcl::ConsoleText("   - Registers initialized as per configured settings.\n");
+    } else {
+        hcl::ConsoleText("   - Registers NOT initialized!\n");
+    }
+    if (!(flags & INIT_NOLUT)) {
+        seLcdInitLut(0);
+        seLcdInitLut(1);
+        hcl::ConsoleText("   - LUT initialized.\n");
+    } else {
+        hcl::ConsoleText("   - LUT NOT initialized!\n");
+    }
+    if (!(flags & INIT_NOVRAM)) {
+        seFillMemory32(0, 0, kDisplayMemoryUnits32);
+        hcl::ConsoleText("   - All video memory cleared to 00h.\n");
+    } else {
+        hcl::ConsoleText("   - Video memory NOT cleared!\n");
+    }
+    return g_error == HCL_ERR_NONE ? 1 : 0;
+}

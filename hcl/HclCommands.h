@@ -1,0 +1,8 @@
+// Handlers of the command table that belong to the HCL: INIT and RESET.
+#pragma once
+#include "lang/ArgVector.h"
+
+// INIT [NOREGS] [NOLCDS] [NOLUT] [NOVRAM] [NOCRC] | [ONLYREGS|ONLYLCDS|ONLYLUT|ONLYVRAM|ONLYCRC]
+bool CmdInit(int argc, ArgVector& argv, Value& result);
+// RESET [USB [board number 0..7]]
+bool CmdReset(int argc, ArgVector& argv, Value& result);
