@@ -83,7 +83,6 @@ struct Row {
 struct CompiledRow {
     Part parts[6];
     std::size_t partCount = 0;
-    uint64_t firstChars[4] = {};  // the first character of each literal
 };
 
 int Eval(std::string_view text, Value& out, const Ctx& ctx);
@@ -428,6 +427,26 @@ static_assert(kRowCount == 33, "the operator table has 33 rows");
 
 CompiledRow g_compiled[kRowCount];
 
+// Every row needs the first character of each of its literals somewhere in
+// the text. For each such character, the rows that need it; a text lacking
+// the character rules those rows out before any scan.
+struct FirstCharacter {
+    char c;
+    uint64_t rows;
+};
+FirstCharacter g_firstCharacters[kRowCount * 2];
+std::size_t g_firstCharacterCount = 0;
+
+void NeedCharacter(std::size_t row, char c) {
+    for (std::size_t i = 0; i < g_firstCharacterCount; ++i) {
+        if (g_firstCharacters[i].c == c) {
+            g_firstCharacters[i].rows |= uint64_t{1} << row;
+            return;
+        }
+    }
+    g_firstCharacters[g_firstCharacterCount++] = {c, uint64_t{1} << row};
+}
+
 // Splits each pattern into operands and literals once.
 bool CompileRows() {
     for (std::size_t r = 0; r < kRowCount; ++r) {
@@ -440,8 +459,7 @@ bool CompileRows() {
                 ++p;
                 continue;
             }
-            const auto first = static_cast<unsigned char>(Lower(*p));
-            row.firstChars[first >> 6] |= uint64_t{1} << (first & 63);
+            NeedCharacter(r, Lower(*p));
             while (*p && *p != 'e') {
                 LiteralItem& item = part.items[part.count++];
                 if (*p == '{') {
@@ -512,20 +530,17 @@ Scan FindLiteral(std::string_view t, std::size_t from, const Part& lit, std::siz
 
 // Which characters (case folded) occur in a text: a row whose literals
 // start with a character the text lacks cannot match anywhere.
-struct CharSet {
-    uint64_t bits[4] = {};
-    explicit CharSet(std::string_view t) {
-        for (const char c : t) {
-            const auto u = static_cast<unsigned char>(Lower(c));
-            bits[u >> 6] |= uint64_t{1} << (u & 63);
-        }
+// The rows that may match `t`, as a bit mask of row numbers.
+uint64_t CandidateRows(std::string_view t) {
+    bool present[128] = {};
+    for (const char c : t) {
+        const auto u = static_cast<unsigned char>(Lower(c));
+        if (u < 128) present[u] = true;
     }
-};
-
-bool RowCanMatch(const CompiledRow& row, const CharSet& present) {
-    for (int w = 0; w < 4; ++w)
-        if ((row.firstChars[w] & present.bits[w]) != row.firstChars[w]) return false;
-    return true;
+    uint64_t rows = (uint64_t{1} << kRowCount) - 1;
+    for (std::size_t i = 0; i < g_firstCharacterCount; ++i)
+        if (!present[static_cast<unsigned char>(g_firstCharacters[i].c)]) rows &= ~g_firstCharacters[i].rows;
+    return rows;
 }
 
 // Tries one row. Returns false when its pattern does not match; otherwise
@@ -672,6 +687,22 @@ int ApplyConverter(const Converter& conv, const Value& v, Value& out, int dotCol
     return 0;
 }
 
+// The operand before any converter: a text literal, a number, a variable or a token.
+int OperandValue(std::string_view operand, const Converter& conv, Value& v, const Ctx& ctx) {
+    if (!operand.empty() && operand[0] == '"') {
+        if (operand.size() < 2 || operand.back() != '"') return Fail(ctx, kInvalidString, 1);
+        TextLiteral(operand.substr(1, operand.size() - 2), v, ctx);
+        return 0;
+    }
+    if (uint32_t n = 0; ParseNumber(operand, 16, &n)) {
+        v.SetNumber(n);
+        return 0;
+    }
+    if (!operand.empty() && operand[0] == '$') return Variable(operand, v, ctx);
+    v.isText = conv.direction == 's' && !conv.hasRadix;
+    return ReadTokenValue(operand.data(), operand.size(), v, false, ctx.message);
+}
+
 int Operand(std::string_view t, Value& out, const Ctx& ctx) {
     std::size_t dot = npos;
     bool inQuotes = false;
@@ -694,20 +725,9 @@ int Operand(std::string_view t, Value& out, const Ctx& ctx) {
         if (bad != npos) return Fail(ctx, kUnknownFormat, static_cast<int>(dot + 2 + bad));
     }
 
-    Value converted;
-    Value& v = dot == npos ? out : converted;
-    if (!operand.empty() && operand[0] == '"') {
-        if (operand.size() < 2 || operand.back() != '"') return Fail(ctx, kInvalidString, 1);
-        TextLiteral(operand.substr(1, operand.size() - 2), v, ctx);
-    } else if (uint32_t n = 0; ParseNumber(operand, 16, &n)) {
-        v.SetNumber(n);
-    } else if (!operand.empty() && operand[0] == '$') {
-        if (int r = Variable(operand, v, ctx)) return r;
-    } else {
-        v.isText = conv.direction == 's' && !conv.hasRadix;
-        if (int r = ReadTokenValue(operand.data(), operand.size(), v, false, ctx.message)) return r;
-    }
-    if (dot == npos) return 0;
+    if (dot == npos) return OperandValue(operand, conv, out, ctx);
+    Value v;
+    if (int r = OperandValue(operand, conv, v, ctx)) return r;
     return ApplyConverter(conv, v, out, static_cast<int>(dot) + 1, ctx);
 }
 
@@ -739,9 +759,8 @@ int Eval(std::string_view text, Value& out, const Ctx& ctx) {
         offset += 1 + static_cast<int>(inner);
     }
 
-    const CharSet present(t);
-    for (std::size_t r = 0; r < kRowCount; ++r) {
-        if (!RowCanMatch(g_compiled[r], present)) continue;
+    for (uint64_t rows = CandidateRows(t); rows != 0; rows &= rows - 1) {
+        const auto r = static_cast<std::size_t>(__builtin_ctzll(rows));
         int result = 0;
         if (TryRow(r, t, out, ctx, &result)) return result ? result + offset : 0;
     }
