@@ -1,13 +1,22 @@
 #include "console/History.h"
 
+#include <new>
+
 namespace {
 const std::string kNoEntry;  // what Down shows past the newest entry
 }
 
+History::History() { entries_.reserve(kMaxEntries); }
+
 void History::Add(const std::string& line) {
     if (line.empty()) return;
     if (entries_.size() == kMaxEntries) entries_.erase(entries_.begin());
-    entries_.push_back(line);
+    entries_.emplace_back();  // room for 32 is reserved: this takes no memory
+    try {
+        entries_.back() = line;
+    } catch (const std::bad_alloc&) {
+        // Out of memory: the slot stays empty.
+    }
     added_ = current_ = entries_.size() - 1;
     shown_ = 0;
 }

@@ -9,6 +9,8 @@ class History {
 public:
     static constexpr std::size_t kMaxEntries = 32;
 
+    History();
+
     // Appends a line; empty lines are ignored, repeated ones are kept. With
     // 32 stored the oldest is dropped. Sets the added and current positions
     // to the new entry and the shown position to 0.
