@@ -528,18 +528,19 @@ Scan FindLiteral(std::string_view t, std::size_t from, const Part& lit, std::siz
     return Scan::NotFound;
 }
 
-// Which characters (case folded) occur in a text: a row whose literals
-// start with a character the text lacks cannot match anywhere.
-// The rows that may match `t`, as a bit mask of row numbers.
+// The rows that may match `t`, as a bit mask of row numbers: a row whose
+// literals start with a character the text lacks cannot match anywhere.
 uint64_t CandidateRows(std::string_view t) {
-    bool present[128] = {};
+    uint64_t present[2] = {};  // the (case-folded) ASCII characters of the text
     for (const char c : t) {
         const auto u = static_cast<unsigned char>(Lower(c));
-        if (u < 128) present[u] = true;
+        if (u < 128) present[u >> 6] |= uint64_t{1} << (u & 63);
     }
     uint64_t rows = (uint64_t{1} << kRowCount) - 1;
-    for (std::size_t i = 0; i < g_firstCharacterCount; ++i)
-        if (!present[static_cast<unsigned char>(g_firstCharacters[i].c)]) rows &= ~g_firstCharacters[i].rows;
+    for (std::size_t i = 0; i < g_firstCharacterCount; ++i) {
+        const auto u = static_cast<unsigned char>(g_firstCharacters[i].c);
+        if (!((present[u >> 6] >> (u & 63)) & 1)) rows &= ~g_firstCharacters[i].rows;
+    }
     return rows;
 }
 
