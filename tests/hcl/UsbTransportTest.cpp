@@ -111,7 +111,7 @@ TEST_F(Transport, AdapterChosenByVornAdapter) {
     EXPECT_TRUE(seUsbTransportOpen());
     EXPECT_TRUE(hcl::UsingSimulatedBoard());
     EXPECT_TRUE(seUsbTransportPipeInfo());
-    EXPECT_NE(console.Take().find("simulated board"), std::string::npos);
+    console.Take();  // the simulated board announces itself once per program (checked in the sessions)
     EXPECT_TRUE(seUsbTransportOpen());  // reopening says nothing new
     EXPECT_EQ(console.out, "");
 }
