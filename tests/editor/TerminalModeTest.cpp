@@ -66,12 +66,15 @@ public:
         }
         return true;
     }
-    void Pump(int timeoutMs) {
+    // Reads what arrives within timeoutMs; true when something did.
+    bool Pump(int timeoutMs) {
         struct pollfd pfd {master_, POLLIN, 0};
-        if (poll(&pfd, 1, timeoutMs) <= 0) return;
+        if (poll(&pfd, 1, timeoutMs) <= 0) return false;
         char buffer[4096];
         ssize_t n = read(master_, buffer, sizeof buffer);
-        if (n > 0) output_.append(buffer, static_cast<std::size_t>(n));
+        if (n <= 0) return false;
+        output_.append(buffer, static_cast<std::size_t>(n));
+        return true;
     }
     // Waits for VORN to end; its wait status, or -1 when it did not.
     int WaitExit(int timeoutMs = 5000) {
@@ -80,7 +83,9 @@ public:
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
                 exited_ = true;
-                Pump(0);
+                // The terminal hands on what VORN wrote last a moment later.
+                while (Pump(100)) {
+                }
                 return status;
             }
             if (Clock::now() - start > std::chrono::milliseconds(timeoutMs)) return -1;
@@ -104,6 +109,14 @@ private:
     struct termios initial_ {};
     std::string output_;
 };
+
+// Our fault handler hands a fault on to whoever had it before; under the
+// address sanitizer that is the sanitizer, which reports and exits.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerTakesFaults = true;
+#else
+constexpr bool kSanitizerTakesFaults = false;
+#endif
 
 bool Cooked(const struct termios& t) { return (t.c_lflag & ECHO) && (t.c_lflag & ICANON); }
 
@@ -142,6 +155,8 @@ TEST(TerminalMode, RawWhileRunningAndRestoredOnEveryWayOut) {
         ASSERT_NE(status, -1) << e.what << " did not end VORN";
         if (e.endedBy == 0) {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << e.what;
+        } else if (kSanitizerTakesFaults && e.signal == SIGSEGV && WIFEXITED(status)) {
+            EXPECT_NE(WEXITSTATUS(status), 0) << e.what << ": the sanitizer reports the fault and exits";
         } else {
             ASSERT_TRUE(WIFSIGNALED(status)) << e.what;
             EXPECT_EQ(WTERMSIG(status), e.endedBy) << e.what;
