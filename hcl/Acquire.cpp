@@ -82,7 +82,7 @@ int seAcquireController() {
         // No adapter: no operations table either, so nothing tries to reach it.
         hcl::InstallOps(nullptr);
         g_error = HCL_ERR_NO_ADAPTER;
-        g_usbAdapterMissing = !hcl::UsingSimulatedBoard();
+        g_usbAdapterMissing = hcl::GetUsbDriver() && !hcl::UsingSimulatedBoard();
         return 0;
     }
     g_acquired = 255;
