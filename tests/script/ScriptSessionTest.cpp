@@ -337,6 +337,39 @@ TEST_F(ScriptSession, ShellRunsCommandLines) {
     EXPECT_TRUE(Has(out, "=shell 5\n       ^\nERROR: All SHELL arguments must be text (not numbers).\n")) << out;
 }
 
+TEST_F(ScriptSession, ShellGivesTheTerminalBackInNormalMode) {
+    vorntest::PtySession session;
+    SessionOptions options;
+    options.args = {"/nocard"};
+    options.workDir = dir.path();
+    options.env["SHELL"] = "/bin/sh";
+    options.env["PS1"] = "child$ ";
+    ASSERT_TRUE(session.Start(options));
+    ASSERT_TRUE(session.Expect("\n="));
+    // While the child runs the terminal is canonical and echoes.
+    session.Type("shell \"stty -a > stty.txt\"\r");
+    ASSERT_TRUE(session.Expect("\n="));
+    const std::string modes = " " + dir.Read("stty.txt") + " ";
+    EXPECT_TRUE(Has(modes, " icanon ") && Has(modes, " echo ")) << modes;
+    // The interactive shell: leave it with exit, and VORN is back at its prompt.
+    session.Type("$r = shell\r");
+    ASSERT_TRUE(session.Expect("To return to VORN, type:  EXIT <ENTER>")) << session.Output();
+    ASSERT_TRUE(session.Expect("child$ ")) << session.Output();
+    session.Type("exit 4\r");
+    ASSERT_TRUE(session.Expect("\n=")) << session.Output();
+    session.Type("set $r\r");
+    EXPECT_TRUE(session.Expect("$r = 4h (4t)")) << session.Output();
+    // Raw again: a single key is taken without Enter.
+    session.Type("$k = input key\r");
+    session.Settle();
+    session.Type("q");
+    ASSERT_TRUE(session.Expect("\n="));
+    session.Type("set $k\r");
+    EXPECT_TRUE(session.Expect("$k = \"q\"")) << session.Output();
+    session.Type("q\r");
+    EXPECT_EQ(session.WaitExit(), 0);
+}
+
 TEST_F(ScriptSession, StartupScript) {
     Write("vorn.txt", "set $$pref 1234h\nprint \"hidden\"\n");
     RunResult run = Run("calc $pref\n");
