@@ -3,16 +3,21 @@
 #include <cstring>
 
 #include "console/OutputCommands.h"
+#include "hcl/HclCommands.h"
 #include "lang/SetCommand.h"
 #include "shell/ScriptCommands.h"
+#include "shell/TimingCommands.h"
 #include "shell/UtilityCommands.h"
+#include "shell/VersionCommand.h"
+#include "shell/HelpCommand.h"
+#include "shell/InfoCommands.h"
 #include "shell/QuitCommand.h"
 
 // One row per command: group, aliases, handler, runs without controller, help line.
 // The order is the listing order of the help pages and the search order of FindCommand.
 const CommandEntry g_Commands[kCommandCount] = {
-    {GROUP_BASIC, "init", nullptr, false, "INIT [NOflags|ONLYflags]                  - Initializes LCD controller"},
-    {GROUP_BASIC, "m", nullptr, true, "M                                         - Shows current Mode info"},
+    {GROUP_BASIC, "init", CmdInit, false, "INIT [NOflags|ONLYflags]                  - Initializes LCD controller"},
+    {GROUP_BASIC, "m", CmdMode, true, "M                                         - Shows current Mode info"},
     {GROUP_BASIC, "show;sh", nullptr, true, "SHOW [..]                                 - Shows a test pattern to screen"},
     {GROUP_BASIC, "win", nullptr, false, "WIN [MAIN|PIP] [SA=addr] [F=n] [..]       - Sets up the display window"},
     {GROUP_BASIC, "set", CmdSet, true, "SET [token [expression]]                  - Sets register, feature, $variable"},
@@ -29,10 +34,10 @@ const CommandEntry g_Commands[kCommandCount] = {
     {GROUP_BASIC, "xbs;bitstatus", nullptr, false, "XBS REG[8|16|32]=r [BIT=b [GPIO=g]] [..]  - Register Bit Status"},
     {GROUP_BASIC, "bar;bar8;bar16;bar32", nullptr, false, "BAR[8|16|32] n [index [data]]             - Register Get/Set using PCI BAR"},
     {GROUP_BASIC, "q;quit;ex;exit", CmdQuit, true, "Q                                         - Quits VORN"},
-    {GROUP_BASIC, "?;help", nullptr, true, "? [regindex|searchtext]                   - Help, or use to search chip info"},
+    {GROUP_BASIC, "?;help", CmdHelp, true, "? [regindex|searchtext]                   - Help, or use to search chip info"},
     {GROUP_ADVANCED, "calc", CmdCalc, true, "CALC expression                           - Built-in calculator"},
     {GROUP_ADVANCED, "debug", nullptr, false, "DEBUG                                     - HCL debugging"},
-    {GROUP_ADVANCED, "diagnose;diagn", nullptr, true, "DIAGNOSE                                  - Diagnose using spec restrictions"},
+    {GROUP_ADVANCED, "diagnose;diagn", CmdDiagnose, true, "DIAGNOSE                                  - Diagnose using spec restrictions"},
     {GROUP_ADVANCED, "fdump;fdump8;fdump16;fdump32", nullptr, false, "FDUMP[8|16|32] file area s [e|len] [..]   - Write to file"},
     {GROUP_ADVANCED, "fload;fload8;fload16;fload32", nullptr, false, "FLOAD[8|16|32] file area s [e|len] [..]   - Read from file"},
     {GROUP_ADVANCED, "flog", CmdFlog, false, "FLOG file [CMD|OUT|SET=ON|OFF] [..]       - Logs output to file"},
@@ -41,20 +46,20 @@ const CommandEntry g_Commands[kCommandCount] = {
     {GROUP_ADVANCED, "l;l1;l2;l1a;l2a", nullptr, false, "L[1|2][A] index [[red green blue]|[data]] - Programs the Look-Up Tables"},
     {GROUP_ADVANCED, "run", CmdRun, true, "[RUN] [scriptfile]                        - Runs a script file"},
     {GROUP_ADVANCED, "runpath", CmdRunPath, true, "RUNPATH [path1[ path2 path3 .. pathN]]    - Sets path to run scripts from"},
-    {GROUP_ADVANCED, "ver;version", nullptr, true, "VER                                       - Show build version info"},
+    {GROUP_ADVANCED, "ver;version", CmdVer, true, "VER                                       - Show build version info"},
     {GROUP_SCRIPT, "goto", CmdGoto, true, "GOTO sectionname                          - Jumps execution to section"},
     {GROUP_SCRIPT, "section", CmdSection, true, "SECTION sectionname                       - Defines start of a section"},
     {GROUP_SCRIPT, "if", CmdIf, true, "IF expression [THEN] statements           - Single-line IF statement"},
     {GROUP_SCRIPT, "else", CmdElse, true, "ELSE statements                           - Tied to the last IF statement"},
     {GROUP_SCRIPT, "while", CmdWhile, true, "WHILE expression [DO] statements          - Single-line WHILE statement"},
-    {GROUP_SCRIPT, "delay", nullptr, true, "DELAY microseconds                        - Delays for a period of time"},
-    {GROUP_SCRIPT, "sleep", nullptr, true, "SLEEP milliseconds                        - Sleeps for a period of time"},
+    {GROUP_SCRIPT, "delay", CmdDelay, true, "DELAY microseconds                        - Delays for a period of time"},
+    {GROUP_SCRIPT, "sleep", CmdSleep, true, "SLEEP milliseconds                        - Sleeps for a period of time"},
     {GROUP_SCRIPT, "print", CmdPrint, true, "PRINT \"message\"|token|expression [..]     - Prints multiple messages|tokens"},
     {GROUP_SCRIPT, "input", CmdInput, true, "INPUT LINE|KEY|PEEK                       - Returns user keyboard input"},
     {GROUP_SCRIPT, "shell", CmdShell, true, "SHELL [\"command\" [\"args\"] [..]]           - Start system command shell"},
     {GROUP_SCRIPT, "singlestep", CmdSingleStep, true, "SINGLESTEP [ON|OFF]                       - Runs scripts one line at a time"},
     {GROUP_SCRIPT, "verbose", CmdVerbose, true, "VERBOSE [CMD|OUT|SET=ON|OFF] [..]         - Silences: COMmandline,OUTput,SETs"},
-    {GROUP_HIDDEN, "reset", nullptr, true, "RESET                                     - Reset USB interface"},
+    {GROUP_HIDDEN, "reset", CmdReset, true, "RESET                                     - Reset USB interface"},
 };
 
 bool FindCommand(const char* word, int* position) {
