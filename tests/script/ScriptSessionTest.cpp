@@ -39,12 +39,13 @@ int Count(const std::string& text, const std::string& what) {
 bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
 TEST_F(ScriptSession, AMistakeStopsTheScriptWithACaretAndThePromptGoesOn) {
-    Write("broken.txt", "print \"one\\n\"\ncalc 1+foo\nprint \"never\\n\"\n");
+    Write("broken.txt", "print \"one\\n\"\ncalc 1+\"a\"\nprint \"never\\n\"\n");
     Write("unknown.txt", "print \"one\\n\"\nnosuchword 1 2\nprint \"never\\n\"\n");
     const RunResult run = Run("broken\nprint \"after\\n\"\nunknown\nprint \"still\\n\"\n");
     EXPECT_EQ(run.status, 0);
-    // The script echoes "=calc 1+foo"; the caret stands under the f of foo.
-    EXPECT_TRUE(Has(run.output, "=calc 1+foo\n        ^\nERROR: Unknown token or expression.\n")) << run.output;
+    // The script echoes the line; the caret stands under the "+" that cannot mix its operands.
+    EXPECT_TRUE(Has(run.output, "=calc 1+\"a\"\n       ^\nERROR: Cannot mix numerical and string values here.\n"))
+        << run.output;
     EXPECT_TRUE(Has(run.output, "=nosuchword 1 2\nERROR: 'nosuchword.txt' is not a valid command or script file "
                                 "which can be opened.\n"))
         << run.output;
