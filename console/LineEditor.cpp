@@ -35,8 +35,8 @@ WordTree* g_tree = nullptr;
 const EditorIo* g_io = nullptr;
 bool g_announced = false;  // completion candidates were announced by the last TAB
 
-// A test run may fill the completion tree from VORN_TEST_WORDS (comma
-// separated) when no tree has been installed.
+// A test run may give its own completion words in VORN_TEST_WORDS (comma
+// separated); they then take the place of the installed tree.
 WordTree* TestWords() {
     static std::unique_ptr<WordTree> tree;
     static bool looked = false;
@@ -507,7 +507,8 @@ char* Edit(char* buffer, std::size_t size, bool* ended, bool history) {
     if (!g_io) console = ConsoleIo();
     const EditorIo& io = g_io ? *g_io : console;
 
-    WordTree* tree = g_tree ? g_tree : TestWords();
+    WordTree* tree = TestWords();
+    if (!tree) tree = g_tree;
     std::unique_ptr<View> view;
     if (io.terminal)
         view = std::make_unique<TerminalView>(io);
