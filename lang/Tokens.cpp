@@ -34,6 +34,7 @@ constexpr const char* kMustBeString = "Value must be a string.";
 constexpr const char* kStringValue = "Cannot use string value.";
 constexpr const char* kStringValueDisp = "Cannot use string value";
 constexpr const char* kUsbCfgWidth = "USB Config regs are only 8 bits.";
+constexpr const char* kExpectedExpression = "Expected an expression here.";
 constexpr const char* kUsbCfgIndex = "USB Config register index is beyond the configuration bytes.";
 
 uint32_t g_seed = 1;
@@ -330,12 +331,16 @@ std::size_t TopLevelComma(std::string_view s) {
     return std::string_view::npos;
 }
 
+bool Blank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
+
 int ParseBar(const Token& t, uint32_t& window, uint32_t& offset, const char** message) {
     const std::size_t comma = TopLevelComma(t.contents);
     window = 0;
     if (comma == std::string_view::npos) return EvaluateContents(t, offset, message);
     const std::string_view first = t.contents.substr(0, comma);
     const std::string_view second = t.contents.substr(comma + 1);
+    if (Blank(first)) return Fail(message, kExpectedExpression, static_cast<int>(t.open) + 2);
+    if (Blank(second)) return Fail(message, kExpectedExpression, static_cast<int>(t.open + comma) + 3);
     if (int e = EvaluateNumber(t, first, t.open + 1, window, message)) return e;
     return EvaluateNumber(t, second, t.open + 2 + comma, offset, message);
 }
