@@ -427,24 +427,24 @@ static_assert(kRowCount == 33, "the operator table has 33 rows");
 
 CompiledRow g_compiled[kRowCount];
 
-// Every row needs the first character of each of its literals somewhere in
-// the text. For each such character, the rows that need it; a text lacking
-// the character rules those rows out before any scan.
-struct FirstCharacter {
+// Every row needs each character of its literals somewhere in the text. For
+// each such character, the rows that need it; a text lacking the character
+// rules those rows out before any scan.
+struct NeededCharacter {
     char c;
     uint64_t rows;
 };
-FirstCharacter g_firstCharacters[kRowCount * 2];
-std::size_t g_firstCharacterCount = 0;
+NeededCharacter g_neededCharacters[128];
+std::size_t g_neededCharacterCount = 0;
 
 void NeedCharacter(std::size_t row, char c) {
-    for (std::size_t i = 0; i < g_firstCharacterCount; ++i) {
-        if (g_firstCharacters[i].c == c) {
-            g_firstCharacters[i].rows |= uint64_t{1} << row;
+    for (std::size_t i = 0; i < g_neededCharacterCount; ++i) {
+        if (g_neededCharacters[i].c == c) {
+            g_neededCharacters[i].rows |= uint64_t{1} << row;
             return;
         }
     }
-    g_firstCharacters[g_firstCharacterCount++] = {c, uint64_t{1} << row};
+    g_neededCharacters[g_neededCharacterCount++] = {c, uint64_t{1} << row};
 }
 
 // Splits each pattern into operands and literals once.
@@ -459,7 +459,6 @@ bool CompileRows() {
                 ++p;
                 continue;
             }
-            NeedCharacter(r, Lower(*p));
             while (*p && *p != 'e') {
                 LiteralItem& item = part.items[part.count++];
                 if (*p == '{') {
@@ -469,6 +468,7 @@ bool CompileRows() {
                     if (*p) ++p;
                 } else {
                     item.c = Lower(*p++);
+                    NeedCharacter(r, item.c);
                 }
             }
         }
@@ -529,7 +529,7 @@ Scan FindLiteral(std::string_view t, std::size_t from, const Part& lit, std::siz
 }
 
 // The rows that may match `t`, as a bit mask of row numbers: a row whose
-// literals start with a character the text lacks cannot match anywhere.
+// literals hold a character the text lacks cannot match anywhere.
 uint64_t CandidateRows(std::string_view t) {
     uint64_t present[2] = {};  // the (case-folded) ASCII characters of the text
     for (const char c : t) {
@@ -537,9 +537,9 @@ uint64_t CandidateRows(std::string_view t) {
         if (u < 128) present[u >> 6] |= uint64_t{1} << (u & 63);
     }
     uint64_t rows = (uint64_t{1} << kRowCount) - 1;
-    for (std::size_t i = 0; i < g_firstCharacterCount; ++i) {
-        const auto u = static_cast<unsigned char>(g_firstCharacters[i].c);
-        if (!((present[u >> 6] >> (u & 63)) & 1)) rows &= ~g_firstCharacters[i].rows;
+    for (std::size_t i = 0; i < g_neededCharacterCount; ++i) {
+        const auto u = static_cast<unsigned char>(g_neededCharacters[i].c);
+        if (!((present[u >> 6] >> (u & 63)) & 1)) rows &= ~g_neededCharacters[i].rows;
     }
     return rows;
 }
