@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "chipdef/ChipDef.h"
-#include "lang/InfoPages.h"
+#include "chipdef/ChipDefInfo.h"
 #include "console/LineEditor.h"
 #include "console/Log.h"
 #include "console/OutputState.h"

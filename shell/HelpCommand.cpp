@@ -11,7 +11,7 @@
 #include "console/Log.h"
 #include "console/OutputState.h"
 #include "lang/Helper.h"
-#include "lang/InfoPages.h"
+#include "chipdef/ChipDefInfo.h"
 #include "lang/SetCommand.h"
 #include "shell/CommandTable.h"
 
