@@ -539,7 +539,8 @@ uint64_t CandidateRows(std::string_view t) {
     uint64_t rows = (uint64_t{1} << kRowCount) - 1;
     for (std::size_t i = 0; i < g_neededCharacterCount; ++i) {
         const auto u = static_cast<unsigned char>(g_neededCharacters[i].c);
-        if (!((present[u >> 6] >> (u & 63)) & 1)) rows &= ~g_neededCharacters[i].rows;
+        const uint64_t missing = ((present[u >> 6] >> (u & 63)) & 1) ^ 1;
+        rows &= ~(g_neededCharacters[i].rows & (0 - missing));
     }
     return rows;
 }
