@@ -251,7 +251,7 @@ bool CmdWhile(int argc, ArgVector& argv, Value&) {
 
 bool CmdSingleStep(int argc, ArgVector& argv, Value&) {
     if (AskedForHelp(argv))
-        return Help(argv[0], {"\n", " %s [ON|OFF]\n\n", " Runs scripts one line at a time.\n"});
+        return Help(UpperWord(argv[0]).c_str(), {"\n", " %s [ON|OFF]\n\n", " Runs scripts one line at a time.\n"});
     if (argc > 2) return LogPrint(MSG_ERR, "ERROR: Too many arguments.\n");
     ShellState& shell = Shell();
     if (argc == 1) return LogPrint(MSG_SET, "SingleStep = %s\n", shell.singleStep ? "ON" : "OFF");
