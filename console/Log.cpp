@@ -79,13 +79,16 @@ bool PageLine() {
 
 static bool LogPrintV(int msgClass, const char* format, va_list args) {
     const bool result = msgClass != MSG_ERR;
-    std::string text = FormatV(format, args);
     const bool stepping = SingleSteppingScript();
-    if (g_output.logFile && (stepping || (msgClass & g_output.logMask))) {
+    const bool toLog = g_output.logFile && (stepping || (msgClass & g_output.logMask));
+    const bool toConsole = stepping || (msgClass & EffectiveConsoleMask()) != 0;
+    if (!toLog && !toConsole) return result;  // nothing to format for
+    std::string text = FormatV(format, args);
+    if (toLog) {
         std::fwrite(text.data(), 1, text.size(), g_output.logFile);
         std::fflush(g_output.logFile);
     }
-    if (!stepping && (msgClass & EffectiveConsoleMask()) == 0) return result;
+    if (!toConsole) return result;
     if (!WritePaged(text)) return false;
     return result;
 }

@@ -13,6 +13,10 @@
 
 namespace {
 
+// Where the words of the running statement stand on the echoed line.
+int g_wordColumns[kArgWords];
+bool g_haveColumns = false;
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -85,13 +89,19 @@ bool ExecuteLineAt(const char* text, std::size_t length, std::size_t base, bool*
     ShellState& shell = Shell();
     if (commandStart < end) {
         ArgVector& argv = *shell.argv;
-        const int count = Tokenize(text + commandStart, end - commandStart, argv);
+        int columns[kArgWords];
+        const int count = Tokenize(text + commandStart, end - commandStart, argv, columns);
+        for (int i = 0; i < count && i < kArgWords; ++i)
+            g_wordColumns[i] = static_cast<int>(base + commandStart) + columns[i];
+        g_haveColumns = true;
         if (count >= kArgWords) return LogPrint(MSG_ERR, "ERROR: Too many arguments (max %u).\n", kArgWords - 1);
         if (count > 0) {
             Value result;
             result.Clear();
             if (ran) *ran = true;
-            if (!ExecuteCommand(count, argv, result)) return false;
+            const bool ok = ExecuteCommand(count, argv, result);
+            g_haveColumns = false;  // the words may have been replaced by nested statements
+            if (!ok) return false;
             if (assignment) {
                 std::string token(text + start, text + wordEnd);
                 if (!AssignResult(token.c_str(), static_cast<int>(base + start), result)) return false;
@@ -109,7 +119,12 @@ bool ExecuteLine(const char* text, std::size_t length, bool* ran) {
     return ExecuteLineAt(text, length, 0, ran);
 }
 
-int Tokenize(const char* text, std::size_t length, ArgVector& argv) {
+int StatementWordColumn(int n) {
+    if (!g_haveColumns || n < 0 || n >= kArgWords) return -1;
+    return g_wordColumns[n];
+}
+
+int Tokenize(const char* text, std::size_t length, ArgVector& argv, int* columns) {
     argv.Clear();
     std::size_t pos = 0;
     while (pos < length && IsBlank(text[pos])) ++pos;
@@ -151,6 +166,7 @@ int Tokenize(const char* text, std::size_t length, ArgVector& argv) {
     while (pos < length && count < kArgWords) {
         const char c = text[pos];
         if (c == '\0') break;
+        if (columns && word.length == 0 && !IsSeparator(c)) columns[count] = static_cast<int>(pos);
         if (c == '"') {
             copyGroup('"', '"');
         } else if (c == '(') {

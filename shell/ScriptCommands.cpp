@@ -90,6 +90,10 @@ bool Help(const char* word, std::initializer_list<const char*> lines) {
 }
 
 int WordColumn(const ArgVector& argv, int n) {
+    // The dispatcher knows where the words of the running statement really stand.
+    if (&argv == Shell().argv) {
+        if (int recorded = StatementWordColumn(n); recorded >= 0) return recorded;
+    }
     int column = 0;
     for (int i = 0; i < n && i < kArgWords; ++i) column += static_cast<int>(std::strlen(argv[i])) + 1;
     return column;

@@ -169,6 +169,11 @@ TEST(Dispatch, ErrorCaretPointsAtTheColumn) {
     // "=calc 1+": the caret stands after the '+', below the prompt line.
     EXPECT_NE(run.output.find("\n        ^\nERROR: Expected an expression here.\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("ERROR: "), std::string::npos);
+    // After a semicolon and extra blanks the caret still stands under the echoed text.
+    auto later = RunPiped(Options(), "h 50;   calc   1+\n");
+    EXPECT_NE(later.output.find("=h 50;   calc   1+\nCurrent Halt setting: 50 lines\n                  ^\nERROR: Expected an expression here.\n"),
+              std::string::npos)
+        << later.output;
 }
 
 TEST(Output, PercentSignsPassThroughUnchanged) {
