@@ -1,6 +1,7 @@
 #include "lang/Tokens.h"
 
 #include <cctype>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
