@@ -10,7 +10,6 @@ struct ShellState {
     bool quit = false;               // set by Q; ends the main loop and stops scripts
     bool controllerPresent = true;   // false after /nocard
     bool singleStep = false;         // SINGLESTEP ON/OFF
-    unsigned randomSeed = 1;         // state of the rand token
     int pageWidth = 80;              // width of information pages and the RUN listing
     std::string runPath[kRunPathEntries];  // entry 0: start-up directory with "/" appended
     ArgVector* argv = nullptr;       // the shared argument vector
