@@ -93,6 +93,7 @@ void seDelayMicroseconds(uint32_t microseconds) {
     using namespace hcl;
     if (microseconds == 0) return;
     EnsureCalibrated();
+    if (g_psPerTick == 0) return;  // no clock to measure by (reported at the prompt)
     uint64_t target = Tsc() + static_cast<uint64_t>(microseconds) * 1000000ull / g_psPerTick;
     while (Tsc() < target) {
     }

@@ -49,6 +49,12 @@ TEST_F(Timing, MissingPerformanceCounterFailsCalibration) {
     console.CarryOn();
     EXPECT_EQ(CalibrateSystemClock(), 0);
     EXPECT_EQ(console.Take(), "ASSERT - CalibrateSystemClock() QueryPerformanceFrequency() failed.\nAbort [Y]: \a\n");
+    // Carrying on without a clock: every use asks again and nothing divides by the missing rate.
+    console.CarryOn(2);
+    seDelayMicroseconds(10);
+    EXPECT_EQ(seGetTickMs(), 0u);
+    EXPECT_EQ(console.asserts, 3);
+    EXPECT_EQ(hcl::PicosecondsPerTick(), 0u);
 }
 
 TEST_F(Timing, MillisecondClockAndDelayFollowTheCounter) {
