@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
 #include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,10 +47,17 @@ bool ReadFilePrefix(const std::string& path, std::size_t maxBytes, std::string& 
     text.clear();
     FILE* f = OpenFile(path, "rb");
     if (!f) return false;
-    text.resize(maxBytes);
+    // Size the buffer by the file, not by the limit: a script of a few lines
+    // needs no 200 KB. One byte more than the size notices a file that grows.
+    std::size_t capacity = maxBytes;
+    struct stat st {};
+    if (::fstat(::fileno(f), &st) == 0 && st.st_size >= 0 && static_cast<uint64_t>(st.st_size) < maxBytes)
+        capacity = static_cast<std::size_t>(st.st_size) + 1;
+    text.resize(capacity);
     std::size_t got = 0;
     while (got < maxBytes) {
-        const std::size_t n = std::fread(text.data() + got, 1, maxBytes - got, f);
+        if (got == text.size()) text.resize(std::min(maxBytes, text.size() * 2 + 4096));
+        const std::size_t n = std::fread(text.data() + got, 1, text.size() - got, f);
         if (n == 0) break;
         got += n;
     }
@@ -83,6 +91,25 @@ std::vector<std::string> ListFiles(const std::string& directory, const std::stri
     ::closedir(d);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+bool FindFileIgnoringCase(const std::string& path, std::string& found) {
+    const std::size_t slash = path.rfind(kDirectorySeparator);
+    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (base.empty()) return false;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return false;
+    std::vector<std::string> matches;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() == base.size() && ::strcasecmp(name.c_str(), base.c_str()) == 0 && IsRegular(dir + name))
+            matches.push_back(name);
+    }
+    ::closedir(d);
+    if (matches.empty()) return false;
+    found = dir + *std::min_element(matches.begin(), matches.end());
+    return true;
 }
 
 std::string CurrentDirectory() {

@@ -29,6 +29,13 @@ FILE* OpenFile(const std::string& path, const char* mode);
 // order. Names beginning with "." are left out, as a shell's "*.txt" would.
 std::vector<std::string> ListFiles(const std::string& directory, const std::string& suffix);
 
+// File names on Windows hosts ignore case, and VORN's command words are
+// lower-cased: when `path` names no file, the regular file in the same
+// directory whose name equals its last part without regard to (ASCII) case,
+// the first in byte order. False when there is none; the directory part
+// itself must match exactly.
+bool FindFileIgnoringCase(const std::string& path, std::string& found);
+
 // The current working directory (without a trailing "/"); "." when unknown.
 std::string CurrentDirectory();
 

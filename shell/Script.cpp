@@ -63,14 +63,22 @@ std::string ScriptName(const std::string& word, const char* scope) {
     return name;
 }
 
+// Reads the script `path`, or the file whose name differs from it only in
+// case (command words reach us lower-cased).
+bool ReadScriptFile(const std::string& path, std::string& text) {
+    if (platform::ReadFilePrefix(path, kMaxScriptBytes, text)) return true;
+    std::string actual;
+    return platform::FindFileIgnoringCase(path, actual) && platform::ReadFilePrefix(actual, kMaxScriptBytes, text);
+}
+
 // Finds the script along RUNPATH and reads it. `tried` is the last name tried.
 bool FindScript(const std::string& name, std::string& text, std::string& tried) {
     for (const std::string& dir : Shell().runPath) {
         std::string path = dir + name;
-        if (platform::ReadFilePrefix(path, kMaxScriptBytes, text)) return true;
+        if (ReadScriptFile(path, text)) return true;
         path += ".txt";
         tried = path;
-        if (platform::ReadFilePrefix(path, kMaxScriptBytes, text)) return true;
+        if (ReadScriptFile(path, text)) return true;
     }
     return false;
 }

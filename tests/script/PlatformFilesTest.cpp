@@ -45,6 +45,28 @@ TEST(PlatformFiles, ReadingStopsAtTheLimitAndRefusesDirectories) {
     EXPECT_FALSE(platform::CanReadFile(dir.path()));
     EXPECT_FALSE(platform::FileExists(""));
     EXPECT_FALSE(platform::CurrentDirectory().empty());
+
+    // A file whose size says nothing (0 here) is still read up to the limit.
+    ASSERT_TRUE(platform::ReadFilePrefix("/proc/self/status", 100000, text));
+    EXPECT_NE(text.find("Name:"), std::string::npos);
+    EXPECT_GT(text.size(), 100u);
+}
+
+TEST(PlatformFiles, FindingAFileWithoutRegardToCase) {
+    vorntest::TempDir dir;
+    dir.Write("Setup.TXT", "s");
+    dir.Write("b.txt", "lower");
+    dir.Write("B.txt", "upper");
+    ::mkdir((dir.path() + "/Folder.txt").c_str(), 0755);
+    std::string found;
+    ASSERT_TRUE(platform::FindFileIgnoringCase(dir.path() + "/setup.txt", found));
+    EXPECT_EQ(found, dir.path() + "/Setup.TXT");
+    ASSERT_TRUE(platform::FindFileIgnoringCase(dir.path() + "/b.TXT", found));
+    EXPECT_EQ(found, dir.path() + "/B.txt") << "the first in byte order";
+    EXPECT_FALSE(platform::FindFileIgnoringCase(dir.path() + "/folder.txt", found)) << "only regular files";
+    EXPECT_FALSE(platform::FindFileIgnoringCase(dir.path() + "/setup", found));
+    EXPECT_FALSE(platform::FindFileIgnoringCase(dir.path() + "/", found));
+    EXPECT_FALSE(platform::FindFileIgnoringCase(dir.path() + "/none/setup.txt", found));
 }
 
 TEST(PlatformCommandInterpreter, ExitStatusAndSignals) {

@@ -86,6 +86,22 @@ TEST_F(ScriptSession, NamesExtensionsAndRun) {
     EXPECT_TRUE(Has(run.output, "=run foo.txt\n\n=print \"txt\\n\"\ntxt\n")) << run.output;
 }
 
+TEST_F(ScriptSession, ScriptNamesIgnoreCaseWhenNoExactNameExists) {
+    // The dispatcher lower-cases a command word, so a bare name only finds
+    // MixedCase.txt when names are matched without regard to case.
+    Write("MixedCase.txt", "print \"mixed\\n\"\n");
+    dir.Write("Lib/Tool.TXT", "print \"tool\\n\"\n");
+    Write("same.txt", "print \"exact\\n\"\n");
+    Write("SAME.txt", "print \"other\\n\"\n");
+    const RunResult run = Run("MixedCase\nrun MIXEDCASE.TXT\nrun Lib/tool.txt\nSame\nrun same\nnomatch\n");
+    const std::string& out = run.output;
+    EXPECT_EQ(Count(out, "\nmixed\n"), 2) << out;
+    EXPECT_TRUE(Has(out, "=run Lib/tool.txt\n\n=print \"tool\\n\"\ntool\n")) << out;
+    EXPECT_TRUE(Has(out, "=run same\n\n=print \"exact\\n\"\nexact\n")) << "an exact name comes first\n" << out;
+    EXPECT_TRUE(Has(out, "=Same\n\n=print \"exact\\n\"\nexact\n")) << out;
+    EXPECT_TRUE(Has(out, "ERROR: 'nomatch.txt' is not a valid command or script file")) << out;
+}
+
 TEST_F(ScriptSession, LocalAndGlobalVariables) {
     Write("scope.txt",
           "print \"inside {$x}\\n\"\n"
