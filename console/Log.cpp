@@ -109,6 +109,8 @@ bool LogErrorAt(int column, const char* format, ...) {
     va_start(args, format);
     std::string text = FormatV(format, args);
     va_end(args);
-    platform::ConsoleWrite(text);
+    // The message is neither masked, logged nor paged; only a silenced console
+    // (the startup script runs with no class shown, errors included) keeps it.
+    if ((g_output.consoleMask & MSG_ERR) || SingleSteppingScript()) platform::ConsoleWrite(text);
     return false;
 }

@@ -17,5 +17,7 @@ enum : int {
 bool LogPrint(int msgClass, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Points a caret at `column` of the echoed command line (counted from 0 after
-// the prompt), then writes the message straight to the console. Always false.
+// the prompt), then writes the message straight to the console (unmasked,
+// unlogged, unpaged; kept back only while the console mask hides errors too,
+// as during the startup script). Always false.
 bool LogErrorAt(int column, const char* format, ...) __attribute__((format(printf, 2, 3)));

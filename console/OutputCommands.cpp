@@ -63,10 +63,12 @@ bool CmdVerbose(int argc, ArgVector& argv, Value&) {
     for (int i = 1; i < argc; ++i) {
         int mask = levelMask ? view.verboseMask() : Output().consoleMask;
         if (!ApplyVerboseWord(argv[i], mask)) return LogPrint(MSG_ERR, "ERROR: \"%s\" is unknown.", argv[i]);
+        // Only the CMD, OUT and SET bits change: errors stay as they were
+        // (shown at the prompt, hidden while the startup script runs).
         if (levelMask)
             view.setVerboseMask(mask);
         else
-            Output().consoleMask = mask | MSG_ERR;
+            Output().consoleMask = mask;
     }
     if (argc == 1 || !ScriptRunning()) {
         int mask = EffectiveConsoleMask();

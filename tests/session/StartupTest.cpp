@@ -142,4 +142,27 @@ TEST(Startup, FaultyStartupScriptStillStartsWithoutTheMessage) {
     EXPECT_NE(run.output.find("Current Halt setting: 0 lines"), std::string::npos) << "the console mask is back";
 }
 
+TEST(Startup, NoErrorOfTheStartupScriptReachesTheConsole) {
+    // A VERBOSE line changes only its own channels, so the errors after it stay
+    // hidden; an error with a caret is kept back as well.
+    const char* scripts[] = {
+        "verbose set=off out=on\nnosuchcommand\n",
+        "calc 1+\n",
+        "verbose cmd=on\n$v = calc 1+\n",
+    };
+    for (const char* script : scripts) {
+        vorntest::TempDir dir;
+        dir.Write("vorn.txt", script);
+        SessionOptions options = Args({"/nocard"});
+        options.workDir = dir.path();
+        auto run = RunPiped(options, "h\ncalc 1+\n");
+        EXPECT_EQ(run.status, 0);
+        const std::size_t prompt = run.output.find("\n=");
+        ASSERT_NE(prompt, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("ERROR"), run.output.find("ERROR: Expected an expression here.", prompt))
+            << script << "\n" << run.output;
+        EXPECT_NE(run.output.find("Current Halt setting: 0 lines"), std::string::npos) << run.output;
+    }
+}
+
 }  // namespace
