@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace platform {
 
@@ -30,6 +31,32 @@ bool ParseUsbId(const std::string& text, UsbId* id) {
     if (id) *id = parsed;
     return true;
 }
+
+int ReceiveSkippingEmpty(const BulkInAttempt& attempt, unsigned timeoutMs, const std::function<uint64_t()>& nowMs,
+                         std::size_t* received) {
+    *received = 0;
+    const uint64_t start = nowMs();
+    for (;;) {
+        uint64_t spent = nowMs() - start;
+        if (spent >= timeoutMs) return LIBUSB_ERROR_TIMEOUT;  // a limit of 0 would mean "wait for ever"
+        std::size_t got = 0;
+        int rc = attempt(static_cast<unsigned>(timeoutMs - spent), &got);
+        if (rc != 0 || got > 0) {
+            *received = got;
+            return rc;
+        }
+    }
+}
+
+namespace {
+
+uint64_t MonotonicMilliseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+}  // namespace
 
 UsbDevice::~UsbDevice() {
     Close();
@@ -128,9 +155,15 @@ bool UsbDevice::BulkIn(uint8_t* buffer, std::size_t size, unsigned timeoutMs, st
         if (error) *error = LIBUSB_ERROR_NO_DEVICE;
         return false;
     }
-    int done = 0;
-    int rc = libusb_bulk_transfer(handle_, inEndpoint_, buffer, static_cast<int>(size), &done, timeoutMs);
-    std::size_t got = done > 0 ? static_cast<std::size_t>(done) : 0;
+    std::size_t got = 0;
+    int rc = ReceiveSkippingEmpty(
+        [&](unsigned limitMs, std::size_t* n) {
+            int done = 0;
+            int r = libusb_bulk_transfer(handle_, inEndpoint_, buffer, static_cast<int>(size), &done, limitMs);
+            *n = done > 0 ? static_cast<std::size_t>(done) : 0;
+            return r;
+        },
+        timeoutMs == 0 ? 1 : timeoutMs, MonotonicMilliseconds, &got);
     if (received) *received = got < size ? got : size;
     if (rc != 0) {
         if (error) *error = rc;

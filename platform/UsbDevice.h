@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct libusb_context;
@@ -16,6 +17,17 @@ struct UsbId {
 };
 // Reads "vvvv:pppp" (hexadecimal); false for anything else.
 bool ParseUsbId(const std::string& text, UsbId* id);
+
+// One bulk IN transfer with the given time limit (never 0): a libusb result
+// code, and the bytes received in `received`.
+using BulkInAttempt = std::function<int(unsigned timeoutMs, std::size_t* received)>;
+// Receives one packet within `timeoutMs` (milliseconds of `nowMs`). A
+// zero-length packet is no answer: receiving goes on until data arrives or
+// the time runs out, so a device that sends nothing but empty packets fails
+// like a silent one (LIBUSB_ERROR_TIMEOUT) instead of holding its caller in
+// a loop of empty receives.
+int ReceiveSkippingEmpty(const BulkInAttempt& attempt, unsigned timeoutMs, const std::function<uint64_t()>& nowMs,
+                         std::size_t* received);
 
 class UsbDevice {
 public:
@@ -33,6 +45,7 @@ public:
 
     // Bulk transfers with a time limit. On failure `error` holds the libusb
     // error code (negative); `transferred`/`received` hold what moved anyway.
+    // BulkIn skips zero-length packets (ReceiveSkippingEmpty).
     bool BulkOut(const uint8_t* data, std::size_t length, unsigned timeoutMs, std::size_t* transferred, int* error);
     bool BulkIn(uint8_t* buffer, std::size_t size, unsigned timeoutMs, std::size_t* received, int* error);
 

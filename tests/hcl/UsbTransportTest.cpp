@@ -2,7 +2,10 @@
 // adapter choice by VORN_ADAPTER.
 #include <cstdlib>
 
+#include <libusb.h>
+
 #include "hcl/Hcl.h"
+#include "platform/UsbDevice.h"
 #include "tests/hcl/FakeBridge.h"
 
 namespace hcltest {
@@ -128,6 +131,50 @@ TEST_F(Transport, UsbAdapterThatIsNotThere) {
     EXPECT_FALSE(seUsbTransportOpen());
     EXPECT_NE(console.Take().find("failed to open\n"), std::string::npos);
     unsetenv("VORN_USB_ID");
+}
+
+// A real adapter's receive: zero-length packets are skipped within the time
+// limit, so an adapter that sends nothing else cannot hold a block read in a
+// loop of empty receives; what it does send comes through.
+TEST(UsbReceive, EmptyPacketsAreNoAnswer) {
+    struct Case {
+        const char* what;
+        std::vector<std::size_t> packets;  // sizes the device sends, one per transfer; then it stays silent
+        int rc;
+        std::size_t received;
+        std::size_t attempts;
+    };
+    const Case cases[] = {
+        {"data at once", {6}, 0, 6, 1},
+        {"data after empty packets", {0, 0, 0, 512}, 0, 512, 4},
+        {"nothing but empty packets", std::vector<std::size_t>(5000, 0), LIBUSB_ERROR_TIMEOUT, 0, 1000},
+        {"silence", {}, LIBUSB_ERROR_TIMEOUT, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint64_t nowMs = 0;
+        std::size_t next = 0;
+        std::vector<unsigned> limits;
+        auto attempt = [&](unsigned limitMs, std::size_t* got) {
+            limits.push_back(limitMs);
+            if (next >= c.packets.size()) {  // silent: the whole limit passes
+                nowMs += limitMs;
+                *got = 0;
+                return int{LIBUSB_ERROR_TIMEOUT};
+            }
+            ++nowMs;  // a packet takes a millisecond
+            *got = c.packets[next++];
+            return 0;
+        };
+        std::size_t received = 99;
+        int rc = platform::ReceiveSkippingEmpty(attempt, 1000, [&] { return nowMs; }, &received);
+        EXPECT_EQ(rc, c.rc);
+        EXPECT_EQ(received, c.received);
+        EXPECT_EQ(limits.size(), c.attempts);
+        EXPECT_EQ(limits.front(), 1000u);
+        for (unsigned limit : limits) EXPECT_GT(limit, 0u);  // 0 would mean no limit at all
+        EXPECT_LE(nowMs, 1000u);
+    }
 }
 
 }  // namespace
