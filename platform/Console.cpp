@@ -45,7 +45,9 @@ int g_column = 0;
 enum class OutState { Text, Escape, Csi } g_outState = OutState::Text;
 std::string g_csiParams;
 
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// Signals whose default action ends the process: the terminal is put back first.
+constexpr int kFatalSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,
+                                 SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGSYS, SIGVTALRM};
 struct sigaction g_previous[NSIG];
 
 void WriteAll(const char* data, std::size_t size) {
@@ -102,7 +104,7 @@ void OnFatalSignal(int sig, siginfo_t* info, void*) {
     errno = saved;
     // A fault raised by the processor repeats when the handler returns; a
     // signal sent by someone must be raised again.
-    bool fault = (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE) && info && info->si_code > 0;
+    bool fault = (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) && info && info->si_code > 0;
     if (!fault) ::raise(sig);
 }
 

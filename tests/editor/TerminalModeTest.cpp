@@ -37,6 +37,7 @@ public:
             dup2(slave_, 1);
             dup2(slave_, 2);
             close(master_);
+            signal(SIGPIPE, SIG_DFL);  // other tests of this program ignore it
             if (chdir(dir_.path().c_str()) != 0) _exit(126);
             setenv("VORN_ADAPTER", "sim", 1);
             setenv("TERM", "xterm", 1);
@@ -136,6 +137,8 @@ TEST(TerminalMode, RawWhileRunningAndRestoredOnEveryWayOut) {
         {"SIGQUIT", nullptr, SIGQUIT, SIGQUIT},
         {"SIGSEGV", nullptr, SIGSEGV, SIGSEGV},
         {"SIGABRT", nullptr, SIGABRT, SIGABRT},
+        {"SIGPIPE (output to a closed pipe)", nullptr, SIGPIPE, SIGPIPE},
+        {"SIGUSR1", nullptr, SIGUSR1, SIGUSR1},
     };
     for (const Exit& e : exits) {
         Terminal term;

@@ -109,6 +109,7 @@ bool PtySession::Start(const SessionOptions& options) {
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ < 0) return false;
     if (pid_ == 0) {
+        signal(SIGPIPE, SIG_DFL);  // as a shell starts it: the test itself ignores SIGPIPE
         if (chdir(workDir_.c_str()) != 0) _exit(126);
         execve(image.argv[0], image.argv.data(), image.envp.data());
         _exit(127);
@@ -221,6 +222,7 @@ RunResult RunPiped(const SessionOptions& options, std::string_view input, int ti
         close(out[0]);
         close(out[1]);
         setsid();  // no controlling terminal
+        signal(SIGPIPE, SIG_DFL);
         if (chdir(workDir.c_str()) != 0) _exit(126);
         execve(image.argv[0], image.argv.data(), image.envp.data());
         _exit(127);
