@@ -6,6 +6,7 @@
 
 #include "hcl/HclAssert.h"
 #include "hcl/usbibridge.h"
+#include "platform/Console.h"
 #include "platform/Environment.h"
 #include "platform/UsbDevice.h"
 #include "sim/Board.h"
@@ -83,6 +84,7 @@ public:
     bool Open(const char*) override {
         static bool told = false;
         if (!told) {
+            if (platform::ConsoleCursorColumn() != 0) ConsoleText("\n");  // after RESET's " Resetting ..."
             ConsoleText("NOTE: VORN_ADAPTER=sim - talking to the simulated board, not to hardware.\n");
             told = true;
         }

@@ -133,19 +133,23 @@ private:
 };
 
 TEST(ConfigurationBlock, APatchedByteFailsTheCrcUnlessNoCrc) {
-    PatchedProgram program;
-    ASSERT_TRUE(program.Found());
-    program.At(0x300) ^= 0x01;  // inside LCD1Regs, covered by the CRC
-    TempDir dir;
-    SessionOptions options = OnSim();
-    options.binary = program.Write(dir);
-    auto run = RunPiped(options, "init\ninit nocrc\nq\n");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.output.find("(error)\n"), std::string::npos) << run.output;
-    std::size_t error = run.output.find("ERROR: Config CRC does not match configuration\n");
-    ASSERT_NE(error, std::string::npos) << run.output;
-    EXPECT_NE(run.output.find(kEvents, error), std::string::npos) << run.output;
-    EXPECT_EQ(Count(run.output, kEvents), 1);
+    // The first byte the CRC covers (szChipId), one inside LCD1Regs, the block's last byte.
+    for (std::size_t offset : {0x214, 0x300, 0x177D}) {
+        SCOPED_TRACE(offset);
+        PatchedProgram program;
+        ASSERT_TRUE(program.Found());
+        program.At(offset) ^= 0x01;
+        TempDir dir;
+        SessionOptions options = OnSim();
+        options.binary = program.Write(dir);
+        auto run = RunPiped(options, "init\ninit nocrc\nq\n");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_NE(run.output.find("(error)\n"), std::string::npos) << run.output;
+        std::size_t error = run.output.find("ERROR: Config CRC does not match configuration\n");
+        ASSERT_NE(error, std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(kEvents, error), std::string::npos) << run.output;
+        EXPECT_EQ(Count(run.output, kEvents), 1);
+    }
 }
 
 TEST(ConfigurationBlock, ADescriptionShowsInTheBanner) {
