@@ -311,7 +311,9 @@ protected:
     bool IsFeatureReservedRecord(const FeatureDef& f) const;
     bool IsPartFeatureName(const std::string& keyName) const;
     const char* FormatValueOf(int iFeature, uint32_t raw, bool onRead, bool numericIsRaw);
-    int ParseListTextAt(int iFeature, const char* text);
+    // The value record the text selects, or -1; tryNumber off compares the
+    // value texts only.
+    int ParseListTextAt(int iFeature, const char* text, bool tryNumber = true);
     int SelectableValue(const FeatureDef& f, int j) const;
     std::string FeatureTitle(int iFeature, unsigned flags);
     uint32_t RawOfFeature(int iFeature);

@@ -343,11 +343,23 @@ bool ChipDefBase::SetValue(const char* name, uint32_t value) {
         return written && inRange;
     }
     if (type == FT_LIST) {
-        // A display value of a list is its raw value: choose the record that
-        // covers it (whatever the radix its text would be written in).
+        // The value goes in as a text in the list's radix, so that a number
+        // no record covers still chooses the value of that name (8 for the
+        // 8-bit entry of busWidth). The text of a decimal value from 10 on
+        // would read back as hexadecimal: such a value chooses the record
+        // that covers it as a raw value, else the value of that name.
+        char text[16];
+        if (f.Radix == 16) {
+            std::snprintf(text, sizeof text, "%X", value);
+            return SetValueText(name, text);
+        }
+        if (f.Radix != 10) return false;
+        std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(value));
+        if (value < 10) return SetValueText(name, text);
         for (const FeatureValueDef& v : f.Values)
             if (v.Index <= value && value <= v.ToIndex) return SetRawValue(name, value);
-        return false;
+        int position = ParseListTextAt(iFeature, text, false);
+        return position >= 0 && SetRawValue(name, f.Values[static_cast<std::size_t>(position)].Index);
     }
     if (type == FT_BOOL) return SetRawValue(name, value);
     if (type == FT_SEQU) return false;
@@ -462,10 +474,10 @@ const char* ChipDefBase::FormatValue(const char* name, uint32_t raw, bool onRead
     return FormatValueOf(iFeature, raw, onRead, true);
 }
 
-int ChipDefBase::ParseListTextAt(int iFeature, const char* text) {
+int ChipDefBase::ParseListTextAt(int iFeature, const char* text, bool tryNumber) {
     const FeatureDef& f = m_Features[static_cast<std::size_t>(iFeature)];
     uint32_t raw;
-    if (ListTextNumber(text, raw)) {
+    if (tryNumber && ListTextNumber(text, raw)) {
         for (std::size_t i = 0; i < f.Values.size(); ++i)
             if (f.Values[i].Index <= raw && raw <= f.Values[i].ToIndex) return static_cast<int>(i);
     }

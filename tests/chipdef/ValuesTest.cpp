@@ -175,6 +175,30 @@ TEST_F(Values, ListSetValueChoosesTheCoveringRecord) {
     EXPECT_STREQ(t.GetValueText("sel", true), "ten");
 }
 
+TEST_F(Values, ListSetValueFallsBackToTheValueOfThatName) {
+    // A value no record covers as a raw number chooses the value named so.
+    struct {
+        const char* feature;
+        uint32_t value;
+        bool ok;
+        const char* read;   // feature read back
+        uint32_t raw;
+    } cases[] = {
+        {"alphastep", 2, true, "alphastep", 2},    // INDEX 2 before the value named 2
+        {"alphastep", 8, true, "alphastep", 3},    // the value named 8
+        {"mgedbw", 16, true, "mgedbw", 2},         // decimal 16: the value named 16
+        {"mgedbw", 8, true, "mgedbw", 1},
+        {"buswidth", 16, true, "mgedbw", 2},       // busWidth 16-bit sets the data bus width
+        {"buswidth", 8, true, "mgedbw", 1},
+        {"blinkeffect", 7, false, "blinkeffect", 1},  // neither a record nor a name
+        {"pwrsve", 12, false, "pwrsve", 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(chip->SetValue(c.feature, c.value), c.ok) << c.feature << " " << c.value;
+        EXPECT_EQ(chip->GetRawValue(c.read), c.raw) << c.feature << " " << c.value;
+    }
+}
+
 TEST_F(Values, DirectionTexts) {
     TestChip t;
     t.Load(Doc({R"(<REGISTER REG="10" LEXNAME="R" NAME="r"/>)",
