@@ -523,17 +523,12 @@ bool ChipDef::SetSequenceEntry(const char* name, int i, uint32_t type, uint32_t 
     LowerName key(name);
     if (std::strcmp(key.text, "lcdseq") != 0 || i < 0 || i >= kLcdSeqCapacity) return false;
     if (!IsSequenceType(type) || value > 0x00FFFFFFu) return false;
-    bool hasComment = comment && *comment;
-    // Comments are tagged by entry number + 1 in one byte.
-    if (hasComment && i + 1 > 255) return false;
+    // Comments are tagged by entry number + 1 in one byte, so entries from
+    // 255 on have none. A comment that does not fit the pool is not kept;
+    // the entry itself is stored either way.
     if (i + 1 <= 255) {
-        char saved[kCommentPoolSize];
-        std::memcpy(saved, Config.sLCD1StringPool, kCommentPoolSize);
         PoolRemove(i + 1);
-        if (hasComment && !PoolAppend(i + 1, comment)) {
-            std::memcpy(Config.sLCD1StringPool, saved, kCommentPoolSize);
-            return false;
-        }
+        if (comment && *comment) PoolAppend(i + 1, comment);
     }
     Config.LCD1Regs[i] = type + value;
     return true;

@@ -303,23 +303,35 @@ TEST_F(Computed, LcdSequenceRefusals) {
     EXPECT_FALSE(chip->SetSequenceEntry("lcdseq", 0, 0x10000000u, 0x1000000, ""));  // value beyond 24 bits
     EXPECT_FALSE(chip->SetSequenceEntry("lcdseq", 0, 0, 1, ""));
     EXPECT_FALSE(chip->SetSequenceEntry("lcdseq", 0, 0x80000000u, 1, ""));
+    uint32_t type, value;
+    const char* comment;
+    // Entries from 255 on have no comment tag: the entry is stored without it.
     EXPECT_TRUE(chip->SetSequenceEntry("lcdseq", 300, 0x10000000u, 1, ""));
-    EXPECT_FALSE(chip->SetSequenceEntry("lcdseq", 300, 0x10000000u, 2, "no tag for it"));
-    EXPECT_EQ(chip->GetConfig().LCD1Regs[300], 0x10000001u);
+    EXPECT_TRUE(chip->SetSequenceEntry("lcdseq", 300, 0x10000000u, 2, "no tag for it"));
+    EXPECT_EQ(chip->GetConfig().LCD1Regs[300], 0x10000002u);
+    ASSERT_TRUE(chip->GetSequenceEntry("lcdseq", 300, type, value, comment));
+    EXPECT_EQ(comment, nullptr);
     EXPECT_FALSE(chip->SetSequenceLength("lcdseq", 769));
     EXPECT_TRUE(chip->SetSequenceLength("lcdseq", 0));
     EXPECT_EQ(chip->GetConfig().LCD1Regs[300], 0u);
-    // The comment pool holds 256 bytes: a comment that does not fit refuses its entry.
+    // The comment pool holds 256 bytes: comments that do not fit are not
+    // kept, but every entry is.
     std::string text;
     for (int i = 0; i < 30; ++i) text += "c" + std::to_string(i) + "(comment" + std::to_string(i) + ") ";
-    EXPECT_FALSE(chip->SetValueText("lcdseq", text.c_str()));
-    int stored = chip->GetSequenceLength("lcdseq");
-    EXPECT_GT(stored, 10);
-    EXPECT_LT(stored, 30);
-    uint32_t type, value;
-    const char* comment;
-    ASSERT_TRUE(chip->GetSequenceEntry("lcdseq", stored - 1, type, value, comment));
-    EXPECT_STREQ(comment, ("comment" + std::to_string(stored - 1)).c_str());
+    EXPECT_TRUE(chip->SetValueText("lcdseq", text.c_str()));
+    EXPECT_EQ(chip->GetSequenceLength("lcdseq"), 30);
+    int commented = 0;
+    while (commented < 30 && chip->GetSequenceEntry("lcdseq", commented, type, value, comment) && comment) {
+        EXPECT_STREQ(comment, ("comment" + std::to_string(commented)).c_str());
+        ++commented;
+    }
+    EXPECT_GT(commented, 10);
+    EXPECT_LT(commented, 30);
+    for (int i = commented; i < 30; ++i) {
+        ASSERT_TRUE(chip->GetSequenceEntry("lcdseq", i, type, value, comment));
+        EXPECT_EQ(value, static_cast<uint32_t>(std::stoul(std::to_string(i), nullptr, 16)));
+        EXPECT_EQ(comment, nullptr);
+    }
     // More entries than the sequence holds: the first refused one ends it.
     std::string many;
     for (int i = 0; i < 770; ++i) many += "p1 ";
