@@ -166,9 +166,9 @@ FrameTiming Chip::Timing() const {
     }
     t.systemClockHz = static_cast<uint32_t>(sys > 0xFFFFFFFFu ? 0xFFFFFFFFu : sys);
     t.pixelClockHz = t.systemClockHz / ((Reg(INTCLK) & 0xFu) + 1u);
-    t.lineClocks = (Reg(HDISP) & 0x7Fu) * 8u + (Reg(HNDP) & 0x3FFu);
+    t.lineClocks = (Reg(HDISP) & 0x7Fu) * 8u + (Reg(HNDP) & 0xFFu);
     t.displayLines = Reg(VDISP) & 0x3FFu;
-    t.frameLines = t.displayLines + (Reg(VNDP) & 0x3FFu);
+    t.frameLines = t.displayLines + (Reg(VNDP) & 0xFFu);
     return t;
 }
 

@@ -128,6 +128,10 @@ TEST_F(ChipTest, TeStatusFollowsTheFrameTimeline) {
     chip.WriteRegister(0x22, 0x0000);  // panel output off: no frames
     now = origin + 45000;
     EXPECT_EQ(chip.ReadRegister(0x22), 0x0000);
+    chip.WriteRegister(0x26, 0x0302);  // HNDP and VNDP are 8 bits wide: bits 15..8 count for nothing
+    chip.WriteRegister(0x2A, 0xFF02);
+    EXPECT_EQ(chip.Timing().lineClocks, 10u);
+    EXPECT_EQ(chip.Timing().frameLines, 6u);
 }
 
 TEST_F(ChipTest, PixelClockFromTheLockedPll) {
