@@ -89,6 +89,19 @@ TEST(Output, VerboseHidesChannelsButNeverErrors) {
     EXPECT_EQ(out.find("\n=", off), std::string::npos) << out.substr(off);
 }
 
+TEST(Output, VerboseInAScriptSilencesThatLevelOnly) {
+    TempDir dir;
+    dir.Write("quiet.txt", "verbose out=off\nprint \"hidden\\n\"\nverbose\n");
+    SessionOptions options = Options();
+    options.workDir = dir.path();
+    auto run = RunPiped(options, "quiet\nprint \"back\\n\"\nverbose\n");
+    const std::string& out = run.output;
+    EXPECT_EQ(out.find("hidden\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("VERBOSE = CMD:ON OUT:OFF SET:ON\n"), std::string::npos) << "the level's own state: " << out;
+    EXPECT_NE(out.find("back\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("VERBOSE = CMD:ON OUT:ON SET:ON\n"), std::string::npos) << "the prompt's channels: " << out;
+}
+
 TEST(Output, HaltPausesAndEscAbandonsThePage) {
     PtySession session;
     ASSERT_TRUE(session.Start(Options()));
