@@ -12,6 +12,7 @@
 #include "hcl/Lut.h"
 #include "hcl/usbibridge.h"
 #include "platform/Environment.h"
+#include "platform/UsbDevice.h"
 
 namespace {
 
@@ -92,12 +93,17 @@ int seAcquireController() {
 const char* seGetLastErrorHint() {
     static char hint[256];
     if (g_error != HCL_ERR_NO_ADAPTER || !g_usbAdapterMissing) return "";
-    auto id = platform::GetEnv("VORN_USB_ID");
+    // The adapter looked for; none when VORN_USB_ID could not be read (that was said already).
+    std::string id = hcl::kDefaultUsbId;
+    if (auto text = platform::GetEnv("VORN_USB_ID"); text && !text->empty())
+        id = platform::ParseUsbId(*text, nullptr) ? *text + " " : "";
+    else
+        id += " ";
     const char* name = hcl::UsbDeviceName();
     std::snprintf(hint, sizeof hint,
-                  "No USB bridge adapter %s was found as board %c. To use the simulated board instead, "
+                  "No USB bridge adapter %swas found as board %c. To use the simulated board instead, "
                   "start VORN with VORN_ADAPTER=sim.",
-                  id && !id->empty() ? id->c_str() : hcl::kDefaultUsbId, name[std::strlen(name) - 1]);
+                  id.c_str(), name[std::strlen(name) - 1]);
     return hint;
 }
 

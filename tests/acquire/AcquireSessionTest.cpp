@@ -49,16 +49,25 @@ TEST(Acquire, StartsOnTheSimulatedBoard) {
 }
 
 TEST(Acquire, MissingUsbAdapterEndsWithStatus1AndAHint) {
-    SessionOptions options;
-    options.env["VORN_ADAPTER"] = "usb";
-    options.env["VORN_USB_ID"] = "fffe:fffd";  // no such adapter anywhere
-    auto run = RunPiped(options, "q\n");
-    EXPECT_EQ(run.status, 1);
-    std::size_t error = run.output.find("ERROR: Unable to locate the USB adapter\n");
-    ASSERT_NE(error, std::string::npos) << run.output;
-    std::size_t hint = run.output.find("VORN_ADAPTER=sim", error);
-    EXPECT_NE(hint, std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find('\n', hint), run.output.size() - 1) << "the hint is the last line: " << run.output;
+    struct Case {
+        const char* id;
+        const char* named;  // how the hint names the adapter looked for
+    };
+    for (Case c : {Case{"fffe:fffd", "adapter fffe:fffd was found"},  // no such adapter anywhere
+                   Case{"zz", "adapter was found"}}) {                 // not an id: nothing was looked for
+        SCOPED_TRACE(c.id);
+        SessionOptions options;
+        options.env["VORN_ADAPTER"] = "usb";
+        options.env["VORN_USB_ID"] = c.id;
+        auto run = RunPiped(options, "q\n");
+        EXPECT_EQ(run.status, 1);
+        std::size_t error = run.output.find("ERROR: Unable to locate the USB adapter\n");
+        ASSERT_NE(error, std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.named, error), std::string::npos) << run.output;
+        std::size_t hint = run.output.find("VORN_ADAPTER=sim", error);
+        EXPECT_NE(hint, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find('\n', hint), run.output.size() - 1) << "the hint is the last line: " << run.output;
+    }
 }
 
 TEST(Acquire, InitAtThePrompt) {
