@@ -75,6 +75,16 @@ bool ListScripts(Value& result) {
     return true;
 }
 
+// The statements of IF, ELSE and WHILE: words `first`.. joined with single
+// blanks, behind as many blanks as word `first` stands into the statement, so
+// that the carets of their errors point into the echoed line.
+std::string ControlStatements(const ArgVector& argv, int first, int argc) {
+    const int column = WordColumn(argv, first);
+    std::string line(column > 0 ? static_cast<std::size_t>(column) : 0, ' ');
+    line += JoinWords(argv, first, argc);
+    return line;
+}
+
 const ScriptSection* FindSection(const ScriptFrame& frame, std::string_view name) {
     for (const ScriptSection& section : frame.sections)
         if (!section.name.empty() && EqualNoCase(section.name, name)) return &section;
@@ -220,7 +230,7 @@ bool CmdIf(int argc, ArgVector& argv, Value&) {
         return LogErrorAt(WordColumn(argv, 1) + column - 1, "ERROR: %s\n", message);
     g_lastIf = condition;
     if (!condition.IsTrue()) return true;
-    const std::string statements = JoinWords(argv, first, argc);
+    const std::string statements = ControlStatements(argv, first, argc);
     return ExecuteLine(statements.c_str(), statements.size());
 }
 
@@ -229,7 +239,7 @@ bool CmdElse(int argc, ArgVector& argv, Value&) {
         return Help(argv[0], {"\n", " ELSE statements\n\n", " Contrary condition of the last IF statement.\n"});
     if (argc < 2) return LogPrint(MSG_ERR, "ERROR: Missing statements in ELSE construct.\n");
     if (g_lastIf.IsTrue()) return true;
-    const std::string statements = JoinWords(argv, 1, argc);
+    const std::string statements = ControlStatements(argv, 1, argc);
     return ExecuteLine(statements.c_str(), statements.size());
 }
 
@@ -240,7 +250,7 @@ bool CmdWhile(int argc, ArgVector& argv, Value&) {
     if (first >= argc) return LogPrint(MSG_ERR, "ERROR: Improper WHILE construct.\n");
     // The statements overwrite the shared vector: keep what the loop needs.
     const std::string condition = argv[1];
-    const std::string statements = JoinWords(argv, first, argc);
+    const std::string statements = ControlStatements(argv, first, argc);
     Value v;
     const char* message = nullptr;
     if (int column = Evaluate(condition, v, CurrentScope(), &message))

@@ -63,6 +63,25 @@ TEST_F(ScriptSession, ErrorsInsideIfAndPrintPointIntoTheirWords) {
         << run.output;
     EXPECT_TRUE(Has(run.output, "=if (1+) then print \"x\"\n       ^\nERROR: Expected an expression here.\n"))
         << run.output;
+
+    // The statements of IF, ELSE and WHILE point into the echoed line too.
+    Write("ctl.txt", "if 1 then calc 1+\"a\"\n");
+    const RunResult ctl = Run(
+        "ctl\n"
+        "if 0 then h\n"
+        "else calc 1+\"a\"\n"
+        "while 1 do calc 2+\"a\"\n"
+        "if 1 then if (1+) then h\n"
+        "if 1 then $$v[] = calc\n");
+    const std::string& out = ctl.output;
+    // Each caret stands under the character the error names (blanks: its column plus the prompt).
+    const auto caret = [](int column) { return std::string(static_cast<std::size_t>(column) + 1, ' ') + "^\n"; };
+    EXPECT_TRUE(Has(out, "=if 1 then calc 1+\"a\"\n" + caret(16) + "ERROR: Cannot mix")) << out;
+    EXPECT_TRUE(Has(out, "=else calc 1+\"a\"\n" + caret(11) + "ERROR: Cannot mix")) << out;
+    EXPECT_TRUE(Has(out, "=while 1 do calc 2+\"a\"\n" + caret(17) + "ERROR: Cannot mix")) << out;
+    EXPECT_TRUE(Has(out, "=if 1 then if (1+) then h\n" + caret(16) + "ERROR: Expected an expression here.\n")) << out;
+    EXPECT_TRUE(Has(out, "=if 1 then $$v[] = calc\n0h (0t)\n" + caret(14) + "ERROR: Missing contents in brackets.\n"))
+        << out;
 }
 
 TEST_F(ScriptSession, NestingStopsAtTenLevels) {
