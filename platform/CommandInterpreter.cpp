@@ -1,5 +1,6 @@
 #include "platform/CommandInterpreter.h"
 
+#include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,6 +61,16 @@ bool RunChild(const char* path, char* const argv[], int* exitStatus) {
     return true;
 }
 
+// The user's login shell: $SHELL, else the password entry's, else /bin/sh.
+std::string LoginShell() {
+    const char* env = std::getenv("SHELL");
+    if (env && *env && ::access(env, X_OK) == 0) return env;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_shell && *entry->pw_shell &&
+                                                       ::access(entry->pw_shell, X_OK) == 0)
+        return entry->pw_shell;
+    return "/bin/sh";
+}
+
 }  // namespace
 
 bool RunCommandLine(const std::string& commandLine, int* exitStatus) {
@@ -71,8 +82,7 @@ bool RunCommandLine(const std::string& commandLine, int* exitStatus) {
 }
 
 bool RunInteractiveShell(int* exitStatus) {
-    const char* env = std::getenv("SHELL");
-    std::string shell = env && *env && ::access(env, X_OK) == 0 ? env : "/bin/sh";
+    std::string shell = LoginShell();
     char* argv[] = {shell.data(), nullptr};
     return RunChild(shell.c_str(), argv, exitStatus);
 }

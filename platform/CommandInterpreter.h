@@ -12,8 +12,9 @@ namespace platform {
 // when the interpreter could not be started.
 bool RunCommandLine(const std::string& commandLine, int* exitStatus);
 
-// Starts the user's shell ($SHELL, else /bin/sh) and waits until the user
-// leaves it; *exitStatus as above. False when it could not be started.
+// Starts the user's login shell ($SHELL, else the password entry's, else
+// /bin/sh) and waits until the user leaves it; *exitStatus as above. False
+// when it could not be started.
 bool RunInteractiveShell(int* exitStatus);
 
 }  // namespace platform
