@@ -38,14 +38,21 @@ struct WordBuilder {
     }
 };
 
-// Statements of one line; `base` is the column of text[0] in the echoed line.
-bool ExecuteLineAt(const char* text, std::size_t length, std::size_t base, bool* ran) {
+// Runs the first statement of `text`; `base` is the column of text[0] in the
+// echoed line. *rest becomes the offset just after the semicolon that ended
+// the statement, or npos when the statement ended the line.
+bool ExecuteStatement(const char* text, std::size_t length, std::size_t base, bool* ran, std::size_t* rest) {
+    *rest = std::string::npos;
     std::size_t pos = 0;
     while (pos < length && IsBlank(text[pos])) ++pos;
     const std::size_t start = pos;
+    // The first word ends at a blank, a tab or the end. Only its first six
+    // characters are looked at here (no control word is longer), so that a
+    // line of many statements is not scanned once per statement.
     std::size_t wordEnd = start;
-    while (wordEnd < length && !IsBlank(text[wordEnd]) && text[wordEnd] != '\0') ++wordEnd;
-    const bool control = IsControlWord(text + start, wordEnd - start);
+    auto inWord = [&](std::size_t i) { return i < length && !IsBlank(text[i]) && text[i] != '\0'; };
+    while (wordEnd - start < 6 && inWord(wordEnd)) ++wordEnd;
+    const bool control = !inWord(wordEnd) && IsControlWord(text + start, wordEnd - start);
 
     bool assignment = false;
     std::size_t commandStart = start;
@@ -103,12 +110,13 @@ bool ExecuteLineAt(const char* text, std::size_t length, std::size_t base, bool*
             g_haveColumns = false;  // the words may have been replaced by nested statements
             if (!ok) return false;
             if (assignment) {
+                while (inWord(wordEnd)) ++wordEnd;
                 std::string token(text + start, text + wordEnd);
                 if (!AssignResult(token.c_str(), static_cast<int>(base + start), result)) return false;
             }
         }
     }
-    if (endsAtSemicolon) return ExecuteLineAt(text + end + 1, length - end - 1, base + end + 1, ran);
+    if (endsAtSemicolon) *rest = end + 1;
     return true;
 }
 
@@ -116,7 +124,15 @@ bool ExecuteLineAt(const char* text, std::size_t length, std::size_t base, bool*
 
 bool ExecuteLine(const char* text, std::size_t length, bool* ran) {
     if (!text) return true;
-    return ExecuteLineAt(text, length, 0, ran);
+    // One statement after the other, in a loop: a script line may hold
+    // thousands of them.
+    std::size_t base = 0;
+    for (;;) {
+        std::size_t rest = 0;
+        if (!ExecuteStatement(text + base, length - base, base, ran, &rest)) return false;
+        if (rest == std::string::npos) return true;
+        base += rest;
+    }
 }
 
 int StatementWordColumn(int n) {
