@@ -294,5 +294,35 @@ TEST_F(Packets, ConfigurationByteAccess) {
     EXPECT_EQ(console.asserts, 1);
 }
 
+TEST_F(Packets, ConfigurationWritePrintsTheEnginesBeforeSendingAndWaitsForDone) {
+    std::string printedBeforeSend;
+    driver->onSend = [&](const SentPacket& p, FakeDriver&) {
+        if (!p.bytes.empty() && p.bytes[0] == 4) printedBeforeSend = console.out;
+    };
+    const std::string zeros = " Regs: 0x00 0x00 0x00 0x00 0x00 0x00";
+    const std::string lines = "\nCSCL:MGE 0 Regs: 0x00 0x00 0x00 0x00 0x00 0x07\nCSCL:MGE 1" + zeros + "\nCSCL:MGE 2" +
+                              zeros + "\nCSCL:MGE 3" + zeros + "\n";
+    struct Case {
+        uint8_t answer;
+        int result;
+    };
+    for (Case c : {Case{3, 1}, Case{11, 0}}) {  // done, refused
+        SCOPED_TRACE(c.answer);
+        driver->Clear();
+        console.Take();
+        driver->answers.push_back(TypeAnswer(c.answer));
+        EXPECT_EQ(seCsclWrConfigRegs(), c.result);
+        EXPECT_EQ(printedBeforeSend, lines);  // the cache as the open read it back
+        Bytes expected = {4, 0};
+        expected.resize(26, 0);
+        expected[2 + 5] = 7;
+        ASSERT_EQ(driver->sent.size(), 1u);
+        EXPECT_EQ(driver->sent[0].bytes, expected);
+        EXPECT_FALSE(driver->sent[0].transferFlag);
+        ASSERT_EQ(driver->receives.size(), 1u);
+        EXPECT_EQ(driver->receives[0].size, 26u);
+    }
+}
+
 }  // namespace
 }  // namespace hcltest
