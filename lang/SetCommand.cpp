@@ -19,7 +19,10 @@
 
 namespace {
 
+WordColumnSource g_wordColumns = nullptr;
+
 int WordColumn(const ArgVector& argv, int n) {
+    if (g_wordColumns) return g_wordColumns(argv, n);
     int column = 0;
     for (int i = 0; i < n; ++i) column += static_cast<int>(std::strlen(argv[i])) + 1;
     return column;
@@ -91,22 +94,33 @@ bool SetUserVariable(int argc, ArgVector& argv) {
     return PrintVariable(name.c_str(), v);
 }
 
-// A number literal names a register: "28" -> "REG[28h]". Returns how many
-// characters the rewrite added before the original text (for carets).
-std::string RegisterWord(const char* word, int* shift) {
+// A number literal names a register: "28" -> "REG[28h]". *rewritten tells
+// whether the word was replaced.
+std::string RegisterWord(const char* word, bool* rewritten) {
     uint32_t index = 0;
-    *shift = 0;
+    *rewritten = false;
     if (!ParseNumber(word, std::strlen(word), 16, nullptr, &index)) return word;
     char text[32];
     std::snprintf(text, sizeof text, "REG[%0*Xh]", TheChipDef().GetIndexWidth(), index);
-    *shift = 4;
+    *rewritten = true;
     return text;
+}
+
+// Maps a 0-based offset within the token as rewritten back onto the word as
+// typed: "REG[" stands for the word's start and the index for its digits;
+// offsets past the token keep their distance from its end.
+int TypedOffset(int offset, int tokenLength, int wordLength) {
+    constexpr int kPrefix = 4;  // "REG["
+    if (offset >= tokenLength) return wordLength + (offset - tokenLength);
+    offset -= kPrefix;
+    if (offset < 0) return 0;
+    return offset < wordLength ? offset : (wordLength > 0 ? wordLength - 1 : 0);
 }
 
 bool SetToken(int argc, ArgVector& argv) {
     const bool show = (EffectiveConsoleMask() & MSG_SET) != 0 || SingleSteppingScript();
-    int shift = 0;
-    const std::string token = RegisterWord(argv[1], &shift);
+    bool rewritten = false;
+    const std::string token = RegisterWord(argv[1], &rewritten);
     const int column = WordColumn(argv, 1);
     const int wordLength = static_cast<int>(std::strlen(argv[1]));
     const char* message = nullptr;
@@ -126,15 +140,21 @@ bool SetToken(int argc, ArgVector& argv) {
         error = WriteTokenValue(token.c_str(), token.size(), v, show, &message);
     }
     if (error) {
-        int offset = error - 1 - shift;
-        if (offset < 0) offset = 0;
-        if (shift && offset > wordLength) offset = wordLength;
-        return LogErrorAt(column + offset, "ERROR: %s\n", message ? message : "");
+        // Columns past the token and its blank (length + 2 and on) lie in the
+        // value, wherever the user typed it.
+        const int offset = error > 0 ? error - 1 : 0;
+        const int tokenLength = static_cast<int>(token.size());
+        const int at = argc == 3 && offset > tokenLength
+                           ? WordColumn(argv, 2) + (offset - tokenLength - 1)
+                           : column + (rewritten ? TypedOffset(offset, tokenLength, wordLength) : offset);
+        return LogErrorAt(at, "ERROR: %s\n", message ? message : "");
     }
     return true;
 }
 
 }  // namespace
+
+void SetWordColumnSource(WordColumnSource source) { g_wordColumns = source; }
 
 bool CmdSet(int argc, ArgVector& argv, Value&) {
     if (argv[1][0] == '?') {

@@ -23,6 +23,13 @@ inline constexpr int kInfoPageColumns = 80;
 
 bool CmdSet(int argc, ArgVector& argv, Value& result);
 
+// Where word `n` of the statement stands on the echoed line, for the carets of
+// SET's errors. The shell installs its own, which knows the blanks typed and
+// the statements before this one on the line; without one SET counts the
+// words and one blank after each.
+using WordColumnSource = int (*)(const ArgVector& argv, int n);
+void SetWordColumnSource(WordColumnSource source);
+
 // Writes `value` (a number, or a text as typed at a prompt) into the feature
 // `name` (lower case, available). With `show` the write is echoed (class SET).
 int SetFeature(const char* name, const Value& value, bool show, const char** message);

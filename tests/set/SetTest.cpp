@@ -16,6 +16,7 @@
 #include "lang/SetCommand.h"
 #include "lang/Variables.h"
 #include "shell/Dispatcher.h"
+#include "shell/ScriptCommands.h"
 #include "shell/ShellState.h"
 #include "support/CaptureOutput.h"
 #include "tests/tokens/FakeChip.h"
@@ -65,10 +66,12 @@ protected:
         Shell().argv = argv.get();
         Shell().controllerPresent = true;
         Output().promptLength = 1;
+        SetWordColumnSource(WordColumn);  // as the shell installs it at start
         DeleteAllVariables();
     }
     void TearDown() override {
         DeleteAllVariables();
+        SetWordColumnSource(nullptr);
         Shell().argv = nullptr;
     }
     std::string Line(const std::string& line, bool* ok = nullptr) {
@@ -102,8 +105,9 @@ TEST_F(Set, ErrorsOfTheShorthandPointIntoTheWord) {
     bool ok = true;
     const std::string out = Line("set 28 \"x\"", &ok);
     EXPECT_FALSE(ok);
-    // The caret stands right after "28" (the value that was refused follows it).
-    EXPECT_EQ(out.rfind(std::string(1 + 4 + 2, ' ') + "^\n", 0), 0u) << out;
+    // The column after "REG[28h]" moves back by the change of length: the
+    // caret stands under the value that was refused, as for "set reg[28] "x"".
+    EXPECT_EQ(out.rfind(std::string(1 + 4 + 3, ' ') + "^\n", 0), 0u) << out;
     EXPECT_NE(out.find("ERROR: Cannot use string value.\n"), std::string::npos) << out;
     EXPECT_NE(Line("set 28 1 2", &ok).find("ERROR: Too many arguments.\n"), std::string::npos);
     EXPECT_FALSE(ok);
@@ -137,6 +141,27 @@ TEST_F(Set, LimitErrorsPointAtTheValue) {
     const std::string out = Line("set lcounter 10t");
     // "=" prompt, then "set lcounter " is 13 characters: the caret is under the value.
     EXPECT_EQ(out, std::string(1 + 13, ' ') + "^\nERROR: Must be between 17 and 66!\n");
+}
+
+TEST_F(Set, CaretsFollowTheWordsAsTyped) {
+    struct {
+        const char* line;
+        int column;  // of the caret, after the "=" prompt
+        const char* error;
+    } cases[] = {
+        {"set   lcounter   10t", 17, "ERROR: Must be between 17 and 66!\n"},
+        {"calc 1;  set lcounter 10t", 22, "ERROR: Must be between 17 and 66!\n"},
+        {"set  nosuch 1", 5, "ERROR: Unknown feature or token.\n"},
+        {"set   $a[] 5", 9, "ERROR: Missing contents in brackets.\n"},
+        {"set  $x  1+", 11, "ERROR: Expected an expression here.\n"},
+        {"set  28 \"x\"", 8, "ERROR: Cannot use string value.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string out = Line(c.line);
+        const std::string caret = std::string(static_cast<std::size_t>(1 + c.column), ' ') + "^\n" + c.error;
+        EXPECT_NE(out.find(caret), std::string::npos) << out;
+    }
 }
 
 TEST_F(Set, FeatureSetterDirectly) {
