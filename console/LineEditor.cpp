@@ -154,9 +154,15 @@ public:
     }
 
     void Finish(const std::string&) override {
-        if (!detached_) MoveTo(shown_.size());
+        bool onFreshRow = false;
+        if (!detached_) {
+            MoveTo(shown_.size());
+            // A line that filled its last row exactly has already been wrapped
+            // onto the next, empty row: that row is the fresh line.
+            onFreshRow = !shown_.empty() && Column(shown_.size()) == 0;
+        }
         detached_ = true;
-        io_.write("\n");
+        io_.write(onFreshRow ? "\r" : "\n");
     }
 
 private:

@@ -505,6 +505,18 @@ TEST_F(Editor, PromptThatFillsTheRow) {
     EXPECT_EQ(console.screen.Text(), "123456789=\nac");
 }
 
+TEST_F(Editor, EnterOnALineThatFillsItsRowsLeavesNoEmptyRow) {
+    // "=" and 19 characters fill a 10-column terminal's two rows exactly: the
+    // output after Enter starts on the very next row, as after any other line.
+    for (const char* text : {"abcdefghijklmnopqrs", "abcdefghi", "abcdefghij"}) {
+        FakeConsole console(10);
+        console.Type(text).Key(kEnter);
+        EXPECT_EQ(console.Read(), text);
+        console.screen.Feed("out");
+        EXPECT_EQ(console.screen.Text(), Expected("=", text, 10) + "\nout") << text;
+    }
+}
+
 TEST_F(Editor, PlainEchoWritesOnlyTheFinishedLine) {
     FakeConsole console(80, false);
     console.Type("abx").Key(kBs).Key(KEY_LEFT).Type("Z").Key(1).Key(kEnter);
