@@ -189,6 +189,18 @@ TEST(Dispatch, ErrorCaretPointsAtTheColumn) {
         << later.output;
 }
 
+TEST(Output, FlogLogsTheCaretLineButNotTheErrorText) {
+    TempDir dir;
+    SessionOptions options = Options({});
+    options.workDir = dir.path();
+    auto run = RunPiped(options, "flog log.txt\ncalc 1+\nflog nul\n");
+    EXPECT_NE(run.output.find("        ^\nERROR: Expected an expression here.\n"), std::string::npos) << run.output;
+    const std::string log = dir.Read("log.txt");
+    EXPECT_NE(log.find("=        ^\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_EQ(log.find("calc"), std::string::npos) << "the typed line is not logged: " << log;
+}
+
 TEST(Output, PercentSignsPassThroughUnchanged) {
     TempDir dir;
     SessionOptions options = Options({});
