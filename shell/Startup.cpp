@@ -8,13 +8,16 @@
 #include "lang/Language.h"
 #include "lang/StringPool.h"
 #include "lang/Tokens.h"
+#include "lang/SetCommand.h"
 #include "lang/Variables.h"
 #include "shell/Script.h"
+#include "shell/ScriptCommands.h"
 
 void StartupInstallCallbacks() {
     InitStringPool();
     InstallLanguageHooks();
     InstallTokens();
+    SetWordColumnSource(WordColumn);
     InstallScriptView();
 }
 
