@@ -3,15 +3,15 @@
 #include <cstring>
 
 #include "console/OutputCommands.h"
-#include "hcl/HclCommands.h"
 #include "lang/SetCommand.h"
+#include "shell/HclCommands.h"
+#include "shell/HelpCommand.h"
+#include "shell/InfoCommands.h"
+#include "shell/QuitCommand.h"
 #include "shell/ScriptCommands.h"
 #include "shell/TimingCommands.h"
 #include "shell/UtilityCommands.h"
 #include "shell/VersionCommand.h"
-#include "shell/HelpCommand.h"
-#include "shell/InfoCommands.h"
-#include "shell/QuitCommand.h"
 
 // One row per command: group, aliases, handler, runs without controller, help line.
 // The order is the listing order of the help pages and the search order of FindCommand.

@@ -3,7 +3,7 @@
 
 #include "hcl/Acquire.h"
 #include "hcl/Hcl.h"
-#include "hcl/HclCommands.h"
+#include "shell/HclCommands.h"
 #include "hcl/HclData.h"
 #include "support/CaptureOutput.h"
 #include "tests/hcl/FakeBridge.h"

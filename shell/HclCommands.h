@@ -1,4 +1,4 @@
-// Handlers of the command table that belong to the HCL: INIT and RESET.
+// The commands that drive the hardware control layer itself: INIT and RESET.
 #pragma once
 #include "lang/ArgVector.h"
 

@@ -4,7 +4,7 @@
 
 #include "console/Log.h"
 #include "hcl/Acquire.h"
-#include "hcl/HclCommands.h"
+#include "shell/HclCommands.h"
 
 namespace {
 
