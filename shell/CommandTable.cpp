@@ -4,6 +4,8 @@
 
 #include "console/OutputCommands.h"
 #include "lang/SetCommand.h"
+#include "regmem/MemoryCommands.h"
+#include "shell/DebugCommand.h"
 #include "shell/HclCommands.h"
 #include "shell/HelpCommand.h"
 #include "shell/InfoCommands.h"
@@ -21,11 +23,11 @@ const CommandEntry g_Commands[kCommandCount] = {
     {GROUP_BASIC, "show;sh", nullptr, true, "SHOW [..]                                 - Shows a test pattern to screen"},
     {GROUP_BASIC, "win", nullptr, false, "WIN [MAIN|PIP] [SA=addr] [F=n] [..]       - Sets up the display window"},
     {GROUP_BASIC, "set", CmdSet, true, "SET [token [expression]]                  - Sets register, feature, $variable"},
-    {GROUP_BASIC, "r;r8;r16;r32", nullptr, false, "R[8|16|32] [addr1 addr2 ..]               - Reads from memory"},
-    {GROUP_BASIC, "w;w8;w16;w32", nullptr, false, "W[8|16|32] [addr [data1 data2 ..]         - Writes to memory"},
-    {GROUP_BASIC, "f;f8;f16;f32", nullptr, false, "F[8|16|32] start end|len data1 [data2 ..] - Fills current window"},
-    {GROUP_BASIC, "d;d8;d16;d32", nullptr, false, "D[8|16|32] [start [end|len]]              - Dumps memory to screen"},
-    {GROUP_BASIC, "s;s8;s16;s32", nullptr, false, "S[8|16|32] start end|len data1 [data2 ..] - Searches memory for a match"},
+    {GROUP_BASIC, "r;r8;r16;r32", CmdRead, false, "R[8|16|32] [addr1 addr2 ..]               - Reads from memory"},
+    {GROUP_BASIC, "w;w8;w16;w32", CmdWrite, false, "W[8|16|32] [addr [data1 data2 ..]         - Writes to memory"},
+    {GROUP_BASIC, "f;f8;f16;f32", CmdFill, false, "F[8|16|32] start end|len data1 [data2 ..] - Fills current window"},
+    {GROUP_BASIC, "d;d8;d16;d32", CmdDump, false, "D[8|16|32] [start [end|len]]              - Dumps memory to screen"},
+    {GROUP_BASIC, "s;s8;s16;s32", CmdSearch, false, "S[8|16|32] start end|len data1 [data2 ..] - Searches memory for a match"},
     {GROUP_BASIC, "x;x8;x16;x32;xa;xb", nullptr, false, "X[A|B][8|16|32] [index [data]]            - Register Get/Set"},
     {GROUP_BASIC, "xf;xf8;xf16;xf32", nullptr, false, "XF[8|16|32] index cycle data1 [data2 ..]  - Register Fill"},
     {GROUP_BASIC, "xr;xr8;xr16;xr32", nullptr, false, "XR[8|16|32] index [cycle]                 - Register Re-Read"},
@@ -36,7 +38,7 @@ const CommandEntry g_Commands[kCommandCount] = {
     {GROUP_BASIC, "q;quit;ex;exit", CmdQuit, true, "Q                                         - Quits VORN"},
     {GROUP_BASIC, "?;help", CmdHelp, true, "? [regindex|searchtext]                   - Help, or use to search chip info"},
     {GROUP_ADVANCED, "calc", CmdCalc, true, "CALC expression                           - Built-in calculator"},
-    {GROUP_ADVANCED, "debug", nullptr, false, "DEBUG                                     - HCL debugging"},
+    {GROUP_ADVANCED, "debug", CmdDebug, false, "DEBUG                                     - HCL debugging"},
     {GROUP_ADVANCED, "diagnose;diagn", CmdDiagnose, true, "DIAGNOSE                                  - Diagnose using spec restrictions"},
     {GROUP_ADVANCED, "fdump;fdump8;fdump16;fdump32", nullptr, false, "FDUMP[8|16|32] file area s [e|len] [..]   - Write to file"},
     {GROUP_ADVANCED, "fload;fload8;fload16;fload32", nullptr, false, "FLOAD[8|16|32] file area s [e|len] [..]   - Read from file"},
