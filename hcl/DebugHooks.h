@@ -1,7 +1,7 @@
 // The debugging hooks the public HCL operations call: register breakpoints,
-// the access log, and the register-write echo. Breakpoints and the access log
-// are armed by the start-up switches; until they are built the hooks see no
-// armed state and do nothing.
+// the access log, and the register-write echo. Breakpoints (hcl/Breakpoints.h)
+// and the access log (hcl/AccessLog.h) are armed by the start-up switches;
+// unarmed, the hooks do nothing.
 #pragma once
 #include <cstdint>
 

@@ -5,6 +5,9 @@
 #include "console/Log.h"
 #include "console/tree.h"
 #include "hcl/Acquire.h"
+#include "hcl/AccessLog.h"
+#include "hcl/Breakpoints.h"
+#include "hcl/HclAssert.h"
 #include "lang/Language.h"
 #include "lang/StringPool.h"
 #include "lang/Tokens.h"
@@ -13,16 +16,33 @@
 #include "shell/Script.h"
 #include "shell/ScriptCommands.h"
 
+namespace {
+// Set once a /debug: switch was accepted: the access log is then written at the end.
+bool g_debugLogStarted = false;
+}  // namespace
+
 void StartupInstallCallbacks() {
     InitStringPool();
     InstallLanguageHooks();
     InstallTokens();
     SetWordColumnSource(WordColumn);
     InstallScriptView();
+    hcl::ResetBreakpoints();
 }
 
-bool StartupDebugSwitch(const char*) { return true; }
-bool StartupBreakSwitch(const char*) { return true; }
+bool StartupDebugSwitch(const char* text) {
+    if (!hcl::ParseDebugSwitch(text)) return false;
+    g_debugLogStarted = true;
+    return true;
+}
+
+bool StartupBreakSwitch(const char* text) {
+    if (hcl::ParseBreakpointList(text)) return true;
+    char message[257];
+    int code = seGetLastErrorText(message, sizeof message);
+    hcl::ConsolePrintf("\n\n%s (%d)", message, code);
+    return false;
+}
 void StartupFillWordTree() {
     static WordTree features;
     ForEachFeatureKeyName(TheChipDef(), [](const char* keyName) { features.Insert(keyName); });
@@ -45,6 +65,10 @@ void StartupPrepareChipModel(bool live) {
 }
 
 void StartupFinish() {
+    if (g_debugLogStarted) {
+        g_debugLogStarted = false;  // written once
+        hcl::WriteAccessLog();
+    }
     DeleteAllVariables();
     FreeAllStringPools();
 }

@@ -1,0 +1,5 @@
+// DEBUG: toggles the HCL's register-write echo.
+#pragma once
+#include "lang/ArgVector.h"
+
+bool CmdDebug(int argc, ArgVector& argv, Value& result);
