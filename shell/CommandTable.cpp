@@ -6,7 +6,6 @@
 #include "lang/SetCommand.h"
 #include "regmem/MemoryCommands.h"
 #include "shell/DebugCommand.h"
-#include "shell/DebugCommand.h"
 #include "shell/HclCommands.h"
 #include "shell/HelpCommand.h"
 #include "shell/InfoCommands.h"
