@@ -5,6 +5,7 @@
 #include "console/OutputCommands.h"
 #include "lang/SetCommand.h"
 #include "regmem/MemoryCommands.h"
+#include "regmem/RegisterCommands.h"
 #include "shell/DebugCommand.h"
 #include "shell/HclCommands.h"
 #include "shell/HelpCommand.h"
@@ -28,13 +29,13 @@ const CommandEntry g_Commands[kCommandCount] = {
     {GROUP_BASIC, "f;f8;f16;f32", CmdFill, false, "F[8|16|32] start end|len data1 [data2 ..] - Fills current window"},
     {GROUP_BASIC, "d;d8;d16;d32", CmdDump, false, "D[8|16|32] [start [end|len]]              - Dumps memory to screen"},
     {GROUP_BASIC, "s;s8;s16;s32", CmdSearch, false, "S[8|16|32] start end|len data1 [data2 ..] - Searches memory for a match"},
-    {GROUP_BASIC, "x;x8;x16;x32;xa;xb", nullptr, false, "X[A|B][8|16|32] [index [data]]            - Register Get/Set"},
-    {GROUP_BASIC, "xf;xf8;xf16;xf32", nullptr, false, "XF[8|16|32] index cycle data1 [data2 ..]  - Register Fill"},
-    {GROUP_BASIC, "xr;xr8;xr16;xr32", nullptr, false, "XR[8|16|32] index [cycle]                 - Register Re-Read"},
-    {GROUP_BASIC, "xfb;xfb8;xfb16;xfb32", nullptr, false, "XFB[8|16|32] index cycle data1 [data2 ..] - Register Fill in burst"},
-    {GROUP_BASIC, "xrb;xrb8;xrb16;xrb32", nullptr, false, "XRB[8|16|32] index [cycle]                - Register Re-Read in burst"},
+    {GROUP_BASIC, "x;x8;x16;x32;xa;xb", CmdRegister, false, "X[A|B][8|16|32] [index [data]]            - Register Get/Set"},
+    {GROUP_BASIC, "xf;xf8;xf16;xf32", CmdRegisterFill, false, "XF[8|16|32] index cycle data1 [data2 ..]  - Register Fill"},
+    {GROUP_BASIC, "xr;xr8;xr16;xr32", CmdRegisterReread, false, "XR[8|16|32] index [cycle]                 - Register Re-Read"},
+    {GROUP_BASIC, "xfb;xfb8;xfb16;xfb32", CmdRegisterFillBurst, false, "XFB[8|16|32] index cycle data1 [data2 ..] - Register Fill in burst"},
+    {GROUP_BASIC, "xrb;xrb8;xrb16;xrb32", CmdRegisterRereadBurst, false, "XRB[8|16|32] index [cycle]                - Register Re-Read in burst"},
     {GROUP_BASIC, "xbs;bitstatus", nullptr, false, "XBS REG[8|16|32]=r [BIT=b [GPIO=g]] [..]  - Register Bit Status"},
-    {GROUP_BASIC, "bar;bar8;bar16;bar32", nullptr, false, "BAR[8|16|32] n [index [data]]             - Register Get/Set using PCI BAR"},
+    {GROUP_BASIC, "bar;bar8;bar16;bar32", CmdBar, false, "BAR[8|16|32] n [index [data]]             - Register Get/Set using PCI BAR"},
     {GROUP_BASIC, "q;quit;ex;exit", CmdQuit, true, "Q                                         - Quits VORN"},
     {GROUP_BASIC, "?;help", CmdHelp, true, "? [regindex|searchtext]                   - Help, or use to search chip info"},
     {GROUP_ADVANCED, "calc", CmdCalc, true, "CALC expression                           - Built-in calculator"},
