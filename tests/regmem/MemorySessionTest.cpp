@@ -49,6 +49,18 @@ TEST(Dump, SuffixOutside8_16_32IsNoCommand) {
     EXPECT_NE(OutputOf(run.output, "d64").find("'d64.txt' is not a valid command"), std::string::npos);
 }
 
+TEST(Dump, EscAtThePagePauseStopsAndKeepsTheCurrentAddress) {
+    auto run = RunOnSim("h 4\nd 200 l100\n\x1bh 0\nd\n");
+    const std::string stopped = OutputOf(run.output, "d 200 l100");
+    EXPECT_NE(stopped.find("00000230:  "), std::string::npos) << run.output;
+    EXPECT_EQ(stopped.find("00000240:  "), std::string::npos) << run.output;
+    // The plain D starts where the last complete dump left off: 0, 100h bytes.
+    const std::string next = OutputOf(run.output, "d");
+    EXPECT_EQ(next.substr(0, 11), "00000000:  ") << next;
+    EXPECT_NE(next.find("000000F0:  "), std::string::npos);
+    EXPECT_EQ(next.find("00000100:  "), std::string::npos);
+}
+
 TEST(Fill, RepeatsThePatternInUnitsOfTheRememberedSize) {
     auto run = RunOnSim("f8 0 l4 \"AB\"\nd8 0 l8\nf 20 l4 1\nd 20 l8\nf32 40 4b 1 2\nd 40 l10\n");
     const std::string& out = run.output;

@@ -121,6 +121,15 @@ TEST(RegisterReread, ReadsTheCountOfTimes) {
     EXPECT_EQ(OutputOf(out, "xr 10 3", 1), "\n\n");  // OUT silenced: read without printing
 }
 
+TEST(RegisterReread, ACountOf0ReadsUntilEscAtThePagePause) {
+    auto run = RunOnSim("h 5\nxr 10 0\n\x1bh 0\nx 10 0\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string reads = OutputOf(run.output, "xr 10 0");
+    EXPECT_GE(Count(reads, ": REG[0010h]="), 3) << run.output;
+    EXPECT_LE(Count(reads, ": REG[0010h]="), 5) << run.output;
+    EXPECT_EQ(OutputOf(run.output, "x 10 0"), "[10] < 0000\n\n");  // the program went on
+}
+
 TEST(RegisterRereadBurst, ShowsEveryValueRead) {
     auto run = RunOnSim("x 10 1234\nxrb8 10 3\nxrb16 10 2\nxrb 10 zz\nxrb32 10 2\n");
     const std::string& out = run.output;
