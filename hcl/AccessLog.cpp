@@ -64,7 +64,9 @@ void AppendFormat(std::string& out, const char* format, ...) {
     va_start(args, format);
     int n = std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    if (n > 0) out.append(line, static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n) : sizeof line - 1);
+    if (n <= 0) return;
+    std::size_t length = static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n) : sizeof line - 1;
+    out.append(line, length);
 }
 
 // The line of one record (nothing for the head and the modify kinds).
@@ -74,6 +76,7 @@ bool FormatRecord(std::string& out, const AccessRecord& r) {
     unsigned long v = r.value;
     unsigned long n = r.repeat;
     bool fill = r.repeat >= 2;
+    int count = static_cast<int>(r.value);
     switch (r.kind) {
         case LogKind::RegRead8: AppendFormat(out, "x8  %04lX ' %01lX\n", a, v); break;
         case LogKind::RegRead16: AppendFormat(out, "x16 %04lX ' %02lX\n", a, v); break;
@@ -85,10 +88,10 @@ bool FormatRecord(std::string& out, const AccessRecord& r) {
         case LogKind::ClearBits16: AppendFormat(out, "clearbits16 %04lX %02lX\n", a, v); break;
         case LogKind::Modify8:
         case LogKind::Modify16: return false;
-        case LogKind::RegBurstRead8: AppendFormat(out, "Burst read 8 reg %04lX, %d times\n", a, static_cast<int>(r.value)); break;
-        case LogKind::RegBurstRead16: AppendFormat(out, "Burst read 16 reg %04lX, %d times\n", a, static_cast<int>(r.value)); break;
-        case LogKind::RegBurstWrite8: AppendFormat(out, "Burst write 8 reg %04lX, %d times\n", a, static_cast<int>(r.value)); break;
-        case LogKind::RegBurstWrite16: AppendFormat(out, "Burst write 16 reg %04lX, %d times\n", a, static_cast<int>(r.value)); break;
+        case LogKind::RegBurstRead8: AppendFormat(out, "Burst read 8 reg %04lX, %d times\n", a, count); break;
+        case LogKind::RegBurstRead16: AppendFormat(out, "Burst read 16 reg %04lX, %d times\n", a, count); break;
+        case LogKind::RegBurstWrite8: AppendFormat(out, "Burst write 8 reg %04lX, %d times\n", a, count); break;
+        case LogKind::RegBurstWrite16: AppendFormat(out, "Burst write 16 reg %04lX, %d times\n", a, count); break;
         case LogKind::MemRead8: AppendFormat(out, "r8 %04lX ' %01lX\n", a, v); break;
         case LogKind::MemRead16: AppendFormat(out, "r16 %04lX ' %02lX\n", a, v); break;
         case LogKind::MemRead32: AppendFormat(out, "r32 %04lX ' %04lX\n", a, v); break;
@@ -121,7 +124,9 @@ bool FormatRecord(std::string& out, const AccessRecord& r) {
         case LogKind::MemBurstWrite8:
         case LogKind::MemBurstWrite16:
         case LogKind::MemBurstWrite32: {
-            const char* bits = r.kind == LogKind::MemBurstWrite8 ? "8" : r.kind == LogKind::MemBurstWrite16 ? "16" : "32";
+            const char* bits = r.kind == LogKind::MemBurstWrite8    ? "8"
+                               : r.kind == LogKind::MemBurstWrite16 ? "16"
+                                                                    : "32";
             char detail[64];
             std::snprintf(detail, sizeof detail, "%lu units, first data %lXh", v, n);
             AppendFormat(out, "Write data %s start addr: %04lX, end addr: %04lX, %s\n", bits, a, a + v, detail);
