@@ -83,6 +83,7 @@ std::string BinaryGroups(uint32_t value, uint32_t bytes) {
 
 // "> value  binary b decimal" after a "[index]" or "BARn [index]" prefix.
 bool PrintReadValue(const std::string& prefix, uint32_t index, uint32_t value, uint32_t bytes) {
+    value &= UnitMask(bytes);
     const std::string bin = BinaryGroups(value, bytes);
     if (bytes == 2)
         return LogPrint(MSG_SET, "%s[%02X] > %04X  %sb %3ut\n", prefix.c_str(), index, value, bin.c_str(), value);

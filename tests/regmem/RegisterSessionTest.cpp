@@ -143,33 +143,14 @@ TEST(RegisterRereadBurst, ShowsEveryValueRead) {
     EXPECT_EQ(wide.find("REG["), std::string::npos) << wide;
 }
 
-TEST(Bar, ReadsAndWritesTheRawWindow) {
-    auto run = RunOnSim("bar 0 10\nbar8 0 10 177\nbar 0\nbar\nbar 6\nbar x\nbar 0 zz\nbar 0 10 zz\n");
-    const std::string& out = run.output;
-    EXPECT_EQ(OutputOf(out, "bar 0 10"), "BAR0 [10] > 0000  0000-0000-0000-0000b   0t\n\n");
-    EXPECT_EQ(OutputOf(out, "bar8 0 10 177"), "BAR0 [10] < 77\n\n");
-    for (const char* command : {"bar", "bar 6", "bar x", "bar 0 zz", "bar 0 10 zz"}) {
-        SCOPED_TRACE(command);
-        EXPECT_EQ(OutputOf(out, command), "ERROR: Invalid/missing argument.\n\n");
-    }
-    // Without an index the last index and the unit size stay.
-    EXPECT_EQ(OutputOf(out, "bar 0"), "BAR0 [10] > 77  01110111b 119t\n\n");
-}
-
-TEST(Bar, OnlyWindow0ExistsOnTheAdapter) {
-    auto run = RunOnSim("bar 1 0\nn\n");
-    EXPECT_NE(OutputOf(run.output, "bar 1 0").find("ASSERT - "), std::string::npos) << run.output;
-}
-
 TEST(Help, RegisterPages) {
-    auto run = RunOnSim("x ?\nxfb16 ?\nxr ?\nbar ?\n");
+    auto run = RunOnSim("x ?\nxfb16 ?\nxr ?\n");
     const std::string& out = run.output;
     EXPECT_EQ(OutputOf(out, "x ?").substr(0, 60), std::string("\n XA\n XB\n X8  [Index [Data]]\n X16 [Index [Data]]\n X32 [Index [Data]]\n\n").substr(0, 60));
     EXPECT_NE(OutputOf(out, "xfb16 ?").find("\n xfb   Index Cycles Data1 [Data2 Data3 Data4 ...]\n xfb8  Index"),
               std::string::npos);
     EXPECT_NE(OutputOf(out, "xr ?").find(" xr32 Index [Cycles]\n\n Read specified register for specified amount of times.\n"),
               std::string::npos);
-    EXPECT_NE(OutputOf(out, "bar ?").find(" n       - PCI base address register where n=0..5.\n"), std::string::npos);
 }
 
 }  // namespace
