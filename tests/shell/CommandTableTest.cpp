@@ -79,7 +79,7 @@ TEST_F(Gate, RefusesHardwareCommandsWithoutController) {
 TEST_F(Gate, RowsWithoutHandlerAreNotImplemented) {
     Shell().controllerPresent = true;
     bool ok = true;
-    EXPECT_EQ(Run("bar 0", &ok), "ERROR: This command is not implemented yet.\n");
+    EXPECT_EQ(Run("win main", &ok), "ERROR: This command is not implemented yet.\n");
     EXPECT_FALSE(ok);
 }
 
