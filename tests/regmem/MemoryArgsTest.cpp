@@ -127,8 +127,8 @@ TEST(DataList, FirstInvalidArgumentIsNamed) {
 TEST(DataList, At128Values) {
     ArgVector argv;
     int argc = 1;
-    for (int i = 0; i < 127; ++i) std::strcpy(argv[argc++], "1");
-    std::strcpy(argv[argc++], "zz");  // 128th value would be bad, but it is read
+    for (int i = 0; i < 126; ++i) std::strcpy(argv[argc++], "1");
+    std::strcpy(argv[argc++], "zz");  // the last word of a full vector is still read
     std::vector<uint32_t> values;
     int bad = 0;
     EXPECT_FALSE(ReadDataList(argc, argv, 1, values, bad));
@@ -142,8 +142,8 @@ TEST(DataList, At128Values) {
 
     // Once 128 values are collected the remaining arguments are not read.
     argc = 1;
-    for (int i = 0; i < 126; ++i) std::strcpy(argv[argc++], "1");
-    std::strcpy(argv[argc++], "\"ab\"");
+    for (int i = 0; i < 125; ++i) std::strcpy(argv[argc++], "1");
+    std::strcpy(argv[argc++], "\"abc\"");
     std::strcpy(argv[argc++], "zz");
     EXPECT_TRUE(ReadDataList(argc, argv, 1, values, bad));
     EXPECT_EQ(values.size(), 128u);
