@@ -35,7 +35,7 @@ const CommandEntry g_Commands[kCommandCount] = {
     {GROUP_BASIC, "xfb;xfb8;xfb16;xfb32", CmdRegisterFillBurst, false, "XFB[8|16|32] index cycle data1 [data2 ..] - Register Fill in burst"},
     {GROUP_BASIC, "xrb;xrb8;xrb16;xrb32", CmdRegisterRereadBurst, false, "XRB[8|16|32] index [cycle]                - Register Re-Read in burst"},
     {GROUP_BASIC, "xbs;bitstatus", nullptr, false, "XBS REG[8|16|32]=r [BIT=b [GPIO=g]] [..]  - Register Bit Status"},
-    {GROUP_BASIC, "bar;bar8;bar16;bar32", nullptr, false, "BAR[8|16|32] n [index [data]]             - Register Get/Set using PCI BAR"},
+    {GROUP_BASIC, "bar;bar8;bar16;bar32", CmdBar, false, "BAR[8|16|32] n [index [data]]             - Register Get/Set using PCI BAR"},
     {GROUP_BASIC, "q;quit;ex;exit", CmdQuit, true, "Q                                         - Quits VORN"},
     {GROUP_BASIC, "?;help", CmdHelp, true, "? [regindex|searchtext]                   - Help, or use to search chip info"},
     {GROUP_ADVANCED, "calc", CmdCalc, true, "CALC expression                           - Built-in calculator"},

@@ -143,6 +143,16 @@ TEST(RegisterRereadBurst, ShowsEveryValueRead) {
     EXPECT_EQ(wide.find("REG["), std::string::npos) << wide;
 }
 
+TEST(Bar, ReachesTheRawWindowOfTheBoard) {
+    auto run = RunOnSim("bar8 0 10 77\nbar 0\nbar 6\nbar 1 0\nn\n");
+    const std::string& out = run.output;
+    EXPECT_EQ(OutputOf(out, "bar8 0 10 77"), "BAR0 [10] < 77\n\n");
+    EXPECT_EQ(OutputOf(out, "bar 0"), "BAR0 [10] > 77  01110111b 119t\n\n");
+    EXPECT_EQ(OutputOf(out, "bar 6"), "ERROR: Invalid/missing argument.\n\n");
+    // Only window 0 exists on the adapter: the HCL asserts.
+    EXPECT_NE(OutputOf(out, "bar 1 0").find("ASSERT - "), std::string::npos) << out;
+}
+
 TEST(Help, RegisterPages) {
     auto run = RunOnSim("x ?\nxfb16 ?\nxr ?\n");
     const std::string& out = run.output;
