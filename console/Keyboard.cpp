@@ -25,6 +25,7 @@ int ReadExtendedKeyOrEnd() {
 }
 
 bool KeyWaiting() { return platform::ConsoleKeyWaiting(); }
+bool InputEnded() { return platform::ConsoleInputEnded(); }
 
 std::string ReadKeyName() {
     int key = GetKey();

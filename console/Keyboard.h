@@ -22,5 +22,8 @@ int ReadExtendedKey();
 int ReadExtendedKeyOrEnd();
 // True when a key is waiting.
 bool KeyWaiting();
+// True once input has ended with no key left: endless loops that stop only on
+// a key stop here instead of spinning on for ever.
+bool InputEnded();
 // One key turned into its INPUT KEY name ("UP", "RETURN", "a", ...).
 std::string ReadKeyName();

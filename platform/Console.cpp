@@ -342,6 +342,14 @@ int ConsoleReadKey() {
     }
 }
 
+bool ConsoleInputEnded() {
+    ConsoleInit();
+    if (g_pendingScan >= 0 || !g_input.empty()) return false;
+    while (Fill(0)) {
+    }
+    return g_input.empty() && g_ended;
+}
+
 bool ConsoleKeyWaiting() {
     ConsoleInit();
     for (;;) {

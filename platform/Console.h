@@ -32,6 +32,8 @@ int ConsoleReadKey();
 // True when a key (or the second half of an extended key) is waiting. After the
 // end of input it reports true, so that a waiting reader gets kKeyEnd at once.
 bool ConsoleKeyWaiting();
+// True once input has ended and no key of it is left to read. Never blocks.
+bool ConsoleInputEnded();
 
 // Unbuffered output straight to the terminal.
 void ConsoleWrite(std::string_view text);

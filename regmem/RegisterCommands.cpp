@@ -274,6 +274,7 @@ bool CmdRegisterFill(int argc, ArgVector& argv, Value&) {
             line += item;
         }
         LogPrint(MSG_SET, "%s", line.c_str());
+        if (cycles == 0 && cycle % 256 == 0 && InputEnded()) break;  // nobody is left to stop it
     }
     LogPrint(MSG_SET, "\n");
     return true;
@@ -337,6 +338,7 @@ bool CmdRegisterReread(int argc, ArgVector& argv, Value&) {
         for (uint64_t i = 1; cycles == 0 || i <= cycles; ++i) {
             const uint32_t value = ReadRegisterUnit(index, bytes);
             if (!LogPrint(MSG_SET, "\n%10u: REG[%04Xh]=%2Xh", static_cast<unsigned>(i), index, value)) return false;
+            if (cycles == 0 && i % 256 == 0 && InputEnded()) break;  // nobody is left to stop it
         }
     } else {
         const uint64_t times = cycles == 0 ? 1 : cycles;

@@ -130,6 +130,16 @@ TEST(RegisterReread, ACountOf0ReadsUntilEscAtThePagePause) {
     EXPECT_EQ(OutputOf(run.output, "x 10 0"), "[10] < 0000\n\n");  // the program went on
 }
 
+TEST(RegisterReread, EndlessLoopsEndWhenInputHasEnded) {
+    // Nobody is left to press ESC: XR and XF with a count of 0 stop instead of running for ever.
+    for (const char* line : {"xr 10 0\n", "xf 10 0 5\n"}) {
+        vorntest::SessionOptions options;
+        options.env["VORN_ADAPTER"] = "sim";
+        auto run = vorntest::RunPiped(options, line);  // no Q after it: input simply ends
+        EXPECT_EQ(run.status, 0) << line << run.output.substr(0, 400);
+    }
+}
+
 TEST(RegisterRereadBurst, ShowsEveryValueRead) {
     auto run = RunOnSim("x 10 1234\nxrb8 10 3\nxrb16 10 2\nxrb 10 zz\nxrb32 10 2\n");
     const std::string& out = run.output;
