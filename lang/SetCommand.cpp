@@ -267,6 +267,8 @@ int SetFeature(const char* name, const Value& value, bool show, const char** mes
         return 0;
     }
     if (type == FT_FREQ || type == FT_TEXT || type == FT_LIST || type == FT_BOOL || type == FT_SEQU) {
+        // A read-only text (chip id, name, description) has nothing that could take the write.
+        if (type == FT_TEXT && chip.IsFeatureReadOnly(name)) return Fail(message, kSetFailed, 1);
         const std::string text = value.isText ? std::string(value.text) : FormatNumber(value.number, 16, 0);
         if (!chip.SetValueText(name, text.c_str())) return Fail(message, kSetFailed, 1);
         if (show)
