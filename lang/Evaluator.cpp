@@ -596,14 +596,14 @@ struct Converter {
 
 // Reads the converter after the "."; returns npos, or the index of the first
 // character that does not belong.
-std::size_t ParseConverter(std::string_view spec, Converter& conv) {
-    if (spec.empty()) return 0;
-    const char d = Lower(spec[0]);
+std::size_t ParseConverter(std::string_view form, Converter& conv) {
+    if (form.empty()) return 0;
+    const char d = Lower(form[0]);
     if (d != 'n' && d != 's') return 0;
     conv.direction = d;
     std::size_t i = 1;
-    if (i < spec.size()) {
-        const char c = spec[i];
+    if (i < form.size()) {
+        const char c = form[i];
         int radix = 0;
         switch (c) {
             case 'h': case 'H': radix = 16; break;
@@ -619,19 +619,19 @@ std::size_t ParseConverter(std::string_view spec, Converter& conv) {
             ++i;
         }
     }
-    if (i < spec.size() && spec[i] == '_') {
+    if (i < form.size() && form[i] == '_') {
         conv.separators = true;
         ++i;
     }
-    if (i < spec.size() && std::isdigit(static_cast<unsigned char>(spec[i]))) {
-        conv.zeroPad = spec[i] == '0';
-        while (i < spec.size() && std::isdigit(static_cast<unsigned char>(spec[i]))) {
-            conv.width = conv.width * 10 + (spec[i] - '0');
+    if (i < form.size() && std::isdigit(static_cast<unsigned char>(form[i]))) {
+        conv.zeroPad = form[i] == '0';
+        while (i < form.size() && std::isdigit(static_cast<unsigned char>(form[i]))) {
+            conv.width = conv.width * 10 + (form[i] - '0');
             if (conv.width > static_cast<int>(kMaxText)) conv.width = static_cast<int>(kMaxText);
             ++i;
         }
     }
-    return i < spec.size() ? i : npos;
+    return i < form.size() ? i : npos;
 }
 
 // The text between the quotes, with {expression} substitution.
