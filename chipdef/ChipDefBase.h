@@ -82,7 +82,7 @@ struct FeatureOp {
 };
 
 struct ProductDef {
-    std::string KeyName, Prefix, Name, Suffix, Desc, VariantOf, Spec;
+    std::string KeyName, Prefix, Name, Suffix, Desc, VariantOf, DataSheet;  // DataSheet: the SPEC attribute, the chip document it follows
 };
 
 struct CategoryDef {

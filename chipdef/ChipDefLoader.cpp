@@ -181,7 +181,7 @@ void ChipDefBase::StartProduct(const char** attributes) {
         else if (std::strcmp(name, "SUFFIX") == 0) p.Suffix = value;
         else if (std::strcmp(name, "DESC") == 0) p.Desc = value;
         else if (std::strcmp(name, "VARIANTOF") == 0) p.VariantOf = value;
-        else if (std::strcmp(name, "SPEC") == 0) p.Spec = value;
+        else if (std::strcmp(name, "SPEC") == 0) p.DataSheet = value;
     }
     long n = static_cast<long>(m_Products.size());
     if (p.KeyName.empty()) RecordError("CHIPDEF ERROR: %ldth PRODUCT doesn't have a KEYNAME.\n", n);

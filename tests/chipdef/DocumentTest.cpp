@@ -25,7 +25,7 @@ TEST(Document, LoadsWithoutFaults) {
     const ProductDef& p = chip->GetProductRecord(0);
     EXPECT_EQ(p.KeyName, "52640");
     EXPECT_EQ(p.Prefix, "KQ9");
-    EXPECT_EQ(p.Spec, "J52K-D-310-00 Revision 0.41");
+    EXPECT_EQ(p.DataSheet, "J52K-D-310-00 Revision 0.41");
     EXPECT_EQ(std::string(BuiltInChipDefLines()[0]), "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>");
 }
 
