@@ -1,0 +1,24 @@
+// Status codes of the picture and block-transfer commands (SHOW, FDUMP,
+// FLOAD, FSIZE, XFB, XRB), their names, and the one way they end.
+#pragma once
+#include <cstdint>
+
+enum CommandStatus : uint32_t {
+    CS_OK = 0,             // "No error"
+    CS_FILE_OPEN = 1,      // "File open"
+    CS_INVALID_ENTRY = 2,  // "Invalid entry"
+    CS_BAD_FORMAT = 3,     // "Unspecified/unsupported color format"
+    CS_NO_MEMORY = 4,      // "No memory"
+    CS_TEST_PATTERN = 5,   // "Test pattern"
+    CS_FILE_READ = 6,      // "File read"
+    CS_FILE_WRITE = 7,     // "File write"
+    CS_REPORTED = 0xFFFE,  // the error was already printed
+};
+
+// "No error", "File open", ...; "" for CS_REPORTED; "Unknown error" otherwise.
+const char* CommandStatusName(uint32_t status);
+
+// Ends a command: status 2 prints "ERROR: <name> '<argument>'", any other
+// status except 0 and CS_REPORTED prints "ERROR: <name>", both as error
+// output. True only for CS_OK.
+bool FinishCommand(uint32_t status, const char* argument);
