@@ -4,7 +4,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake pkg-config libexpat1-dev libusb-1.0-0-dev libgtest-dev libgmock-dev tcl)
+# What the program needs to build.
+packages=(build-essential cmake pkg-config libexpat1-dev libusb-1.0-0-dev libpng-dev
+          libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libsdl2-dev
+          libgtest-dev libgmock-dev)
+# What the tests and benchmarks need besides: the outside oracles
+# (ImageMagick, netpbm, ffmpeg, a virtual X server), clang for the fuzz
+# targets, tclsh for the script benchmark. VORN_SETUP_TESTS=1 asks for them.
+if [ "${VORN_SETUP_TESTS:-0}" = 1 ]; then
+  packages+=(imagemagick netpbm ffmpeg xvfb xauth clang
+             libclang-rt-14-dev tcl)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -4,5 +4,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-scripts/setup.sh "$@"
+VORN_SETUP_TESTS=1 scripts/setup.sh "$@"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
