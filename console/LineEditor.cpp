@@ -203,7 +203,9 @@ private:
     std::string BackOntoCell() const {
         std::size_t column = Column(cursor_);
         if (column + 1 < static_cast<std::size_t>(width_)) return "\b";
-        return column > 0 ? "\r" + Csi(column, 'C') : std::string("\r");
+        std::string back("\r");
+        if (column > 0) back += Csi(column, 'C');
+        return back;
     }
 
     const EditorIo& io_;

@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -201,8 +202,11 @@ private:
 // A data answer: type 1, reported length, data.
 inline Bytes DataAnswer(const Bytes& data, int reportedLength = -1) {
     std::size_t n = reportedLength < 0 ? data.size() : static_cast<std::size_t>(reportedLength);
-    Bytes a = {1, 0, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8)};
-    a.insert(a.end(), data.begin(), data.end());
+    Bytes a(4 + data.size());
+    a[0] = 1;
+    a[2] = static_cast<uint8_t>(n);
+    a[3] = static_cast<uint8_t>(n >> 8);
+    std::copy(data.begin(), data.end(), a.begin() + 4);
     return a;
 }
 inline Bytes TypeAnswer(uint8_t type) { return {type, 0}; }

@@ -1,6 +1,8 @@
 // The bridge's side of the packet protocol and the address map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <numeric>
 #include <vector>
 
@@ -11,10 +13,12 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes Request(uint8_t cmd, uint32_t address, uint8_t flags, std::size_t length, const Bytes& data = {}) {
-    Bytes p = {cmd, 0, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8),
-               static_cast<uint8_t>(address >> 16), flags, static_cast<uint8_t>(length),
-               static_cast<uint8_t>(length >> 8)};
-    p.insert(p.end(), data.begin(), data.end());
+    const uint8_t head[] = {cmd, 0, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8),
+                            static_cast<uint8_t>(address >> 16), flags, static_cast<uint8_t>(length),
+                            static_cast<uint8_t>(length >> 8)};
+    Bytes p(sizeof head + data.size());
+    std::copy(std::begin(head), std::end(head), p.begin());
+    std::copy(data.begin(), data.end(), p.begin() + sizeof head);
     return p;
 }
 
