@@ -14,6 +14,8 @@ namespace {
 // "\\.\ezusb-0"; the last character is the board digit.
 char g_deviceName[] = "\\\\.\\ezusb-0";
 
+UsbDriverFactory g_simDriverFactory = nullptr;
+
 std::unique_ptr<UsbDriver>& Driver() {
     static std::unique_ptr<UsbDriver> driver;
     return driver;
@@ -33,7 +35,11 @@ UsbDriver* EnsureDriver() {
     if (!adapter || adapter->empty() || SameNoCase(*adapter, "usb")) {
         Driver() = MakeLibusbDriver();
     } else if (SameNoCase(*adapter, "sim")) {
-        Driver() = MakeSimDriver();
+        if (!g_simDriverFactory) {
+            ConsolePrintf("ERROR: VORN_ADAPTER=%s: this program has no simulated board.\n", adapter->c_str());
+            return nullptr;
+        }
+        Driver() = g_simDriverFactory();
     } else {
         ConsolePrintf("ERROR: VORN_ADAPTER=%s is not an adapter of this program; use usb or sim.\n",
                       adapter->c_str());
@@ -45,6 +51,8 @@ UsbDriver* EnsureDriver() {
 }  // namespace
 
 void SetUsbDriver(std::unique_ptr<UsbDriver> driver) { Driver() = std::move(driver); }
+
+void SetSimDriverFactory(UsbDriverFactory factory) { g_simDriverFactory = factory; }
 
 UsbDriver* GetUsbDriver() { return Driver().get(); }
 

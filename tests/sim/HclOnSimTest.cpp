@@ -12,6 +12,7 @@
 #include "hcl/Cscl.h"
 #include "hcl/HclOps.h"
 #include "hcl/usbibridge.h"
+#include "simdriver/SimDriver.h"
 #include "sim/Board.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "shell/HclCommands.h"
 #include "hcl/HclData.h"
 #include "hcl/Lut.h"
+#include "simdriver/SimDriver.h"
 #include "support/CaptureOutput.h"
 #include "tests/hcl/FakeBridge.h"
 
