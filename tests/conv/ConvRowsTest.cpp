@@ -79,7 +79,7 @@ TEST(ConvertRows, ImageSizesFollowTheLayoutRules) {
 // destination row, over random source bytes and with a non-zero fill.
 TEST(ConvertRows, SpecialisedLoopsEqualThePerPixelPathForEveryRow) {
     const int kSources[] = {kFmtARGB8888, kFmtR888RGB, kFmtR888BGR, kFmtR565, kFmtR555, kFmtR332, kFmtM8, 1, 8, 24};
-    const Size sizes[] = {{1, 1}, {3, 3}, {7, 5}, {33, 17}, {6, 2}};
+    const Size sizes[] = {{1, 1}, {3, 3}, {7, 5}, {33, 17}, {6, 2}, {71, 3}, {64, 2}};
     for (int src : kSources)
         for (const Size& size : sizes) {
             std::vector<uint8_t> in(PixelFormatImageSize(src, size.w, size.h));
@@ -150,6 +150,37 @@ TEST(ConvertRows, EveryRgbRowReadsBackWhatWasWritten) {
             for (std::size_t i = 0; i < canvas.size(); i += 4) EXPECT_EQ(std::memcmp(&back[i], &canvas[i], 3), 0) << i;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The vector loops compute the YUV formulas in another arithmetic; every
+// 24-bit colour (in strips, each colour once as the first and once as the
+// second pixel of a pair) must give the per-pixel path's bytes.
+TEST(ConvertRows, EveryColourGivesThePerPixelBytesInTheCommonLoops) {
+    constexpr uint32_t kWidth = 4096, kHeight = 64;  // 2^18 colours per strip
+    const int rows[] = {kFmtR565, kFmtR888BGR, FindPixelFormat("Y422.UY-VY"), FindPixelFormat("Y422.V-Y-U-Y")};
+    std::vector<uint8_t> canvas(kWidth * kHeight * 4);
+    for (int shifted = 0; shifted < 2; ++shifted)
+        for (uint32_t strip = 0; strip < (1u << 24) / (kWidth * kHeight); ++strip) {
+            for (uint32_t i = 0; i < kWidth * kHeight; ++i) {
+                const uint32_t rgb = (strip * kWidth * kHeight + i + shifted) & 0xFFFFFF;
+                canvas[4 * i] = static_cast<uint8_t>(rgb);
+                canvas[4 * i + 1] = static_cast<uint8_t>(rgb >> 8);
+                canvas[4 * i + 2] = static_cast<uint8_t>(rgb >> 16);
+                canvas[4 * i + 3] = static_cast<uint8_t>(i);
+            }
+            const ImageDesc src{canvas.data(), canvas.size(), kFmtARGB8888, kWidth, kHeight, 0};
+            for (int row : rows) {
+                const uint64_t bytes = PixelFormatImageSize(row, kWidth, kHeight);
+                std::vector<uint8_t> fast(bytes), slow(bytes);
+                ASSERT_EQ(convertImage(src, {fast.data(), fast.size(), row, kWidth, kHeight, 0}), bytes);
+                ASSERT_EQ(convertImagePerPixel(src, {slow.data(), slow.size(), row, kWidth, kHeight, 0}), bytes);
+                ASSERT_EQ(fast, slow) << PixelFormatName(row) << " strip " << strip;
+            }
+        }
 }
 
 }  // namespace
