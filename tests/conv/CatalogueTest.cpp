@@ -227,9 +227,8 @@ TEST(Convert, KnownColours) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(PixelFormatName(c.row));
-        std::vector<uint8_t> src = {static_cast<uint8_t>(c.argb), static_cast<uint8_t>(c.argb >> 8),
-                                    static_cast<uint8_t>(c.argb >> 16), static_cast<uint8_t>(c.argb >> 24)};
-        src.insert(src.end(), src.begin(), src.end());  // two equal pixels
+        std::vector<uint8_t> src(8);  // two equal pixels
+        for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(c.argb >> (8 * (i % 4)));
         std::vector<uint8_t> dst(PixelFormatImageSize(c.row, 2, 1), 0xEE);
         ASSERT_NE(convertImage({src.data(), src.size(), kFmtARGB8888, 2, 1, 0}, {dst.data(), dst.size(), c.row, 2, 1, 0}), 0u);
         dst.resize(c.bytes.size());
