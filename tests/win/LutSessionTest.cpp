@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "WinHelpers.h"
+#include "support/LoggedSession.h"
 
 namespace {
 
 using vorntest::PtySession;
-using wintest::Has;
-using wintest::LoggedRun;
-using wintest::OutputOf;
+using simtest::Has;
+using simtest::LoggedRun;
+using simtest::OutputOf;
 using Writes = std::vector<std::string>;
 
 // "       L1[0C] > 12  34  56\n\n" for a read of entry `index`.
@@ -86,7 +86,7 @@ TEST(Lut, DumpShowsEightEntriesALine) {
 TEST(Lut, EscAtThePagePauseEndsTheDump) {
     PtySession session;
     vorntest::TempDir dir;
-    ASSERT_TRUE(session.Start(wintest::Sim(dir)));
+    ASSERT_TRUE(session.Start(simtest::Sim(dir)));
     ASSERT_TRUE(session.Expect("\n="));
     session.Type("h 5\r");
     ASSERT_TRUE(session.Expect("\n="));
@@ -128,7 +128,7 @@ TEST(Lut, ZeroClearsAllOrOneComponent) {
 
 TEST(Lut, HelpPageAndHelpSearch) {
     vorntest::TempDir dir;
-    auto run = vorntest::RunPiped(wintest::Sim(dir), "l2a ?\n? l\n");
+    auto run = vorntest::RunPiped(simtest::Sim(dir), "l2a ?\n? l\n");
     const std::string help = OutputOf(run.output, "l2a ?");
     EXPECT_EQ(help.substr(0, 47), "\n L[1|2][A] Index [[Red Green Blue]|[Data]]\n\n R");
     EXPECT_TRUE(Has(help, "   L1 INIT                                   ' Initialize LUT1\n")) << help;
@@ -139,7 +139,7 @@ TEST(Lut, HelpPageAndHelpSearch) {
 class LutCycle : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(session.Start(wintest::Sim(dir)));
+        ASSERT_TRUE(session.Start(simtest::Sim(dir)));
         ASSERT_TRUE(session.Expect("\n="));
     }
     void Run(const std::string& command) {
@@ -199,7 +199,7 @@ TEST_F(LutCycle, ArrowsStepForwardAndBackward) {
 
 TEST(LutCycleReturn, KeepsSteppingUntilTheNextKey) {
     vorntest::TempDir dir;
-    vorntest::SessionOptions options = wintest::Sim(dir);
+    vorntest::SessionOptions options = simtest::Sim(dir);
     options.args = {"/debug:w"};
     PtySession session;
     ASSERT_TRUE(session.Start(options));
@@ -237,7 +237,7 @@ TEST(LutCycleReturn, KeepsSteppingUntilTheNextKey) {
 
 TEST(LutCycleEnded, EndedInputEndsTheCycle) {
     vorntest::TempDir dir;
-    auto run = vorntest::RunPiped(wintest::Sim(dir), "l1 init\nl1 cycle\n", 5000);
+    auto run = vorntest::RunPiped(simtest::Sim(dir), "l1 init\nl1 cycle\n", 5000);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(Has(run.output, "Return to continue and other keys to exit\n")) << run.output;
 }

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "WinHelpers.h"
+#include "support/LoggedSession.h"
 
 namespace {
 
-using wintest::Has;
-using wintest::LoggedRun;
-using wintest::OutputOf;
+using simtest::Has;
+using simtest::LoggedRun;
+using simtest::OutputOf;
 using Writes = std::vector<std::string>;
 
 TEST(Win, ValueErrorsNameTheArgumentAndWriteNothing) {
@@ -125,7 +125,7 @@ TEST(Win, VerboseFormPrintsBothWindowsAsCommands) {
 
 TEST(Win, HelpShowsTheCommandWordAndIsFoundByHelpSearch) {
     vorntest::TempDir dir;
-    auto run = vorntest::RunPiped(wintest::Sim(dir), "win ?\n? win\n?\n\x1bq\n");
+    auto run = vorntest::RunPiped(simtest::Sim(dir), "win ?\n? win\n?\n\x1bq\n");
     const std::string help = OutputOf(run.output, "win ?");
     const std::string top =
         "\n win [MAIN|PIP] [SA=addr] [F=n] [W=n] [H=n] [X=n] [Y=n] [..]\n\n Sets up a window in display memory.\n";

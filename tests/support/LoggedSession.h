@@ -8,7 +8,7 @@
 
 #include "support/PtySession.h"
 
-namespace wintest {
+namespace simtest {
 
 // The bridge lock file goes into the test's own folder, so that other VORN
 // processes on the machine never make a session wait for the lock.
@@ -75,4 +75,4 @@ private:
     std::vector<std::vector<std::string>> writes_;
 };
 
-}  // namespace wintest
+}  // namespace simtest
