@@ -7,7 +7,8 @@
 // enables a pin's pull-down, REG[D2h] holds the levels driven on the output
 // pins and reads the pins: an output reads back as driven, an input reads
 // the level driven onto it from outside; an input nobody drives reads low
-// with its pull-down on and floats high without it.
+// with its pull-down on and floats high without it. At power-on every pin
+// is held low from outside.
 //
 // The frame timeline runs while the panel output is enabled (REG[22h] bit
 // 0): lines of HDISP x 8 + HNDP pixel clocks, frames of VDISP + VNDP lines,
