@@ -15,6 +15,7 @@
 #include "hcl/Hcl.h"
 #include "hcl/HclAssert.h"
 #include "hcl/HclOps.h"
+#include "simdriver/SimDriver.h"
 #include "hcl/usbibridge.h"
 #include "lang/ArgVector.h"
 #include "regmem/XbsCommand.h"
