@@ -184,3 +184,41 @@ TEST(ConvertRows, EveryColourGivesThePerPixelBytesInTheCommonLoops) {
 }
 
 }  // namespace
+
+namespace {
+
+// With any stride, the smallest buffer the converter accepts is never written
+// past, and the specialised loops still equal the per-pixel path.
+TEST(ConvertRows, SmallestAcceptedBufferIsNeverOverrunWithAnyStride) {
+    constexpr std::size_t kGuard = 64;
+    const Size sizes[] = {{5, 3}, {2, 1}, {17, 4}};
+    for (int src : {kFmtARGB8888, kFmtR888RGB})
+        for (int row = 0; row < kPixelFormatCount; ++row)
+            for (const Size& size : sizes)
+                for (uint32_t extra : {0u, 1u, 6u}) {
+                    const uint32_t stride = extra ? static_cast<uint32_t>(PixelFormatLineSize(row, size.w)) + extra : 0;
+                    SCOPED_TRACE(std::string(PixelFormatName(src)) + " -> " + PixelFormatName(row) + " " +
+                                 std::to_string(size.w) + "x" + std::to_string(size.h) + " stride " + std::to_string(stride));
+                    std::vector<uint8_t> in(PixelFormatImageSize(src, size.w, size.h));
+                    for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint8_t>(i * 37 + 11);
+                    const ImageDesc from{in.data(), in.size(), src, size.w, size.h, 0};
+                    vorntest::CaptureOutput quiet;
+                    // The smallest buffer accepted (acceptance grows with the size).
+                    std::vector<uint8_t> probe(4096);
+                    std::size_t lo = 0, hi = probe.size();
+                    ASSERT_NE(convertImagePerPixel(from, {probe.data(), hi, row, size.w, size.h, stride}), 0u);
+                    while (lo + 1 < hi) {
+                        const std::size_t mid = (lo + hi) / 2;
+                        (convertImagePerPixel(from, {probe.data(), mid, row, size.w, size.h, stride}) ? hi : lo) = mid;
+                    }
+                    EXPECT_GE(hi, PixelFormatImageSize(row, size.w, size.h));
+                    std::vector<uint8_t> fast(hi + kGuard, 0xC3), slow(hi + kGuard, 0xC3);
+                    EXPECT_NE(convertImage(from, {fast.data(), hi, row, size.w, size.h, stride}), 0u);
+                    EXPECT_NE(convertImagePerPixel(from, {slow.data(), hi, row, size.w, size.h, stride}), 0u);
+                    EXPECT_EQ(fast, slow);
+                    EXPECT_EQ(std::vector<uint8_t>(fast.begin() + static_cast<std::ptrdiff_t>(hi), fast.end()),
+                              std::vector<uint8_t>(kGuard, 0xC3));
+                }
+}
+
+}  // namespace
