@@ -161,7 +161,7 @@ namespace {
 // second pixel of a pair) must give the per-pixel path's bytes.
 TEST(ConvertRows, EveryColourGivesThePerPixelBytesInTheCommonLoops) {
     constexpr uint32_t kWidth = 4096, kHeight = 64;  // 2^18 colours per strip
-    const int rows[] = {kFmtR565, kFmtR888BGR, FindPixelFormat("Y422.UY-VY"), FindPixelFormat("Y422.V-Y-U-Y")};
+    const int rows[] = {kFmtR565, kFmtR888BGR, kFmtM8, FindPixelFormat("Y422.UY-VY"), FindPixelFormat("Y422.V-Y-U-Y")};
     std::vector<uint8_t> canvas(kWidth * kHeight * 4);
     for (int shifted = 0; shifted < 2; ++shifted)
         for (uint32_t strip = 0; strip < (1u << 24) / (kWidth * kHeight); ++strip) {
