@@ -215,12 +215,16 @@ const HotLoop kHotLoops[] = {VORN_HOT_FROM(kFmtARGB8888), VORN_HOT_FROM(kFmtR888
 
 #endif
 
+bool g_vectorLoops = true;
+
 }  // namespace
+
+void EnableVectorLoops(bool on) { g_vectorLoops = on; }
 
 bool ConvertHot(int srcRow, const ImageView& src, int dstRow, const ImageView& dst) {
 #ifdef VORN_X86_LOOPS
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (!avx2) return false;
+    if (!avx2 || !g_vectorLoops) return false;
     for (const HotLoop& h : kHotLoops) {
         if (h.src != srcRow || h.dst != dstRow) continue;
         const int subOrder = kPixelFormatTable[dstRow].yuvSubOrder;
@@ -230,7 +234,7 @@ bool ConvertHot(int srcRow, const ImageView& src, int dstRow, const ImageView& d
         return true;
     }
 #else
-    (void)srcRow, (void)src, (void)dstRow, (void)dst;
+    (void)srcRow, (void)src, (void)dstRow, (void)dst, (void)g_vectorLoops;
 #endif
     return false;
 }
