@@ -10,6 +10,7 @@
 
 #include "chipdef/ChipDefBase.h"
 #include "chipdef/ChipDefCheck.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -24,11 +25,8 @@ uint32_t ReadHex(const char* s) {
     for (; *s; ++s) {
         char c = *s;
         if (c == '_') continue;
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else break;
+        const int d = platform::HexDigitValue(c);
+        if (d < 0) break;
         v = (v << 4) | static_cast<uint32_t>(d);
     }
     return v;
@@ -54,11 +52,7 @@ FeatureOp ReadOp(const char* s) {
     return op;
 }
 
-bool EqualNoCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-    return *a == *b;
-}
+using platform::EqualNoCase;
 
 int TypeOf(const char* s) {
     static const struct {
