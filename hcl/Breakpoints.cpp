@@ -7,6 +7,7 @@
 #include "hcl/Acquire.h"
 #include "hcl/HclAssert.h"
 #include "platform/Console.h"
+#include "platform/Text.h"
 
 namespace hcl {
 
@@ -19,7 +20,7 @@ std::function<int()> g_readKey;
 
 int ReadKey() { return g_readKey ? g_readKey() : platform::ConsoleReadKey(); }
 
-bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsHex(char c) { return platform::HexDigitValue(c) >= 0; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads hexadecimal digits at `pos`; a value beyond 32 bits stays at FFFFFFFFh.
@@ -28,10 +29,7 @@ std::size_t ReadHex(std::string_view s, std::size_t pos, uint32_t* value) {
     uint64_t v = 0;
     std::size_t n = 0;
     while (pos + n < s.size() && IsHex(s[pos + n])) {
-        char c = s[pos + n];
-        uint32_t d = IsDigit(c) ? static_cast<uint32_t>(c - '0')
-                                : static_cast<uint32_t>((c | 0x20) - 'a' + 10);
-        v = v * 16 + d;
+        v = v * 16 + static_cast<uint32_t>(platform::HexDigitValue(s[pos + n]));
         if (v > 0xFFFFFFFFu) v = 0x100000000u;  // keeps saturating without overflow
         ++n;
     }

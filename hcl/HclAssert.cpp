@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Console.h"
+#include "platform/Text.h"
 
 namespace hcl {
 
@@ -23,20 +24,6 @@ int ReadKey() { return Io().readKey ? Io().readKey() : platform::ConsoleReadKey(
     std::exit(kAbortExitStatus);
 }
 
-std::string Format(const char* format, va_list args) {
-    char small[512];
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(small, sizeof small, format, copy);
-    va_end(copy);
-    if (n < 0) return {};
-    if (static_cast<std::size_t>(n) < sizeof small) return std::string(small, static_cast<std::size_t>(n));
-    std::string big(static_cast<std::size_t>(n) + 1, '\0');
-    std::vsnprintf(big.data(), big.size(), format, args);
-    big.resize(static_cast<std::size_t>(n));
-    return big;
-}
-
 }  // namespace
 
 void SetConsoleIo(ConsoleIo io) { Io() = std::move(io); }
@@ -50,7 +37,7 @@ void ConsoleText(std::string_view text) {
     }
 }
 
-void ConsoleVPrintf(const char* format, va_list args) { ConsoleText(Format(format, args)); }
+void ConsoleVPrintf(const char* format, va_list args) { ConsoleText(platform::FormatTextV(format, args)); }
 
 void ConsolePrintf(const char* format, ...) {
     va_list args;
@@ -64,7 +51,7 @@ void ConsolePrintf(const char* format, ...) {
 void hclAssert(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = "ASSERT - " + hcl::Format(format, args) + "\nAbort [Y]: ";
+    std::string text = "ASSERT - " + platform::FormatTextV(format, args) + "\nAbort [Y]: ";
     va_end(args);
     hcl::ConsoleText(text);
 

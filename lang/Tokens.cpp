@@ -186,20 +186,11 @@ int ParseReg(const Token& t, RegAccess& r, const char** message) {
     return 0;
 }
 
-uint32_t ReadReg(uint32_t index, int width) {
-    switch (width) {
-        case 8: return seReadReg8(index);
-        case 32: return seReadReg32(index);
-        default: return seReadReg16(index);
-    }
-}
+// The register token's width is 8, 16 or 32 (see the parser above).
+uint32_t ReadReg(uint32_t index, int width) { return seReadRegWidth(index, static_cast<uint32_t>(width)); }
 
 void WriteReg(uint32_t index, int width, uint32_t value) {
-    switch (width) {
-        case 8: seWriteReg8(index, value); break;
-        case 32: seWriteReg32(index, value); break;
-        default: seWriteReg16(index, value); break;
-    }
+    seWriteRegWidth(index, static_cast<uint32_t>(width), value);
 }
 
 void EchoRegName(const RegAccess& r) {
@@ -264,7 +255,7 @@ int ReadDisp(const Token& t, Value& value, bool show, const char** message) {
     if (int e = EvaluateContents(t, address, message)) return e;
     if (!seIsAcquired()) return Fail(message, kNotAcquired, 1);
     const int w = UnitWidth(t);
-    const uint32_t v = w == 8 ? seReadMemory8(address) : w == 16 ? seReadMemory16(address) : seReadMemory32(address);
+    const uint32_t v = seReadMemoryWidth(address, w == 8 || w == 16 ? static_cast<uint32_t>(w) : 32u);
     value.SetNumber(v);
     if (show) LogPrint(MSG_SET, "DISP[%08lXh] = %0*Xh (%lut)\n", static_cast<unsigned long>(address), w / 4, v,
                        static_cast<unsigned long>(v));

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/Text.h"
+
 namespace platform {
 
 bool ParseUsbId(const std::string& text, UsbId* id) {
@@ -16,11 +18,8 @@ bool ParseUsbId(const std::string& text, UsbId* id) {
         if (s.empty() || s.size() > 4) return false;
         unsigned v = 0;
         for (char c : s) {
-            int d;
-            if (c >= '0' && c <= '9') d = c - '0';
-            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-            else return false;
+            const int d = HexDigitValue(c);
+            if (d < 0) return false;
             v = v * 16 + static_cast<unsigned>(d);
         }
         *out = static_cast<uint16_t>(v);

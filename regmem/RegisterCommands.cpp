@@ -56,17 +56,9 @@ bool ApplyRegisterSuffix(const CommandWord& word, uint32_t& unitBytes) {
 }
 uint32_t AccessBytes(uint32_t unitBytes) { return unitBytes == 2 || unitBytes == 4 ? unitBytes : 1; }
 
-uint32_t ReadRegisterUnit(uint32_t index, uint32_t bytes) {
-    return bytes == 2 ? seReadReg16(index) : bytes == 4 ? seReadReg32(index) : seReadReg8(index);
-}
+uint32_t ReadRegisterUnit(uint32_t index, uint32_t bytes) { return seReadRegWidth(index, 8 * AccessBytes(bytes)); }
 void WriteRegisterUnit(uint32_t index, uint32_t bytes, uint32_t value) {
-    value &= UnitMask(bytes);
-    if (bytes == 2)
-        seWriteReg16(index, value);
-    else if (bytes == 4)
-        seWriteReg32(index, value);
-    else
-        seWriteReg8(index, value);
+    seWriteRegWidth(index, 8 * AccessBytes(bytes), value & UnitMask(bytes));
 }
 
 // Binary digits of the unit; for 16 and 32 bits in groups of four joined by "-".
