@@ -43,7 +43,9 @@ const char* const kErrorTexts[] = {
 };
 constexpr int kErrorCount = sizeof kErrorTexts / sizeof kErrorTexts[0];
 
-constexpr uint32_t kDisplayMemoryUnits32 = 0x40000;
+// Display memory is 000000h-05FFFFh; the look-up tables follow at once, so
+// the clear stops where the first table begins.
+constexpr uint32_t kDisplayMemoryUnits32 = kLut1Address / 4;
 
 }  // namespace
 

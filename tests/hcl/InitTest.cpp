@@ -249,4 +249,17 @@ TEST_F(Init, WithoutTheUsbAdapterFlagNothingIsInstalled) {
 }
 
 }  // namespace
+TEST_F(Init, ClearingDisplayMemoryLeavesTheTablesJustProgrammed) {
+    EXPECT_EQ(RunInit({"init", "onlylut", "onlyvram"}),
+              "   List of HCL Initialization Events:\n"
+              "   - Registers NOT initialized!\n"
+              "   - LUT initialized.\n"
+              "   - All video memory cleared to 00h.\n");
+    const sim::Chip& chip = board().chip();
+    EXPECT_EQ(chip.LutEntry(0, 0x80), 0x808080u);
+    EXPECT_EQ(chip.LutEntry(1, 0xFF), 0xFFFFFFu);
+    const uint8_t* memory = chip.memory();
+    EXPECT_TRUE(std::all_of(memory, memory + sim::kDisplayMemorySize, [](uint8_t b) { return b == 0; }));
+}
+
 }  // namespace hcltest
