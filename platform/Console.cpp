@@ -34,6 +34,7 @@ volatile sig_atomic_t g_raw = 0;        // raw mode is on now
 volatile sig_atomic_t g_suspended = 0;  // ConsoleSuspend left raw mode
 volatile sig_atomic_t g_cursorHidden = 0;
 volatile sig_atomic_t g_inverse = 0;
+volatile sig_atomic_t g_resumed = 0;    // continued after a stop; not yet told
 
 // Input.
 std::deque<unsigned char> g_input;  // bytes read and not yet used
@@ -42,6 +43,7 @@ int g_pendingScan = -1;             // second half of an extended key
 
 // Output tracking (column of the cursor, escape sequence in progress).
 int g_column = 0;
+std::string g_rowText;  // what was written on the cursor's row
 enum class OutState { Text, Escape, Csi } g_outState = OutState::Text;
 std::string g_csiParams;
 
@@ -124,6 +126,7 @@ void OnStop(int) {
     ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);  // stops here until continued
     ::sigaction(SIGTSTP, &mine, nullptr);
     if (wasRaw) EnterRaw();
+    g_resumed = 1;
     errno = saved;
 }
 
@@ -159,6 +162,7 @@ bool Fill(int timeoutMs) {
         struct pollfd pfd = {STDIN_FILENO, POLLIN, 0};
         int r = ::poll(&pfd, 1, timeoutMs);
         if (r < 0) {
+            if (errno == EINTR && g_resumed && timeoutMs < 0) return false;  // the reader may redraw
             if (errno == EINTR) continue;
             g_ended = true;
             break;
@@ -261,6 +265,7 @@ void TrackOutput(std::string_view text) {
             g_outState = OutState::Escape;
         } else if (c == '\r' || c == '\n') {
             g_column = 0;
+            g_rowText.clear();
         } else if (c == '\b') {
             // From the pending wrap the cursor steps back from the last column.
             if (g_column >= width)
@@ -273,6 +278,7 @@ void TrackOutput(std::string_view text) {
             // Printable, or the first byte of a UTF-8 character.
             if (g_column >= width) g_column = 0;  // the pending wrap happens now
             ++g_column;
+            if (g_rowText.size() < 1024) g_rowText.push_back(ch);
         }
     }
 }
@@ -321,15 +327,22 @@ bool ConsoleOutputIsTerminal() {
     return g_outputIsTerminal;
 }
 
-int ConsoleReadKey() {
+namespace {
+int ReadKey(bool tellResume) {
     ConsoleInit();
     if (g_pendingScan >= 0) {
         int scan = g_pendingScan;
         g_pendingScan = -1;
         return scan;
     }
+    g_resumed = 0;  // only a stop during this wait counts
     for (;;) {
         int byte = NextByte(-1);
+        if (byte == kTimeout) {  // interrupted by a stop and continue
+            g_resumed = 0;
+            if (tellResume) return kKeyResumed;
+            continue;
+        }
         if (byte < 0) return kKeyEnd;
         if (!g_inputIsTerminal) return byte;  // bytes are keys
         if (byte == 27) {
@@ -341,6 +354,12 @@ int ConsoleReadKey() {
         return SwapBackspace(byte);
     }
 }
+}  // namespace
+
+int ConsoleReadKey() { return ReadKey(false); }
+int ConsoleReadKeyOrResume() { return ReadKey(true); }
+bool ConsoleScanPending() { return g_pendingScan >= 0; }
+std::string ConsoleRowText() { return g_rowText; }
 
 bool ConsoleInputEnded() {
     ConsoleInit();
