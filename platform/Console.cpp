@@ -31,6 +31,7 @@ bool g_outputIsTerminal = false;
 struct termios g_saved;
 volatile sig_atomic_t g_haveSaved = 0;
 volatile sig_atomic_t g_raw = 0;        // raw mode is on now
+volatile sig_atomic_t g_everRaw = 0;    // raw mode was entered at least once
 volatile sig_atomic_t g_suspended = 0;  // ConsoleSuspend left raw mode
 volatile sig_atomic_t g_cursorHidden = 0;
 volatile sig_atomic_t g_inverse = 0;
@@ -77,25 +78,24 @@ void EnterRaw() {
     raw.c_lflag |= ISIG;  // Ctrl-C still ends VORN
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    g_everRaw = 1;  // before the change: a signal may land while it is made
     if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0) g_raw = 1;
 }
 
-// Async-signal-safe: termios, write and flags only.
+// Async-signal-safe: termios, write and flags only. Once raw mode was
+// entered the terminal is put back unconditionally: the inverse-video and
+// cursor flags are updated before their bytes are written, so a signal
+// between the two would find them ahead of what the terminal shows.
 void RestoreTerminal() {
-    if (g_inverse) {
-        static const char kNormal[] = "\x1b[27m";
+    if (!g_everRaw) return;
+    if (g_outputIsTerminal) {
+        static const char kNormal[] = "\x1b[27m\x1b[?25h";
         WriteAll(kNormal, sizeof kNormal - 1);
-        g_inverse = 0;
     }
-    if (g_cursorHidden) {
-        static const char kShow[] = "\x1b[?25h";
-        WriteAll(kShow, sizeof kShow - 1);
-        g_cursorHidden = 0;
-    }
-    if (g_raw) {
-        ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved);
-        g_raw = 0;
-    }
+    g_inverse = 0;
+    g_cursorHidden = 0;
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved);
+    g_raw = 0;
 }
 
 void OnFatalSignal(int sig, siginfo_t* info, void*) {

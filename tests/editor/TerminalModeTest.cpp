@@ -58,10 +58,11 @@ public:
     pid_t pid() const { return pid_; }
     void Type(const std::string& keys) { (void)!write(master_, keys.data(), keys.size()); }
 
-    // Reads until `text` has appeared (or the time is up).
-    bool WaitFor(const std::string& text, int timeoutMs = 5000) {
+    // Reads until `text` has appeared at or after offset `from` of the
+    // output (or the time is up).
+    bool WaitFor(const std::string& text, int timeoutMs = 5000, std::size_t from = 0) {
         auto start = Clock::now();
-        while (output_.find(text) == std::string::npos) {
+        while (output_.find(text, from) == std::string::npos) {
             if (Clock::now() - start > std::chrono::milliseconds(timeoutMs)) return false;
             Pump(50);
         }
@@ -145,8 +146,11 @@ TEST(TerminalMode, RawWhileRunningAndRestoredOnEveryWayOut) {
         ASSERT_TRUE(term.Started());
         ASSERT_TRUE(Cooked(term.initial()));
         ASSERT_TRUE(term.WaitFor("mode.\r\n\r\n=")) << e.what << ": " << term.output();
+        // VORN is idle once it has echoed the "2" and hidden the cursor to
+        // wait for the next key (the banner holds a "2" of its own).
+        const std::size_t mark = term.output().size();
         term.Type("h 2");
-        ASSERT_TRUE(term.WaitFor("2")) << e.what;
+        ASSERT_TRUE(term.WaitFor("2\x1b[?25l", 5000, mark)) << e.what << ": " << term.output().substr(mark);
         struct termios raw = term.Settings();
         EXPECT_FALSE(raw.c_lflag & ECHO) << e.what;
         EXPECT_FALSE(raw.c_lflag & ICANON) << e.what;
