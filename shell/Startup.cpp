@@ -57,6 +57,8 @@ void StartupFillWordTree() {
 
 bool StartupAcquire() {
     if (seAcquireController()) return true;
+    // Found but not permitted: say so, not that there is no adapter.
+    if (const char* problem = seGetPermissionProblem(); *problem) return LogPrint(MSG_OUT, "%s", problem) && false;
     char text[81];
     seGetLastErrorText(text, sizeof text);
     LogPrint(MSG_OUT, "%s\n", text);
