@@ -338,10 +338,21 @@ void GetRegisterInfo(ChipDefBase& chip, uint32_t index, std::string& out, bool u
 
     const int digits = chip.GetValueWidth(reg, false);
     out += prefix + Text(chip.GetRegisterTitle(reg, false, TF_REG | TF_NAME | TF_ACCESS));
-    if (r.WriteOnly) out += newLine + "Default=N/A";
-    else
+    int listed = -1;
+    if (r.WriteOnly) {
+        out += newLine + "Default=N/A";
+    } else if (r.FakeReg) {
+        // A pseudo register (a delay, the end marker) lives only in the
+        // configuration's register list; the chip has nothing at its index.
+        if (chip.FindListEntry(reg, listed, false))
+            out += newLine + FormatText("Default=%0*Xh Current=%0*Xh", digits, r.Default, digits,
+                                    static_cast<unsigned>(chip.GetListValue(listed)));
+        else
+            out += newLine + FormatText("Default=%0*Xh", digits, r.Default);
+    } else {
         out += newLine + FormatText("Default=%0*Xh Current=%0*Xh", digits, r.Default, digits,
                                 chip.ReadRegister(index, useHclList));
+    }
     int bitWidth = static_cast<int>(r.BitWidth);
     if (bitWidth != 8 && bitWidth != 16 && bitWidth != 32) bitWidth = 16;
     out += BitDiagram(chip, reg, bitWidth, columns, newLine);

@@ -57,7 +57,7 @@ bool PageLine() {
     g_output.pagingCounter = 0;
     platform::ConsoleWrite(kMorePrompt);
     int key = GetKey();
-    if (key == 0 || key == 224) key = GetKey();
+    if (IsKeyPrefix(key)) key = GetKey();
     std::string erase;
     for (std::size_t i = 0; i + 1 < sizeof kMorePrompt; ++i) erase += "\b \b";
     platform::ConsoleWrite(erase);

@@ -19,6 +19,8 @@ bool g_stepMode = false;
 std::function<int()> g_readKey;
 
 int ReadKey() { return g_readKey ? g_readKey() : platform::ConsoleReadKey(); }
+// The first half of an extended key; from a pipe 0 and 224 are characters.
+bool IsPrefix(int key) { return (key == 0 || key == 224) && (g_readKey || platform::ConsoleScanPending()); }
 
 bool IsHex(char c) { return platform::HexDigitValue(c) >= 0; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -172,7 +174,7 @@ void Prompt(uint32_t index, const BreakpointSlot* slot) {
     for (;;) {
         int key = ReadKey();
         if (key == platform::kKeyEnd) key = 'r';  // nobody can answer any more: run on
-        if (key == 0 || key == 224) {             // an extended key is no command
+        if (IsPrefix(key)) {                      // an extended key is no command
             if (ReadKey() == platform::kKeyEnd) {
                 key = 'r';
             } else {

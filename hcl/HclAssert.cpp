@@ -17,6 +17,9 @@ ConsoleIo& Io() {
 }
 
 int ReadKey() { return Io().readKey ? Io().readKey() : platform::ConsoleReadKey(); }
+// The first half of an extended key. Only a terminal sends those: from a pipe
+// 0 and 224 are characters like any other.
+bool IsPrefix(int key) { return (key == 0 || key == 224) && (Io().readKey || platform::ConsoleScanPending()); }
 
 [[noreturn]] void Abort() {
     if (Io().exit) Io().exit(kAbortExitStatus);
@@ -63,7 +66,7 @@ void hclAssert(const char* format, ...) {
             answer = 'y';  // input has ended: the default answer
             break;
         }
-        if (key == 0 || key == 224) {  // an extended key: its scan code is no answer
+        if (hcl::IsPrefix(key)) {  // an extended key: its scan code is no answer
             if (hcl::ReadKey() == platform::kKeyEnd) {
                 answer = 'y';
                 break;

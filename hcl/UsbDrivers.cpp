@@ -37,9 +37,11 @@ public:
         }
         std::string why;
         if (device_.Open(id, BoardIndex(deviceName), &why)) return true;
-        if (why.rfind("no USB device", 0) != 0) ConsolePrintf("%s\n", why.c_str());
+        // No device, and no permission to open it, are reported by the caller.
+        if (why.rfind("no USB device", 0) != 0 && !device_.AccessDenied()) ConsolePrintf("%s\n", why.c_str());
         return false;
     }
+    bool AccessDenied() const override { return device_.AccessDenied(); }
     void Close() override { device_.Close(); }
     bool IsOpen() const override { return device_.IsOpen(); }
     bool DriverVersion(uint16_t version[3]) override {

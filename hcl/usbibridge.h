@@ -50,6 +50,9 @@ public:
                          int* error) = 0;
     // True for the simulated board.
     virtual bool Simulated() const { return false; }
+    // True when the last Open found the adapter but the system refused to
+    // let this user open it (no udev rule, not in the group).
+    virtual bool AccessDenied() const { return false; }
 };
 
 // Installs the driver the transport uses from now on (tests install fakes);

@@ -685,6 +685,9 @@ int ApplyConverter(const Converter& conv, const Value& v, Value& out, int dotCol
     }
     std::string s = FormatNumber(v.number, conv.radix, conv.zeroPad ? conv.width : 0, conv.isSigned, conv.separators);
     if (!conv.zeroPad && s.size() < width) s.insert(0, width - s.size(), ' ');
+    // Separators can make a wide field longer than a text holds: the padding
+    // on the left gives way, never a digit on the right.
+    if (s.size() > kMaxText) s.erase(0, s.size() - kMaxText);
     SetText(out, s);
     return 0;
 }

@@ -30,6 +30,7 @@ constexpr const char* kArgReadOnly = "ARG[] is read-only and cannot be set.";
 constexpr const char* kFexistReadOnly = "fexist[] is read-only and cannot be set.";
 constexpr const char* kWriteOnlyFeature = "Cannot show value as this feature is write-only.";
 constexpr const char* kInvalidSyntax = "Invalid syntax.";
+constexpr const char* kBitOutsideRegister = "Bit number is outside the register.";
 constexpr const char* kValueIsString = "Value cannot be a string.";
 constexpr const char* kMustBeString = "Value must be a string.";
 constexpr const char* kStringValue = "Cannot use string value.";
@@ -132,6 +133,7 @@ struct RegAccess {
     bool bits = false;     // bit form
     int high = 0, low = 0; // bit numbers n and m (low == high for one bit)
     uint32_t mask = 0;
+    std::size_t bitAt = 0; // offset of the bit number n in the contents
 };
 
 bool AllDigits(std::string_view s, bool hex) {
@@ -163,12 +165,15 @@ bool ParseBitForm(std::string_view s, RegAccess& r) {
         if (!AllDigits(mText, false) || mText.size() > 2) return false;
         m = static_cast<int>(TextToNumber(mText, 10));
     }
-    if (n > 31 || m > 31 || n < m) return false;
+    // Two-digit bit numbers beyond the register still make a bit form (so
+    // "20h-b32" is never read as a subtraction); ParseReg refuses them.
+    if (n < m) return false;
     r.index = TextToNumber(index, 16);
     r.bits = true;
     r.high = n;
     r.low = m;
-    r.mask = WidthMask(n - m + 1) << m;
+    r.mask = n > 31 ? 0 : WidthMask(n - m + 1) << m;
+    r.bitAt = rest;
     return true;
 }
 
@@ -183,6 +188,8 @@ int ParseReg(const Token& t, RegAccess& r, const char** message) {
     }
     r.width = t.width ? t.width : Chip().GetValueWidth(r.index, false) * 4;
     if (r.width != 8 && r.width != 16 && r.width != 32) r.width = 16;
+    if (r.bits && r.high >= r.width)
+        return Fail(message, kBitOutsideRegister, ContentsColumn(t) + static_cast<int>(r.bitAt));
     return 0;
 }
 

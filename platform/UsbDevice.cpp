@@ -76,6 +76,7 @@ bool UsbDevice::Open(UsbId id, int index, std::string* why) {
     Close();
     id_ = id;
     index_ = index;
+    accessDenied_ = false;
     auto fail = [&](const std::string& text) {
         if (why) *why = text;
         Close();
@@ -120,11 +121,13 @@ bool UsbDevice::Open(UsbId id, int index, std::string* why) {
     std::snprintf(idText, sizeof idText, "%04x:%04x", id.vendor, id.product);
     if (rc != 0) {
         if (!found) return fail(std::string("no USB device ") + idText + " number " + std::to_string(index));
+        accessDenied_ = rc == LIBUSB_ERROR_ACCESS;
         return fail(std::string("USB device ") + idText + " could not be opened: " + libusb_error_name(rc));
     }
     if (!outEndpoint_ || !inEndpoint_) return fail(std::string("USB device ") + idText + " has no bulk endpoints");
     libusb_set_auto_detach_kernel_driver(handle_, 1);
     rc = libusb_claim_interface(handle_, 0);
+    accessDenied_ = rc == LIBUSB_ERROR_ACCESS;
     if (rc != 0) return fail(std::string("USB device ") + idText + " is busy: " + libusb_error_name(rc));
     claimed_ = true;
     return true;

@@ -115,6 +115,7 @@ class FakeDriver : public hcl::UsbDriver {
 public:
     // Behaviour.
     bool openOk = true;
+    bool accessDenied = false;  // with openOk false: the adapter is there, the system says no
     bool versionOk = true;
     uint16_t version[3] = {2, 0, 0};
     bool pipeInfoOk = true;
@@ -134,6 +135,7 @@ public:
     std::vector<ReceiveCall> receives;
     std::function<void(const std::string&)> trace;  // hook-order tests
 
+    bool AccessDenied() const override { return accessDenied; }
     bool Open(const char* deviceName) override {
         openedNames.push_back(deviceName);
         open_ = openOk;

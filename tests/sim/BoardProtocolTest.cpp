@@ -136,4 +136,24 @@ TEST_F(Protocol, RecordsTransactions) {
     EXPECT_TRUE(board.TakeTransactions().empty());
 }
 
+TEST_F(Protocol, NothingWrapsPastTheTopOfTheAddressMap) {
+    // Bytes past FFFFFFh are dropped (reads give 0); address 0 keeps its data.
+    std::fill(board.chip().memory(), board.chip().memory() + 8, 0xA5);
+    struct Case {
+        const char* what;
+        uint8_t flags;
+        uint32_t address;
+        std::size_t length;
+    };
+    for (const Case& c : {Case{"single raw write of 4 at FFFFFFh", 1, 0xFFFFFF, 4},
+                          Case{"register-flag write at FFFFFFh", 4, 0xFFFFFF, 2},
+                          Case{"memory block ending past the top", 5, 0xFFFFF0, 0x20}}) {
+        SCOPED_TRACE(c.what);
+        Send(Request(2, c.address, c.flags, c.length, Bytes(c.length, 0x3C)));
+        EXPECT_EQ(Read(0, 5, 8), Bytes(8, 0xA5));
+        const Bytes back = Read(c.address, c.flags, c.length);
+        EXPECT_EQ(back, Bytes(c.length, 0));
+    }
+}
+
 }  // namespace
