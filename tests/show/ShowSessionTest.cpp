@@ -2,8 +2,9 @@
 // blocks, show.raw, pacing, TE polling, frame-step and the errors.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "regmem/SessionHelpers.h"
@@ -64,6 +65,7 @@ TEST(ShowSession, MemoryFramesGoToSuccessiveBlocks) {
     StartOnSim(vorn);
     vorn.Type("show mem:1000 w=8 h=2 f=1 pat=bars n=3 g=3\r");
     ASSERT_TRUE(vorn.Expect("Memory, 8x2, Stride=16, RGB 5:6:5 [suborder:RGB]")) << vorn.Output();
+    ASSERT_TRUE(vorn.Expect("\n=")) << vorn.Output();  // a key typed while it runs would stop it
     vorn.Type("d16 1000 l40\r");
     // 32 bytes a frame; each frame is the one before scrolled left by G = 3 pixels.
     for (const char* line : {"00001000:  FFFF FFE0 07FF 07E0  F81F F800 001F 0000",
@@ -105,10 +107,9 @@ TEST(ShowSession, RateIsMeasuredOrPaced) {
     vorn.Type("show n=100 r=0\r");
     ASSERT_TRUE(vorn.Expect("Frame rate: ", 20000)) << vorn.Output();
     ASSERT_TRUE(vorn.Expect(" fps")) << vorn.Output();
-    std::smatch m;
     const std::string out = vorn.Output();
-    ASSERT_TRUE(std::regex_search(out, m, std::regex("Frame rate: ([0-9]+) fps")));
-    EXPECT_GT(std::stoi(m[1]), 0);
+    const std::size_t at = out.find("Frame rate: ") + std::strlen("Frame rate: ");
+    EXPECT_GT(std::atoi(out.c_str() + at), 0) << out.substr(at);
     // Paced at 30 per second, a fast enough transport reports the rate asked for.
     vorn.Type("show n=6 r=30 w=16 h=2\r");
     EXPECT_TRUE(vorn.Expect("Frame rate: 30 fps", 10000)) << vorn.Output();
