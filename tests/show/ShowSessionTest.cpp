@@ -122,6 +122,9 @@ TEST(ShowSession, TeFunctionIsRestoredOnEveryWayOut) {
     std::filesystem::create_directory(dir.path() + "/show.raw");  // show.raw cannot be created
     SessionOptions options = OnSim();
     options.workDir = dir.path();
+    // The TE wait holds the bridge lock for its whole 3 s time-out; a board
+    // number of its own keeps other sessions on this machine from waiting.
+    options.env["KQ9BOARD"] = "6";
     auto run = RunPiped(options,
                         "init\nset tefunc 2\nshow t=1 w=8 h=2\nset tefunc\n"
                         "show t=2 lc=100 w=8 h=2\nset telinecount\nset tefunc\n"
