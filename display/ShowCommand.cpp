@@ -338,6 +338,8 @@ private:
                 break;
             }
             WriteFrame(static_cast<uint32_t>(target_ + frameBase), size, unit);
+            // Without a controller the HCL refuses the write and says so; the command has failed.
+            if (!seIsAcquired()) return CS_REPORTED;
             if (teChanged_ && !seWaitRegSet16(kTeStatusRegister, kTeStatusBit, 0, kTeTimeoutMs))
                 LogPrint(MSG_ERR, "ERROR: Polling for TE status bit has reached timeout.\n");
             p.offset += s_.step;

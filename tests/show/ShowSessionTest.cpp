@@ -219,6 +219,25 @@ TEST(ShowSession, ErrorsNameTheirArgumentAndChangeNothing) {
               "00000000:  FFFF FFFF FFFF FFFF  FFFF FFFF FFFF FFFF  '................'\n\n");
 }
 
+TEST(ShowSession, WithoutControllerOnlyFdumpSucceeds) {
+    TempDir dir;
+    SessionOptions options = OnSim();
+    options.args = {"/nocard"};
+    options.workDir = dir.path();
+    auto run = RunPiped(options, "show fdump w=8 h=2 f=1\nshow w=8 h=2 n=3\n");  // input ends: N=3 runs on
+    const std::string out = OutputOf(run.output, "show w=8 h=2 n=3");
+    // One refused write, no more frames, and no success.
+    EXPECT_NE(out.find("ERROR: seBurstWriteMemory8() refused: the controller has not been acquired.\n"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(out.find("refused", out.find("refused") + 1), std::string::npos) << out;
+    EXPECT_EQ(dir.Read("show.raw").size(), 32u);
+    // As the command of the command line: its exit status tells.
+    options.args = {"/nocard", "show", "w=8", "h=2"};
+    EXPECT_EQ(RunPiped(options, "").status, 1);
+    options.args = {"/nocard", "show", "fdump", "w=8", "h=2"};
+    EXPECT_EQ(RunPiped(options, "").status, 0);
+}
+
 TEST(ShowSession, HelpPageAndFormatCatalogue) {
     auto run = RunOnSim("? show\nshow ??\n?\n");
     const std::string page = OutputOf(run.output, "? show");
