@@ -351,7 +351,9 @@ private:
         }
         if (s_.rate >= 0) {
             const uint32_t rate = FrameRate(n, seGetTickMs() - start);
-            if (rate != 0) LogPrint(MSG_OUT, "Frame rate: %d fps\n", frameDelay > 0 ? static_cast<int>(s_.rate) : static_cast<int>(rate));
+            // Paced frames report the rate asked for, measured ones what they reached.
+            const int shown = frameDelay > 0 ? static_cast<int>(s_.rate) : static_cast<int>(rate);
+            if (rate != 0) LogPrint(MSG_OUT, "Frame rate: %d fps\n", shown);
         }
         return CS_OK;
     }
@@ -417,7 +419,8 @@ uint32_t Show(int argc, ArgVector& argv, const char*& badWord) {
         if (format < 0) return CS_BAD_FORMAT;
     }
     const uint32_t target = s.toMemory ? s.memoryAddress : chip.GetRawValue(pip ? "pipsaddr" : "saddr");
-    const uint64_t stride = s.toMemory ? PixelFormatLineSize(format, width) : chip.GetRawValue(pip ? "pipstride" : "stride");
+    const uint64_t stride =
+        s.toMemory ? PixelFormatLineSize(format, width) : chip.GetRawValue(pip ? "pipstride" : "stride");
 
     LogPrint(MSG_OUT, "%s%lux%lu, Stride=%lu, %s [suborder:%s]\n",
              s.toMemory ? "Memory, " : pip ? "PIP window, " : "Main window, ", static_cast<unsigned long>(width),

@@ -38,7 +38,12 @@ void StartOnSim(PtySession& vorn) {
 }
 
 TEST(ShowSession, MainAndPipWindowsGetThePicture) {
-    auto run = RunOnSim("init\nshow w=16 h=2 f=1 pat=bars\nd16 0 l20\nsh pip w=16 h=2 f=101 pat=bars\nd8 38400 l10\nshow mem:2000 w=8 h=2 f=125 d=1 pat=bars\nd32 2000 l8\nshow\nshow pip\n");
+    auto run = RunOnSim(
+        "init\n"
+        "show w=16 h=2 f=1 pat=bars\nd16 0 l20\n"
+        "sh pip w=16 h=2 f=101 pat=bars\nd8 38400 l10\n"
+        "show mem:2000 w=8 h=2 f=125 d=1 pat=bars\nd32 2000 l8\n"
+        "show\nshow pip\n");
     const std::string& out = run.output;
     EXPECT_EQ(OutputOf(out, "show w=16 h=2 f=1 pat=bars"), "Main window, 16x2, Stride=960, RGB 5:6:5 [suborder:RGB]\n\n");
     EXPECT_EQ(OutputOf(out, "d16 0 l20"),
