@@ -162,18 +162,27 @@ TEST(ShowSession, TeFunctionIsRestoredOnEveryWayOut) {
 TEST(ShowSession, SpaceStepsFramesAndAnotherKeyResumes) {
     PtySession vorn;
     StartOnSim(vorn);
-    vorn.Type("show ani w=16 h=2\r");
-    ASSERT_TRUE(vorn.Expect("Main window, 16x2")) << vorn.Output();
-    vorn.Type(" ");  // frame-step mode: every key draws one frame
+    // The SPACE typed with the command waits before the first frame: frame-step
+    // mode from the start, and each key draws exactly one frame, at the next block.
+    vorn.Type("show ani mem:1000 w=8 h=2 f=1 pat=bars g=3\r ");
+    ASSERT_TRUE(vorn.Expect("Memory, 8x2")) << vorn.Output();
     vorn.Settle(300);
     EXPECT_TRUE(vorn.Running());
     vorn.Type(" ");
-    vorn.Settle(200);
-    vorn.Type("x");  // leaves frame-step mode; the animation goes on
+    vorn.Settle(100);
+    vorn.Type(" ");
     vorn.Settle(300);
     EXPECT_EQ(vorn.Pending().find("\n="), std::string::npos) << "SHOW ended early:\n" << vorn.Output();
-    vorn.Type("y");  // any key but SPACE ends it
-    EXPECT_TRUE(vorn.Expect("=")) << vorn.Output();
+    // x leaves frame-step mode (drawing one more frame); y, waiting already, ends the animation.
+    vorn.Type("xy");
+    ASSERT_TRUE(vorn.Expect("\n=")) << vorn.Output();
+    vorn.Type("d16 1000 l50\r");
+    for (const char* line : {"00001000:  FFFF FFE0 07FF 07E0  F81F F800 001F 0000",   // offset 0
+                             "00001020:  07E0 F81F F800 001F  0000 FFFF FFE0 07FF",   // 3
+                             "00001040:  001F 0000 FFFF FFE0  07FF 07E0 F81F F800",   // 6
+                             "00001060:  FFE0 07FF 07E0 F81F  F800 001F 0000 FFFF",   // 9
+                             "00001080:  0000 0000 0000 0000  0000 0000 0000 0000"})  // no fifth frame
+        EXPECT_TRUE(vorn.Expect(line)) << line << "\n" << vorn.Output();
     vorn.Type("q\r");
     EXPECT_EQ(vorn.WaitExit(), 0);
 }
