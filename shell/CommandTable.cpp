@@ -4,6 +4,7 @@
 
 #include "console/OutputCommands.h"
 #include "display/LutCommand.h"
+#include "display/ShowCommand.h"
 #include "display/WinCommand.h"
 #include "lang/SetCommand.h"
 #include "regmem/MemoryCommands.h"
@@ -24,7 +25,7 @@
 const CommandEntry g_Commands[kCommandCount] = {
     {GROUP_BASIC, "init", CmdInit, false, "INIT [NOflags|ONLYflags]                  - Initializes LCD controller"},
     {GROUP_BASIC, "m", CmdMode, true, "M                                         - Shows current Mode info"},
-    {GROUP_BASIC, "show;sh", nullptr, true, "SHOW [..]                                 - Shows a test pattern to screen"},
+    {GROUP_BASIC, "show;sh", CmdShow, true, "SHOW [..]                                 - Shows a test pattern to screen"},
     {GROUP_BASIC, "win", CmdWin, false, "WIN [MAIN|PIP] [SA=addr] [F=n] [..]       - Sets up the display window"},
     {GROUP_BASIC, "set", CmdSet, true, "SET [token [expression]]                  - Sets register, feature, $variable"},
     {GROUP_BASIC, "r;r8;r16;r32", CmdRead, false, "R[8|16|32] [addr1 addr2 ..]               - Reads from memory"},
