@@ -104,13 +104,14 @@ TEST(ShowSession, FdumpWritesOneFrameToShowRawInsteadOfMemory) {
     std::string black;
     for (int pixel = 0; pixel < 8; ++pixel) black.append("\x00\x00\x00\xFF", 4);  // too narrow for bars: opaque black
     EXPECT_EQ(dir.Read("show.raw"), black);
-    // A file that takes no data is a failed write, not a success.
+    // A device in place of the file (here one that takes no data) is refused
+    // before anything is written.
     TempDir full;
     std::filesystem::create_symlink("/dev/full", full.path() + "/show.raw");
     options.workDir = full.path();
     run = RunPiped(options, "show fdump w=8 h=2\nq\n");
     EXPECT_EQ(OutputOf(run.output, "show fdump w=8 h=2"),
-              "Main window, 8x2, Stride=0, RGB 8:8:8 [suborder:B-G-R]\nERROR: File write\n\n");
+              "Main window, 8x2, Stride=0, RGB 8:8:8 [suborder:B-G-R]\nERROR: File open\n\n");
 }
 
 TEST(ShowSession, RateIsMeasuredOrPaced) {
