@@ -159,15 +159,20 @@ void AtExitRestore() { RestoreTerminal(); }
 // time, so that a child process started by VORN finds the rest of the input.
 bool Fill(int timeoutMs) {
     while (!g_ended) {
+        // A continue that lands just before poll() starts would not wake it,
+        // so an endless wait looks at the flag every 200 ms as well.
+        if (g_resumed && timeoutMs < 0) return false;  // the reader may redraw
         struct pollfd pfd = {STDIN_FILENO, POLLIN, 0};
-        int r = ::poll(&pfd, 1, timeoutMs);
+        int r = ::poll(&pfd, 1, timeoutMs < 0 ? 200 : timeoutMs);
         if (r < 0) {
-            if (errno == EINTR && g_resumed && timeoutMs < 0) return false;  // the reader may redraw
             if (errno == EINTR) continue;
             g_ended = true;
             break;
         }
-        if (r == 0) return false;
+        if (r == 0) {
+            if (timeoutMs < 0) continue;
+            return false;
+        }
         unsigned char buffer[256];
         std::size_t want = g_inputIsTerminal ? sizeof buffer : 1;
         ssize_t n = ::read(STDIN_FILENO, buffer, want);
