@@ -67,8 +67,13 @@ int CommandFormatToPixelFormat(uint32_t value);
 // too small (dst untouched then).
 uint64_t convertImage(const ImageDesc& src, const ImageDesc& dst);
 
+// The same conversion through the bound per-pixel operations only, never a
+// specialised loop: the reference that the fast paths must match byte for byte.
+uint64_t convertImagePerPixel(const ImageDesc& src, const ImageDesc& dst);
+
 // Stores one 0xAARRGGBB value at (x, y) of an image through its row's write
-// operation. Outside the image nothing is written.
+// operation. Outside the image nothing is written; nor when bufferSize is
+// given (not 0) and smaller than the image.
 void WritePixelARGB(const ImageDesc& image, uint32_t x, uint32_t y, uint32_t argb);
 
 // The catalogue listing of SHOW ?? through the normal output channel.

@@ -1,0 +1,8 @@
+// Inside the converter: loops specialised for common source rows, byte for
+// byte the same as the per-pixel path. Not for use outside display/.
+#pragma once
+#include "display/PixelOps.h"
+
+// Converts when a specialised loop exists for the pair; false otherwise
+// (nothing written then). Both views are already checked and clipped.
+bool ConvertFast(int srcRow, const ImageView& src, int dstRow, const ImageView& dst);

@@ -1,0 +1,155 @@
+// Every row of the catalogue, byte for byte against the reference encoder, at
+// odd and even sizes; the specialised loops against the per-pixel path.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "FormatReference.h"
+#include "display/Conv.h"
+#include "support/CaptureOutput.h"
+
+namespace {
+
+using convtest::Canvas;
+using convtest::MakeCanvas;
+using convtest::Reference;
+
+// Image sizes from the layout rules, written out per family.
+uint64_t ExpectedSize(int row, uint64_t w, uint64_t h) {
+    const uint64_t w2 = w + (w & 1), h2 = h + (h & 1);
+    if (row == 1) return h * ((3 * w + 1) / 2);
+    if (row == 8) return (9 * w * h + 3) / 4;
+    if (row == 10 || row == 21) return h * (3 * w + (w & 1));
+    if (row >= 28 && row <= 31) return h * ((w + 3) / 4 * 6);
+    if (row >= 32 && row <= 40) return h * w2 * 2;
+    if (row >= 41) return h2 * (w2 * 3 / 2);
+    static const int kBytes[28] = {1, 0, 2, 2, 2, 2, 2, 2, 0, 3, 0, 3, 4, 4, 4, 4, 4, 4, 4, 3, 3, 0, 2, 2, 4, 4, 4, 1};
+    return h * w * kBytes[row];
+}
+
+struct Size {
+    uint32_t w, h;
+};
+const Size kSizes[] = {{1, 1}, {2, 2}, {3, 1}, {5, 3}, {7, 5}, {8, 4}, {6, 7}, {13, 2}};
+
+std::vector<uint8_t> Convert(int row, const Canvas& c, uint8_t fill, bool perPixel, uint64_t* written) {
+    std::vector<uint8_t> src = c.Bytes();
+    std::vector<uint8_t> dst(ExpectedSize(row, c.width, c.height), fill);
+    ImageDesc s{src.data(), src.size(), kFmtARGB8888, c.width, c.height, 0};
+    ImageDesc d{dst.data(), dst.size(), row, c.width, c.height, 0};
+    vorntest::CaptureOutput quiet;  // the padding warnings
+    *written = perPixel ? convertImagePerPixel(s, d) : convertImage(s, d);
+    return dst;
+}
+
+TEST(ConvertRows, EveryRowMatchesTheReferenceAtOddAndEvenSizes) {
+    for (int row = 0; row < kPixelFormatCount; ++row) {
+        for (const Size& size : kSizes) {
+            for (uint8_t fill : {uint8_t{0x00}, uint8_t{0xA5}}) {
+                SCOPED_TRACE(std::string(PixelFormatName(row)) + " " + std::to_string(size.w) + "x" +
+                             std::to_string(size.h) + " fill " + std::to_string(fill));
+                const Canvas c = MakeCanvas(size.w, size.h, static_cast<uint32_t>(row * 31 + size.w));
+                const std::vector<uint8_t> expected =
+                    Reference(row, c, std::vector<uint8_t>(ExpectedSize(row, size.w, size.h), fill));
+                ASSERT_FALSE(expected.empty());
+                for (bool perPixel : {false, true}) {
+                    uint64_t written = 0;
+                    const std::vector<uint8_t> got = Convert(row, c, fill, perPixel, &written);
+                    EXPECT_EQ(written, expected.size());
+                    EXPECT_EQ(got, expected) << (perPixel ? "per-pixel path" : "fast path");
+                }
+            }
+        }
+    }
+}
+
+TEST(ConvertRows, ImageSizesFollowTheLayoutRules) {
+    for (int row = 0; row < kPixelFormatCount; ++row)
+        for (uint64_t w : {0, 1, 2, 3, 4, 5, 6, 7, 800})
+            for (uint64_t h : {0, 1, 2, 3, 480}) {
+                SCOPED_TRACE(std::string(PixelFormatName(row)) + " " + std::to_string(w) + "x" + std::to_string(h));
+                EXPECT_EQ(PixelFormatImageSize(row, w, h), ExpectedSize(row, w, h));
+            }
+}
+
+// Sources that occur: painted canvases, image files and dumps. The
+// specialised loops must give exactly the per-pixel path's bytes for every
+// destination row, over random source bytes and with a non-zero fill.
+TEST(ConvertRows, SpecialisedLoopsEqualThePerPixelPathForEveryRow) {
+    const int kSources[] = {kFmtARGB8888, kFmtR888RGB, kFmtR888BGR, kFmtR565, kFmtR555, kFmtR332, kFmtM8, 1, 8, 24};
+    const Size sizes[] = {{1, 1}, {3, 3}, {7, 5}, {33, 17}, {6, 2}};
+    for (int src : kSources)
+        for (const Size& size : sizes) {
+            std::vector<uint8_t> in(PixelFormatImageSize(src, size.w, size.h));
+            uint32_t s = static_cast<uint32_t>(src * 7919 + size.w);
+            for (uint8_t& b : in) b = static_cast<uint8_t>((s = s * 1103515245u + 12345u) >> 16);
+            for (int dst = 0; dst < kPixelFormatCount; ++dst) {
+                SCOPED_TRACE(std::string(PixelFormatName(src)) + " -> " + PixelFormatName(dst) + " " +
+                             std::to_string(size.w) + "x" + std::to_string(size.h));
+                const uint64_t bytes = PixelFormatImageSize(dst, size.w, size.h);
+                std::vector<uint8_t> fast(bytes, 0x5A), slow(bytes, 0x5A);
+                const ImageDesc from{in.data(), in.size(), src, size.w, size.h, 0};
+                vorntest::CaptureOutput quiet;
+                EXPECT_EQ(convertImage(from, {fast.data(), fast.size(), dst, size.w, size.h, 0}), bytes);
+                EXPECT_EQ(convertImagePerPixel(from, {slow.data(), slow.size(), dst, size.w, size.h, 0}), bytes);
+                EXPECT_EQ(fast, slow);
+            }
+        }
+}
+
+// Reading widens each channel with its top bit; converting back to
+// "ARGB8888.ARGB" shows what every RGB row holds.
+TEST(ConvertRows, ReadingWidensChannelsWithTheirTopBit) {
+    struct Case {
+        int row;
+        std::vector<uint8_t> bytes;
+        uint32_t argb;
+    };
+    const Case cases[] = {
+        {kFmtR565, {0x00, 0x80}, 0x00870000},  // 5-bit red 0x10
+        {kFmtR565, {0x00, 0x78}, 0x00780000},  // 5-bit red 0x0F
+        {kFmtR332, {0x02}, 0x000000BF},        // 2-bit blue 2
+        {kFmtR332, {0xFF}, 0x00FFFFFF},
+        {kFmtR555, {0x1F, 0x7C}, 0x00FF00FF},
+        {kFmtR888RGB, {0x12, 0x34, 0x56}, 0x00123456},
+        {kFmtR888BGR, {0x12, 0x34, 0x56}, 0x00563412},
+        {kFmtARGB8888, {0x12, 0x34, 0x56, 0x78}, 0x78563412},
+        {kFmtM8, {0x9C}, 0x009C9C9C},
+        {22, {0x00, 0x80}, 0xFF000000},        // 1-bit alpha
+        {23, {0x00, 0x80}, 0x8F000000},        // 4-bit alpha 8
+        {8, {0x3F, 0xF0, 0x03}, 0x00FF00FF},   // 18-bit stream: B 63, G 0, R 63
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(PixelFormatName(c.row));
+        std::vector<uint8_t> out(4, 0xEE);
+        EXPECT_EQ(convertImage({const_cast<uint8_t*>(c.bytes.data()), c.bytes.size(), c.row, 1, 1, 0},
+                               {out.data(), out.size(), kFmtARGB8888, 1, 1, 0}),
+                  4u);
+        const uint32_t got = out[0] | out[1] << 8 | out[2] << 16 | static_cast<uint32_t>(out[3]) << 24;
+        EXPECT_EQ(got, c.argb) << std::hex << got;
+    }
+}
+
+// Every RGB row read back gives each channel truncated and widened again.
+TEST(ConvertRows, EveryRgbRowReadsBackWhatWasWritten) {
+    const Canvas c = MakeCanvas(5, 3, 77);
+    std::vector<uint8_t> canvas = c.Bytes();
+    for (int row = 0; row < kFirstYuvFormat; ++row) {
+        SCOPED_TRACE(PixelFormatName(row));
+        std::vector<uint8_t> stored(PixelFormatImageSize(row, 5, 3), 0);
+        ASSERT_NE(convertImage({canvas.data(), canvas.size(), kFmtARGB8888, 5, 3, 0}, {stored.data(), stored.size(), row, 5, 3, 0}), 0u);
+        std::vector<uint8_t> back(canvas.size(), 0);
+        ASSERT_NE(convertImage({stored.data(), stored.size(), row, 5, 3, 0}, {back.data(), back.size(), kFmtARGB8888, 5, 3, 0}), 0u);
+        // Truncate-then-widen of the same channel widths, from a second pass through the same row.
+        std::vector<uint8_t> again(stored.size(), 0);
+        ASSERT_NE(convertImage({back.data(), back.size(), kFmtARGB8888, 5, 3, 0}, {again.data(), again.size(), row, 5, 3, 0}), 0u);
+        EXPECT_EQ(again, stored);
+        if (row == 19 || row == 20 || row == 21 || (row >= 15 && row <= 18)) {
+            for (std::size_t i = 0; i < canvas.size(); i += 4) EXPECT_EQ(std::memcmp(&back[i], &canvas[i], 3), 0) << i;
+        }
+    }
+}
+
+}  // namespace
