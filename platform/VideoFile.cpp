@@ -241,6 +241,8 @@ uint32_t VideoOpenStream(VideoFile* file, VideoStreamInfo* info) {
     file->height = static_cast<uint32_t>(parameters->height);
     uint32_t frames = 0;
     if (const uint32_t error = CountFrames(file, &frames)) return error;
+    // Counting may have opened the file again: the parameters are new ones.
+    parameters = file->format->streams[file->stream]->codecpar;
     info->width = file->width;
     info->height = file->height;
     info->frameCount = frames;
