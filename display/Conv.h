@@ -64,7 +64,8 @@ int CommandFormatToPixelFormat(uint32_t value);
 // Converts src into dst (dst narrowed to src's size); prints the YUV padding
 // warnings straight to standard output. Returns the bytes written (the
 // destination image size), or 0 when an index is invalid or dst's buffer is
-// too small (dst untouched then).
+// too small (dst untouched then). With a stride wider than the line size the
+// buffer must also reach the end of the last line that stride places.
 uint64_t convertImage(const ImageDesc& src, const ImageDesc& dst);
 
 // The same conversion through the bound per-pixel operations only, never a

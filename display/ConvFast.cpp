@@ -59,6 +59,7 @@ const FastSource kFastSources[] = {
 }  // namespace
 
 bool ConvertFast(int srcRow, const ImageView& src, int dstRow, const ImageView& dst) {
+    if (ConvertHot(srcRow, src, dstRow, dst)) return true;
     for (const FastSource& s : kFastSources)
         if (s.row == srcRow) {
             s.loops[static_cast<std::size_t>(dstRow)](src, dst);

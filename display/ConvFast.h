@@ -6,3 +6,7 @@
 // Converts when a specialised loop exists for the pair; false otherwise
 // (nothing written then). Both views are already checked and clipped.
 bool ConvertFast(int srcRow, const ImageView& src, int dstRow, const ImageView& dst);
+
+// Vector line loops for the hottest pairs, when the processor has them; false
+// otherwise. Called first by ConvertFast.
+bool ConvertHot(int srcRow, const ImageView& src, int dstRow, const ImageView& dst);

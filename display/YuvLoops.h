@@ -74,6 +74,8 @@ inline void Loop411(const Reader& read, const ImageView& dst, int subOrder) {
 template <class Reader>
 inline void Loop422(const Reader& read, const ImageView& dst, int subOrder) {
     PixelValue p0{}, p1{};
+    // The planar row's chroma plane follows the whole luma plane (stride x
+    // height), so that with an odd width the two planes cannot overlap.
     const std::size_t chromaPlane = dst.stride * dst.height;
     for (uint32_t y = 0; y < dst.height; ++y) {
         uint8_t* line = dst.data + static_cast<std::size_t>(y) * dst.stride;

@@ -79,7 +79,7 @@ TEST(ConvertRows, ImageSizesFollowTheLayoutRules) {
 // destination row, over random source bytes and with a non-zero fill.
 TEST(ConvertRows, SpecialisedLoopsEqualThePerPixelPathForEveryRow) {
     const int kSources[] = {kFmtARGB8888, kFmtR888RGB, kFmtR888BGR, kFmtR565, kFmtR555, kFmtR332, kFmtM8, 1, 8, 24};
-    const Size sizes[] = {{1, 1}, {3, 3}, {7, 5}, {33, 17}, {6, 2}};
+    const Size sizes[] = {{1, 1}, {3, 3}, {7, 5}, {33, 17}, {6, 2}, {71, 3}, {64, 2}};
     for (int src : kSources)
         for (const Size& size : sizes) {
             std::vector<uint8_t> in(PixelFormatImageSize(src, size.w, size.h));
@@ -150,6 +150,75 @@ TEST(ConvertRows, EveryRgbRowReadsBackWhatWasWritten) {
             for (std::size_t i = 0; i < canvas.size(); i += 4) EXPECT_EQ(std::memcmp(&back[i], &canvas[i], 3), 0) << i;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The vector loops compute the YUV formulas in another arithmetic; every
+// 24-bit colour (in strips, each colour once as the first and once as the
+// second pixel of a pair) must give the per-pixel path's bytes.
+TEST(ConvertRows, EveryColourGivesThePerPixelBytesInTheCommonLoops) {
+    constexpr uint32_t kWidth = 4096, kHeight = 64;  // 2^18 colours per strip
+    const int rows[] = {kFmtR565, kFmtR888BGR, FindPixelFormat("Y422.UY-VY"), FindPixelFormat("Y422.V-Y-U-Y")};
+    std::vector<uint8_t> canvas(kWidth * kHeight * 4);
+    for (int shifted = 0; shifted < 2; ++shifted)
+        for (uint32_t strip = 0; strip < (1u << 24) / (kWidth * kHeight); ++strip) {
+            for (uint32_t i = 0; i < kWidth * kHeight; ++i) {
+                const uint32_t rgb = (strip * kWidth * kHeight + i + shifted) & 0xFFFFFF;
+                canvas[4 * i] = static_cast<uint8_t>(rgb);
+                canvas[4 * i + 1] = static_cast<uint8_t>(rgb >> 8);
+                canvas[4 * i + 2] = static_cast<uint8_t>(rgb >> 16);
+                canvas[4 * i + 3] = static_cast<uint8_t>(i);
+            }
+            const ImageDesc src{canvas.data(), canvas.size(), kFmtARGB8888, kWidth, kHeight, 0};
+            for (int row : rows) {
+                const uint64_t bytes = PixelFormatImageSize(row, kWidth, kHeight);
+                std::vector<uint8_t> fast(bytes), slow(bytes);
+                ASSERT_EQ(convertImage(src, {fast.data(), fast.size(), row, kWidth, kHeight, 0}), bytes);
+                ASSERT_EQ(convertImagePerPixel(src, {slow.data(), slow.size(), row, kWidth, kHeight, 0}), bytes);
+                ASSERT_EQ(fast, slow) << PixelFormatName(row) << " strip " << strip;
+            }
+        }
+}
+
+}  // namespace
+
+namespace {
+
+// With any stride, the smallest buffer the converter accepts is never written
+// past, and the specialised loops still equal the per-pixel path.
+TEST(ConvertRows, SmallestAcceptedBufferIsNeverOverrunWithAnyStride) {
+    constexpr std::size_t kGuard = 64;
+    const Size sizes[] = {{5, 3}, {2, 1}, {17, 4}};
+    for (int src : {kFmtARGB8888, kFmtR888RGB})
+        for (int row = 0; row < kPixelFormatCount; ++row)
+            for (const Size& size : sizes)
+                for (uint32_t extra : {0u, 1u, 6u}) {
+                    const uint32_t stride = extra ? static_cast<uint32_t>(PixelFormatLineSize(row, size.w)) + extra : 0;
+                    SCOPED_TRACE(std::string(PixelFormatName(src)) + " -> " + PixelFormatName(row) + " " +
+                                 std::to_string(size.w) + "x" + std::to_string(size.h) + " stride " + std::to_string(stride));
+                    std::vector<uint8_t> in(PixelFormatImageSize(src, size.w, size.h));
+                    for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint8_t>(i * 37 + 11);
+                    const ImageDesc from{in.data(), in.size(), src, size.w, size.h, 0};
+                    vorntest::CaptureOutput quiet;
+                    // The smallest buffer accepted (acceptance grows with the size).
+                    std::vector<uint8_t> probe(4096);
+                    std::size_t lo = 0, hi = probe.size();
+                    ASSERT_NE(convertImagePerPixel(from, {probe.data(), hi, row, size.w, size.h, stride}), 0u);
+                    while (lo + 1 < hi) {
+                        const std::size_t mid = (lo + hi) / 2;
+                        (convertImagePerPixel(from, {probe.data(), mid, row, size.w, size.h, stride}) ? hi : lo) = mid;
+                    }
+                    EXPECT_GE(hi, PixelFormatImageSize(row, size.w, size.h));
+                    std::vector<uint8_t> fast(hi + kGuard, 0xC3), slow(hi + kGuard, 0xC3);
+                    EXPECT_NE(convertImage(from, {fast.data(), hi, row, size.w, size.h, stride}), 0u);
+                    EXPECT_NE(convertImagePerPixel(from, {slow.data(), hi, row, size.w, size.h, stride}), 0u);
+                    EXPECT_EQ(fast, slow);
+                    EXPECT_EQ(std::vector<uint8_t>(fast.begin() + static_cast<std::ptrdiff_t>(hi), fast.end()),
+                              std::vector<uint8_t>(kGuard, 0xC3));
+                }
 }
 
 }  // namespace
