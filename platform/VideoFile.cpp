@@ -48,6 +48,7 @@ struct VideoFile {
     SwsContext* scaler = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* picture = nullptr;
+    AVFrame* converted = nullptr;  // the picture in BGR, top row first
     uint32_t width = 0;
     uint32_t height = 0;
     bool demuxEnded = false;   // the last packet has been sent (the decoder is draining)
@@ -65,6 +66,7 @@ void CloseDecoderState(VideoFile* file) {
     avcodec_free_context(&file->decoder);
     av_packet_free(&file->packet);
     av_frame_free(&file->picture);
+    av_frame_free(&file->converted);
     file->demuxEnded = false;
     file->nextPosition = 0;
     file->shownPosition = -1;
@@ -125,7 +127,8 @@ uint32_t OpenDecoderState(VideoFile* file) {
     file->decoder = avcodec_alloc_context3(codec);
     file->packet = av_packet_alloc();
     file->picture = av_frame_alloc();
-    if (!file->decoder || !file->packet || !file->picture) {
+    file->converted = av_frame_alloc();
+    if (!file->decoder || !file->packet || !file->picture || !file->converted) {
         CloseDecoderState(file);
         return Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
     }
@@ -197,10 +200,21 @@ uint32_t StoreBitmap(VideoFile* file) {
                                         static_cast<AVPixelFormat>(picture->format), picture->width,
                                         picture->height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!file->scaler) return Fail(kVideoFrameMismatch, "the frame's pixel format cannot be converted");
-    uint8_t* rows[4] = {file->bitmap.data() + static_cast<std::size_t>(file->height - 1) * file->stride, nullptr,
-                        nullptr, nullptr};
-    int strides[4] = {-static_cast<int>(file->stride), 0, 0, 0};
-    sws_scale(file->scaler, picture->data, picture->linesize, 0, picture->height, rows, strides);
+    // swscale may write past the end of a row: it scales into a frame FFmpeg
+    // allocated with its own padding, then the rows go into the bitmap.
+    AVFrame* rgb = file->converted;
+    if (rgb->width != picture->width || rgb->height != picture->height || !rgb->data[0]) {
+        av_frame_unref(rgb);
+        rgb->format = AV_PIX_FMT_BGR24;
+        rgb->width = picture->width;
+        rgb->height = picture->height;
+        if (av_frame_get_buffer(rgb, 64) < 0) return Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
+    }
+    sws_scale(file->scaler, picture->data, picture->linesize, 0, picture->height, rgb->data, rgb->linesize);
+    const std::size_t rowBytes = static_cast<std::size_t>(file->width) * 3;
+    for (uint32_t y = 0; y < file->height; ++y)
+        std::memcpy(file->bitmap.data() + static_cast<std::size_t>(file->height - 1 - y) * file->stride,
+                    rgb->data[0] + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgb->linesize[0]), rowBytes);
     av_frame_unref(file->picture);
     return 0;
 }

@@ -125,6 +125,17 @@ TEST(LoadVideo, CodecAndFrameCountAreReported) {
               "nTimes=1 Offset=0h Burst=On Frames=3 LoadAll=On\n\n");
 }
 
+// A damaged H.264 stream of 8x6 frames the fuzzer found: the colour
+// conversion once wrote past the end of the frame bitmap's rows.
+TEST(LoadVideo, DamagedSmallH264FramesLoadCleanly) {
+    Sandbox box;
+    ASSERT_TRUE(box.Sh(std::string("cp '") + VORN_SOURCE_DIR + "/tests/files/data/h264-row-overrun.avi' c.avi"));
+    auto run = box.Vorn("fload c.avi MEM 0 * F=0 A=ON\nfload c.avi MEM 0 * F=1 P=1 V=2\n");
+    EXPECT_TRUE(Contains(OutputOf(run.output, "fload c.avi MEM 0 * F=0 A=ON"), "Frames=3 LoadAll=On")) << run.output;
+    EXPECT_TRUE(Contains(OutputOf(run.output, "fload c.avi MEM 0 * F=1 P=1 V=2"), "Frames=2 "));
+    EXPECT_EQ(run.status, 0);
+}
+
 TEST(LoadSequence, NumberedFilesLoadUntilTheFirstMissingOne) {
     Sandbox box;
     ASSERT_TRUE(box.Sh("convert -size 2x1 xc:red BMP3:pic0007.bmp && convert -size 2x1 xc:blue BMP3:pic0008.bmp"));
