@@ -191,13 +191,15 @@ TEST(LoadRaw, LoopsUntilAKeyEndOnEndedInput) {
 
 TEST(LoadRaw, RatePacesAndMeasures) {
     Sandbox box;
-    box.Write("f0000.bin", "ab");
-    box.Write("f0001.bin", "cd");
-    box.Write("f0002.bin", "ef");
-    auto run = box.Vorn("fload f0000.bin MEM 0 * A=ON R=20\nfload f0000.bin MEM 0 * A=ON L=3 R=20\n");
-    EXPECT_TRUE(Contains(OutputOf(run.output, "fload f0000.bin MEM 0 * A=ON R=20"), "Frame rate: 20 fps\n"))
+    box.Write("f.bin", "ab");
+    // A quarter of a second per frame leaves the first write ample time, so
+    // the pacing delay is positive and the set rate is what is reported.
+    auto run = box.Vorn("fload f.bin MEM 0 * R=4\nfload f.bin MEM 0 * L=2 R=4\n");
+    EXPECT_EQ(OutputOf(run.output, "fload f.bin MEM 0 * R=4"),
+              "f.bin->Memory  Delay=0us Start=00000h Len=00002h Data=8-bits\n"
+              "nTimes=1 Offset=0h Burst=On Frames=1 LoadAll=Off\nFrame rate: 4 fps\n\n")
         << run.output;
-    EXPECT_TRUE(Contains(OutputOf(run.output, "fload f0000.bin MEM 0 * A=ON L=3 R=20"), "Frame rate: 20 fps\n"));
+    EXPECT_TRUE(Contains(OutputOf(run.output, "fload f.bin MEM 0 * L=2 R=4"), "Frame rate: 4 fps\n"));
 }
 
 TEST(LoadRaw, TeFunctionIsRestoredOnEveryWayOut) {
