@@ -93,6 +93,7 @@ int FinishTarget(const DecodeTarget& target, int srcFormat, uint32_t width, uint
 // ---- BMP ----
 
 constexpr uint32_t kBiRgb = 0;
+constexpr uint32_t kBiRle8 = 1;
 constexpr uint32_t kBiBitfields = 3;
 
 struct BmpHeader {
@@ -126,6 +127,7 @@ bool SeekTo(FILE* f, uint64_t offset) {
 // The source row of a BMP of this bit count and compression; -1 when the
 // layout is not one VORN reads (RLE, unusual bit fields, fewer than 8 bits).
 int BmpSourceFormat(FILE* f, const BmpHeader& h) {
+    if (h.bitCount == 8 && h.compression == kBiRle8) return h.height > 0 ? kFmtR888RGB : -1;
     if (h.bitCount == 8 || h.bitCount == 24) return h.compression == kBiRgb ? kFmtR888RGB : -1;
     if (h.bitCount != 16 && h.bitCount != 32) return -1;
     if (h.compression == kBiRgb) return h.bitCount == 16 ? kFmtR555 : kFmtARGB8888;
@@ -147,6 +149,46 @@ int BmpDimensions(const BmpHeader& h, uint32_t& width, uint32_t& height) {
     width = static_cast<uint32_t>(h.width);
     height = static_cast<uint32_t>(h.height < 0 ? -h.height : h.height);
     return IFE_OK;
+}
+
+// Run-length coded 8-bit pixels (what paint programs and ImageMagick write
+// for palette pictures) into `indexes`, picture rows top first. Pixels the
+// stream leaves out keep index 0; runs past the picture's edges are dropped.
+int DecodeRle8(FILE* f, uint32_t width, uint32_t height, std::vector<uint8_t>& indexes) {
+    indexes.assign(static_cast<std::size_t>(width) * height, 0);
+    uint64_t x = 0, y = 0;  // y counts file rows, bottom row first
+    auto put = [&](uint8_t index) {
+        if (x < width && y < height) indexes[static_cast<std::size_t>((height - 1 - y) * width + x)] = index;
+        ++x;
+    };
+    for (;;) {
+        const int count = std::getc(f);
+        const int value = std::getc(f);
+        if (count == EOF || value == EOF) return IFE_FILE_READ;
+        if (count > 0) {
+            for (int i = 0; i < count; ++i) put(static_cast<uint8_t>(value));
+            continue;
+        }
+        if (value == 0) {  // end of line
+            x = 0;
+            ++y;
+        } else if (value == 1) {  // end of picture
+            return IFE_OK;
+        } else if (value == 2) {  // move on by (dx, dy)
+            const int dx = std::getc(f), dy = std::getc(f);
+            if (dx == EOF || dy == EOF) return IFE_FILE_READ;
+            x += static_cast<uint64_t>(dx);
+            y += static_cast<uint64_t>(dy);
+        } else {  // `value` pixels as they are, padded to an even count
+            for (int i = 0; i < value; ++i) {
+                const int index = std::getc(f);
+                if (index == EOF) return IFE_FILE_READ;
+                put(static_cast<uint8_t>(index));
+            }
+            if ((value & 1) && std::getc(f) == EOF) return IFE_FILE_READ;
+        }
+        if (y >= height) return IFE_OK;  // the rest would lie outside the picture
+    }
 }
 
 // ---- PPM ----
@@ -295,10 +337,19 @@ int loadBmp(const std::string& path, uint8_t* dest, std::size_t destSize, int fo
     std::vector<uint8_t> row;
     row.resize(static_cast<std::size_t>(width) * n);
     const uint32_t outBytes = n == 1 ? 3 : n;  // 8 bits become R, G, B
+    std::vector<uint8_t> runs;
+    if (header.compression == kBiRle8) {
+        if (!SeekTo(file.f, header.offBits)) return IFE_FILE_READ;
+        if (const int error = DecodeRle8(file.f, width, height, runs)) return error;
+    }
     for (uint32_t j = 0; j < height; ++j) {
-        const uint64_t fileRow = header.height > 0 ? height - 1 - j : j;
-        if (!SeekTo(file.f, header.offBits + fileRow * rowLength)) return IFE_FILE_READ;
-        if (std::fread(row.data(), 1, row.size(), file.f) != row.size()) return IFE_FILE_READ;
+        if (!runs.empty()) {
+            std::memcpy(row.data(), runs.data() + static_cast<std::size_t>(j) * width, width);
+        } else {
+            const uint64_t fileRow = header.height > 0 ? height - 1 - j : j;
+            if (!SeekTo(file.f, header.offBits + fileRow * rowLength)) return IFE_FILE_READ;
+            if (std::fread(row.data(), 1, row.size(), file.f) != row.size()) return IFE_FILE_READ;
+        }
         uint8_t* out = target.data + static_cast<uint64_t>(j) * width * outBytes;
         if (n == 3) {
             for (uint32_t x = 0; x < width; ++x) {

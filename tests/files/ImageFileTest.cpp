@@ -101,6 +101,22 @@ TEST_F(ImageFiles, PaletteIndexBeyondTheCountedEntriesIsBlack) {
     EXPECT_EQ(out, (Bytes{0, 0xFF, 0, 0, 0, 0}));
 }
 
+TEST_F(ImageFiles, RunLengthCodedEightBitBmpIsDecoded) {
+    Bytes palette(256 * 4, 0);
+    for (int i = 0; i < 6; ++i) palette[i * 4 + 2] = static_cast<uint8_t>(i * 10);  // red = 10 x index
+    // Bottom row: a run of two 5s, end of line (the third pixel stays 0);
+    // top row: three literal pixels 1 2 3 with a pad byte; end of picture.
+    const Bytes stream = {2, 5, 0, 0, 0, 3, 1, 2, 3, 0, 0, 1};
+    Bytes out(6, 0xAA);
+    ASSERT_EQ(loadBmp(Write("rle.bmp", MakeBmp(3, 2, 8, stream, palette, 0, 1)), out.data(), out.size(), kFmtM8),
+              IFE_OK);
+    // Grey of pure red r is 299r/1000.
+    EXPECT_EQ(out, (Bytes{2, 5, 8, 14, 14, 0}));
+    Bytes cut = {2, 5, 0};  // ends inside a run code
+    EXPECT_EQ(loadBmp(Write("cut.bmp", MakeBmp(3, 2, 8, cut, palette, 0, 1)), out.data(), out.size(), kFmtM8),
+              IFE_FILE_READ);
+}
+
 TEST_F(ImageFiles, SixteenBitBmpWithFiveSixFiveFieldsIsReadAsSuch) {
     Bytes masks(12);
     Put32(masks, 0, 0xF800);
@@ -118,7 +134,7 @@ TEST_F(ImageFiles, BmpLayoutsVornDoesNotReadAreUnsupported) {
         const char* what;
         uint16_t bits;
         uint32_t compression;
-    } cases[] = {{"4 bits", 4, 0}, {"1 bit", 1, 0}, {"RLE8", 8, 1}, {"48 bits", 48, 0}, {"odd fields", 16, 3}};
+    } cases[] = {{"4 bits", 4, 0}, {"1 bit", 1, 0}, {"RLE4", 4, 2}, {"48 bits", 48, 0}, {"odd fields", 16, 3}};
     for (const Case& c : cases) {
         Bytes masks(12, 0);  // bit fields all zero: nothing VORN knows
         Bytes out(64);

@@ -30,6 +30,7 @@ TEST(LoadPictures, MatchTheOutsideToolsDecode) {
     const Made cases[] = {
         {"im24.bmp", "convert src.ppm -type TrueColor BMP3:im24.bmp"},
         {"im8.bmp", "convert src.ppm -colors 200 -type Palette -compress none BMP3:im8.bmp"},
+        {"im8rle.bmp", "convert src.ppm -colors 200 -type Palette BMP3:im8rle.bmp"},
         {"im32.bmp", "convert src.ppm -alpha set -channel A -fx 0.5 -define bmp:subtype=ARGB32 BMP:im32.bmp"},
         {"im555.bmp", "convert pure.ppm -define bmp:subtype=RGB555 BMP:im555.bmp"},
         {"im565.bmp", "convert pure.ppm -define bmp:subtype=RGB565 BMP:im565.bmp"},
