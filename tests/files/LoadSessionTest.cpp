@@ -3,6 +3,7 @@
 // the simulated board and comes back out through FDUMP as a PPM.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "FileSandbox.h"
@@ -255,6 +256,44 @@ TEST(LoadErrors, ArgumentsAreCheckedInOrder) {
     // F=4 and F=5 are layer codes FLOAD accepts.
     auto ok = box.Vorn("fload f.bin MEM 0 * F=4\nfload f.bin MEM 0 * F=5\n");
     EXPECT_FALSE(Contains(ok.output, "ERROR")) << ok.output;
+}
+
+}  // namespace
+
+namespace {
+
+// A decode of a second or more shows a progress line on a terminal, erased
+// afterwards; a pipe never gets one.
+TEST(LoadProgress, OnlyOnATerminalAndErasedWhenDone) {
+    Sandbox box;
+    ASSERT_TRUE(box.Sh("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30 -frames:v 400 -c:v libx264 "
+                       "-preset ultrafast -pix_fmt yuv444p big.mp4"));
+    vorntest::SessionOptions options;
+    options.env["VORN_ADAPTER"] = "sim";
+    options.workDir = box.dir.path();
+    vorntest::PtySession session;
+    ASSERT_TRUE(session.Start(options));
+    ASSERT_TRUE(session.Expect("\n="));
+    const auto start = std::chrono::steady_clock::now();
+    session.Type("fload big.mp4 MEM 0 * F=1 A=ON\r");
+    ASSERT_TRUE(session.Expect("LoadAll=On", 60000)) << session.Output();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string& out = session.Output();
+    const std::size_t shown = out.find("\rDecoding frame ");
+    if (seconds > 1.5) {
+        EXPECT_NE(shown, std::string::npos) << out;
+    }
+    if (shown != std::string::npos) {
+        const std::size_t erased = out.find("\r                    ", shown);
+        EXPECT_NE(erased, std::string::npos) << "the line is blanked out";
+        EXPECT_LT(erased, out.find("big.mp4->Memory"));
+    }
+    session.Type("q\r");
+    session.WaitExit();
+
+    auto piped = box.Vorn("fload big.mp4 MEM 0 * F=1 A=ON\n");
+    EXPECT_FALSE(Contains(piped.output, "Decoding frame")) << piped.output;
+    EXPECT_TRUE(Contains(piped.output, "Frames=400 LoadAll=On"));
 }
 
 }  // namespace
