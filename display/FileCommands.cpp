@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -127,7 +128,17 @@ void WriteRegister(uint32_t index, uint32_t unit, uint32_t value) {
         seWriteReg8(index, value & 0xFF);
 }
 
+// Blocks of 2- and 4-byte units must start at an address of their size; a
+// frame or block at an odd offset is copied to an aligned buffer first.
+const uint8_t* Aligned(const uint8_t* data, uint32_t units, uint32_t unit, std::vector<uint32_t>& scratch) {
+    if (unit == 1 || reinterpret_cast<std::uintptr_t>(data) % unit == 0) return data;
+    scratch.assign((static_cast<std::size_t>(units) * unit + 3) / 4, 0);
+    std::memcpy(scratch.data(), data, static_cast<std::size_t>(units) * unit);
+    return reinterpret_cast<const uint8_t*>(scratch.data());
+}
+
 void BurstReadMemory(uint32_t address, uint8_t* buffer, uint32_t units, uint32_t unit) {
+    if (units == 0) return;
     if (unit == 2)
         seBurstReadMemory16(address, reinterpret_cast<uint16_t*>(buffer), units);
     else if (unit == 4)
@@ -138,6 +149,8 @@ void BurstReadMemory(uint32_t address, uint8_t* buffer, uint32_t units, uint32_t
 
 void BurstWriteMemory(uint32_t address, const uint8_t* buffer, uint32_t units, uint32_t unit) {
     if (units == 0) return;
+    std::vector<uint32_t> scratch;
+    buffer = Aligned(buffer, units, unit, scratch);
     if (unit == 2)
         seBurstWriteMemory16(address, reinterpret_cast<const uint16_t*>(buffer), units);
     else if (unit == 4)
@@ -147,6 +160,7 @@ void BurstWriteMemory(uint32_t address, const uint8_t* buffer, uint32_t units, u
 }
 
 void BurstReadRegister(uint32_t index, uint8_t* buffer, uint32_t units, uint32_t unit) {
+    if (units == 0) return;
     if (unit == 2)
         seBurstReadReg16(index, reinterpret_cast<uint16_t*>(buffer), units);
     else if (unit == 4)
@@ -157,6 +171,8 @@ void BurstReadRegister(uint32_t index, uint8_t* buffer, uint32_t units, uint32_t
 
 void BurstWriteRegister(uint32_t index, const uint8_t* buffer, uint32_t units, uint32_t unit) {
     if (units == 0) return;
+    std::vector<uint32_t> scratch;
+    buffer = Aligned(buffer, units, unit, scratch);
     if (unit == 2)
         seBurstWriteReg16(index, reinterpret_cast<const uint16_t*>(buffer), units);
     else if (unit == 4)
