@@ -285,7 +285,7 @@ TEST(LoadProgress, OnlyOnATerminalAndErasedWhenDone) {
     }
     if (shown != std::string::npos) {
         const std::size_t erased = out.find("\r                    ", shown);
-        EXPECT_NE(erased, std::string::npos) << "the line is blanked out";
+        EXPECT_NE(erased, std::string::npos) << "the line is blanked out" << out.substr(shown);
         EXPECT_LT(erased, out.find("big.mp4->Memory"));
     }
     session.Type("q\r");
