@@ -269,6 +269,22 @@ TEST(Convert, FailuresWriteNothing) {
     }
 }
 
+TEST(Convert, HugeImagesAreRefusedBeforeAnythingIsTouched) {
+    std::vector<uint8_t> src(16, 0x40), dst(16, 0xEE);
+    for (int row : {kFmtR565, 8, 36, 43}) {
+        SCOPED_TRACE(PixelFormatName(row));
+        EXPECT_GT(PixelFormatImageSize(row, 100000, 100000), 1ull << 32);
+        EXPECT_EQ(convertImage({src.data(), src.size(), kFmtARGB8888, 100000, 100000, 0},
+                               {dst.data(), dst.size(), row, 100000, 100000, 0}),
+                  0u);
+        // A stride that alone reaches past 4 GiB.
+        EXPECT_EQ(convertImage({src.data(), src.size(), kFmtARGB8888, 2, 100000, 0},
+                               {dst.data(), dst.size(), row, 2, 100000, 0xFFFFFFFF}),
+                  0u);
+    }
+    EXPECT_EQ(dst, std::vector<uint8_t>(16, 0xEE));
+}
+
 TEST(Convert, StrideLeavesTheGapBetweenLinesAlone) {
     std::vector<uint8_t> src(3 * 2 * 4, 0xFF);
     std::vector<uint8_t> dst(8 + 6, 0xEE);

@@ -8,6 +8,7 @@
 
 #include "FormatReference.h"
 #include "display/Conv.h"
+#include "display/ConvFast.h"
 #include "support/CaptureOutput.h"
 
 namespace {
@@ -80,23 +81,28 @@ TEST(ConvertRows, ImageSizesFollowTheLayoutRules) {
 TEST(ConvertRows, SpecialisedLoopsEqualThePerPixelPathForEveryRow) {
     const int kSources[] = {kFmtARGB8888, kFmtR888RGB, kFmtR888BGR, kFmtR565, kFmtR555, kFmtR332, kFmtM8, 1, 8, 24};
     const Size sizes[] = {{1, 1}, {3, 3}, {7, 5}, {33, 17}, {6, 2}, {71, 3}, {64, 2}};
-    for (int src : kSources)
-        for (const Size& size : sizes) {
-            std::vector<uint8_t> in(PixelFormatImageSize(src, size.w, size.h));
-            uint32_t s = static_cast<uint32_t>(src * 7919 + size.w);
-            for (uint8_t& b : in) b = static_cast<uint8_t>((s = s * 1103515245u + 12345u) >> 16);
-            for (int dst = 0; dst < kPixelFormatCount; ++dst) {
-                SCOPED_TRACE(std::string(PixelFormatName(src)) + " -> " + PixelFormatName(dst) + " " +
-                             std::to_string(size.w) + "x" + std::to_string(size.h));
-                const uint64_t bytes = PixelFormatImageSize(dst, size.w, size.h);
-                std::vector<uint8_t> fast(bytes, 0x5A), slow(bytes, 0x5A);
-                const ImageDesc from{in.data(), in.size(), src, size.w, size.h, 0};
-                vorntest::CaptureOutput quiet;
-                EXPECT_EQ(convertImage(from, {fast.data(), fast.size(), dst, size.w, size.h, 0}), bytes);
-                EXPECT_EQ(convertImagePerPixel(from, {slow.data(), slow.size(), dst, size.w, size.h, 0}), bytes);
-                EXPECT_EQ(fast, slow);
+    for (bool vector : {true, false}) {
+        EnableVectorLoops(vector);
+        for (int src : kSources)
+            for (const Size& size : sizes) {
+                std::vector<uint8_t> in(PixelFormatImageSize(src, size.w, size.h));
+                uint32_t s = static_cast<uint32_t>(src * 7919 + size.w);
+                for (uint8_t& b : in) b = static_cast<uint8_t>((s = s * 1103515245u + 12345u) >> 16);
+                for (int dst = 0; dst < kPixelFormatCount; ++dst) {
+                    SCOPED_TRACE(std::string(PixelFormatName(src)) + " -> " + PixelFormatName(dst) + " " +
+                                 std::to_string(size.w) + "x" + std::to_string(size.h) +
+                                 (vector ? " vector loops" : " scalar loops"));
+                    const uint64_t bytes = PixelFormatImageSize(dst, size.w, size.h);
+                    std::vector<uint8_t> fast(bytes, 0x5A), slow(bytes, 0x5A);
+                    const ImageDesc from{in.data(), in.size(), src, size.w, size.h, 0};
+                    vorntest::CaptureOutput quiet;
+                    EXPECT_EQ(convertImage(from, {fast.data(), fast.size(), dst, size.w, size.h, 0}), bytes);
+                    EXPECT_EQ(convertImagePerPixel(from, {slow.data(), slow.size(), dst, size.w, size.h, 0}), bytes);
+                    EXPECT_EQ(fast, slow);
+                }
             }
-        }
+    }
+    EnableVectorLoops(true);
 }
 
 // Reading widens each channel with its top bit; converting back to
@@ -161,7 +167,7 @@ namespace {
 // second pixel of a pair) must give the per-pixel path's bytes.
 TEST(ConvertRows, EveryColourGivesThePerPixelBytesInTheCommonLoops) {
     constexpr uint32_t kWidth = 4096, kHeight = 64;  // 2^18 colours per strip
-    const int rows[] = {kFmtR565, kFmtR888BGR, FindPixelFormat("Y422.UY-VY"), FindPixelFormat("Y422.V-Y-U-Y")};
+    const int rows[] = {kFmtR565, kFmtR888BGR, kFmtM8, FindPixelFormat("Y422.UY-VY"), FindPixelFormat("Y422.V-Y-U-Y")};
     std::vector<uint8_t> canvas(kWidth * kHeight * 4);
     for (int shifted = 0; shifted < 2; ++shifted)
         for (uint32_t strip = 0; strip < (1u << 24) / (kWidth * kHeight); ++strip) {
