@@ -18,6 +18,7 @@
 #include "display/AviWin.h"
 #include "display/CommandStatus.h"
 #include "display/Conv.h"
+#include "display/FileArgs.h"
 #include "display/ImageFile.h"
 #include "display/Progress.h"
 #include "hcl/Hcl.h"
@@ -28,7 +29,6 @@
 #include "platform/Console.h"
 #include "platform/Files.h"
 #include "platform/PlainFile.h"
-#include "regmem/MemoryArgs.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ bool ReadOnOff(const char* text, bool& flag) {
 }
 
 bool ReadDecimal(const char* text, uint32_t& value, bool nonZero) {
-    if (!text[0] || !ReadArgNumber(text, value, 10)) return false;
+    if (!text[0] || !ReadFileNumber(text, value, 10)) return false;
     return !nonZero || value != 0;
 }
 
@@ -113,7 +113,7 @@ void Delay(uint32_t us) {
     if (us) seDelayMicroseconds(us);
 }
 
-uint32_t ReadMemory(uint32_t address, uint32_t unit) { return ReadMemoryUnit(address, unit); }
+uint32_t ReadMemory(uint32_t address, uint32_t unit) { return ReadMemoryOfUnit(address, unit); }
 
 uint32_t ReadRegister(uint32_t index, uint32_t unit) {
     return unit == 2 ? seReadReg16(index) : unit == 4 ? seReadReg32(index) : seReadReg8(index);
@@ -312,19 +312,17 @@ bool Finish(uint32_t status, const char* argument = "") { return FinishCommand(s
 }  // namespace
 
 bool CmdFileDump(int argc, ArgVector& argv, Value&) {
-    const CommandWord word = SplitCommandWord(argv[0]);
+    const FileCommandWord word = SplitFileCommandWord(argv[0]);
     if (WantsHelp(argc, argv)) return PrintHelp(kDumpHelp, std::size(kDumpHelp), word.letters);
     if (argc < 5) return LogPrint(MSG_ERR, "ERROR: FDUMP requires a minimum of four arguments.\n");
-    RangeState range{0, 1, 1};
-    if (!ApplyMemorySuffix(word, range.unitBytes)) return BadCommand(argv);
-    const uint32_t unit = range.unitBytes;
-    range.lastLength = unit;
+    if (!word.valid) return BadCommand(argv);
+    const uint32_t unit = word.unitBytes;
     uint32_t start = 0;
-    if (!ReadStartAddress(argv[3], range, start)) return BadStart(argv[3]);
+    if (!ReadFileStart(argv[3], start)) return BadStart(argv[3]);
     uint64_t length = unit;
     int firstOption = 4;
     if (!LooksLikeOption(argv[4])) {
-        if (!ReadEndOrLength(argv[4], range, start, unit, length)) return BadEnd(argv[4]);
+        if (!ReadFileEndOrLength(argv[4], unit, start, unit, length)) return BadEnd(argv[4]);
         firstOption = 5;
     }
 
@@ -626,7 +624,7 @@ bool ParseLoadOption(const char* word, LoadSettings& s) {
         s.timesSet = ReadDecimal(value, s.times, true);
         return s.timesSet;
     }
-    if (key == "O") return value[0] && ReadArgNumber(value, s.offset, 16);
+    if (key == "O") return value[0] && ReadFileNumber(value, s.offset, 16);
     if (key == "P") return ReadDecimal(value, s.position, false);
     if (key == "R") {
         if (!ReadDecimal(value, number, false)) return false;
@@ -668,25 +666,24 @@ bool ReadUnit(FILE* f, uint32_t unit, uint32_t& value) {
 }  // namespace
 
 bool CmdFileLoad(int argc, ArgVector& argv, Value&) {
-    const CommandWord word = SplitCommandWord(argv[0]);
+    const FileCommandWord word = SplitFileCommandWord(argv[0]);
     if (WantsHelp(argc, argv)) return PrintHelp(kLoadHelp, std::size(kLoadHelp), word.letters);
     LoadSettings s;
     const Area typedArea = argc > 2 ? AreaOf(argv[2], true) : Area::None;
     const bool layer = typedArea == Area::Main || typedArea == Area::Pip;
-    RangeState range{0, 0, 1};
     if (!layer) {
         if (argc < 5) return LogPrint(MSG_ERR, "ERROR: FLOAD requires a minimum of four arguments.\n");
-        if (!ReadStartAddress(argv[3], range, s.start)) return BadStart(argv[3]);
+        if (!ReadFileStart(argv[3], s.start)) return BadStart(argv[3]);
     } else if (argc < 3) {
         return LogPrint(MSG_ERR, "ERROR: FLOAD requires a minimum of two arguments.\n");
     }
-    if (!ApplyMemorySuffix(word, range.unitBytes)) return BadCommand(argv);
-    s.unit = range.unitBytes;
+    if (!word.valid) return BadCommand(argv);
+    s.unit = word.unitBytes;
     int firstOption = layer ? 3 : 4;
     if (!layer && !LooksLikeOption(argv[4])) {
         const char* text = argv[4];
         if (!(text[0] == '*' && text[1] == '\0') && text[0] != '.' && text[0] != '\0') {
-            if (!ReadEndOrLength(text, range, s.start, s.unit, s.length) || s.length == 0) return BadEnd(text);
+            if (!ReadFileEndOrLength(text, 0, s.start, s.unit, s.length) || s.length == 0) return BadEnd(text);
             s.lengthSet = true;
         }
         firstOption = 5;
@@ -949,7 +946,7 @@ bool CmdFileLoad(int argc, ArgVector& argv, Value&) {
                 if (toRegister)
                     WriteRegister(address, s.unit, value);
                 else
-                    WriteMemoryUnit(address, s.unit, value);
+                    WriteMemoryOfUnit(address, s.unit, value);
                 Delay(s.delay);
                 address += s.unit;
             }
@@ -962,7 +959,7 @@ bool CmdFileLoad(int argc, ArgVector& argv, Value&) {
 // ---- FSIZE ----------------------------------------------------------------------
 
 bool CmdFileSize(int argc, ArgVector& argv, Value& result) {
-    const CommandWord word = SplitCommandWord(argv[0]);
+    const FileCommandWord word = SplitFileCommandWord(argv[0]);
     if (WantsHelp(argc, argv)) {
         static const char* const kText[] = {
             "\n",
@@ -978,8 +975,8 @@ bool CmdFileSize(int argc, ArgVector& argv, Value& result) {
     }
     if (argc < 2) return LogPrint(MSG_ERR, "ERROR: Not enough arguments.\n");
     if (argc > 2) return LogPrint(MSG_ERR, "ERROR: Too many arguments.\n");
-    uint32_t unit = 1;
-    if (!ApplyMemorySuffix(word, unit)) return BadCommand(argv);
+    if (!word.valid) return BadCommand(argv);
+    const uint32_t unit = word.unitBytes;
     const std::string name = EvaluateName(argv[1], true);
     uint64_t size = 0;
     if (!platform::GetFileSize(name, &size))
