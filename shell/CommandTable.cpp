@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/OutputCommands.h"
+#include "display/FileCommands.h"
 #include "display/LutCommand.h"
 #include "display/ShowCommand.h"
 #include "display/WinCommand.h"
@@ -45,10 +46,10 @@ const CommandEntry g_Commands[kCommandCount] = {
     {GROUP_ADVANCED, "calc", CmdCalc, true, "CALC expression                           - Built-in calculator"},
     {GROUP_ADVANCED, "debug", CmdDebug, false, "DEBUG                                     - HCL debugging"},
     {GROUP_ADVANCED, "diagnose;diagn", CmdDiagnose, true, "DIAGNOSE                                  - Diagnose using spec restrictions"},
-    {GROUP_ADVANCED, "fdump;fdump8;fdump16;fdump32", nullptr, false, "FDUMP[8|16|32] file area s [e|len] [..]   - Write to file"},
-    {GROUP_ADVANCED, "fload;fload8;fload16;fload32", nullptr, false, "FLOAD[8|16|32] file area s [e|len] [..]   - Read from file"},
+    {GROUP_ADVANCED, "fdump;fdump8;fdump16;fdump32", CmdFileDump, false, "FDUMP[8|16|32] file area s [e|len] [..]   - Write to file"},
+    {GROUP_ADVANCED, "fload;fload8;fload16;fload32", CmdFileLoad, false, "FLOAD[8|16|32] file area s [e|len] [..]   - Read from file"},
     {GROUP_ADVANCED, "flog", CmdFlog, false, "FLOG file [CMD|OUT|SET=ON|OFF] [..]       - Logs output to file"},
-    {GROUP_ADVANCED, "fsize;fsize8;fsize16;fsize32", nullptr, true, "FSIZE[8|16|32] file                       - Returns file size"},
+    {GROUP_ADVANCED, "fsize;fsize8;fsize16;fsize32", CmdFileSize, true, "FSIZE[8|16|32] file                       - Returns file size"},
     {GROUP_ADVANCED, "h;halt", CmdHalt, true, "H [nLines]                                - Halts by nLines when screen fills"},
     {GROUP_ADVANCED, "l;l1;l2;l1a;l2a", CmdLut, false, "L[1|2][A] index [[red green blue]|[data]] - Programs the Look-Up Tables"},
     {GROUP_ADVANCED, "run", CmdRun, true, "[RUN] [scriptfile]                        - Runs a script file"},
