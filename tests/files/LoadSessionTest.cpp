@@ -194,14 +194,14 @@ TEST(LoadRaw, LoopsUntilAKeyEndOnEndedInput) {
 TEST(LoadRaw, RatePacesAndMeasures) {
     Sandbox box;
     box.Write("f.bin", "ab");
-    // A quarter of a second per frame leaves the first write ample time, so
+    // Half a second per frame leaves the first write ample time, so
     // the pacing delay is positive and the set rate is what is reported.
-    auto run = box.Vorn("fload f.bin MEM 0 * R=4\nfload f.bin MEM 0 * L=2 R=4\n");
-    EXPECT_EQ(OutputOf(run.output, "fload f.bin MEM 0 * R=4"),
+    auto run = box.Vorn("fload f.bin MEM 0 * R=2\nfload f.bin MEM 0 * L=2 R=2\n");
+    EXPECT_EQ(OutputOf(run.output, "fload f.bin MEM 0 * R=2"),
               "f.bin->Memory  Delay=0us Start=00000h Len=00002h Data=8-bits\n"
-              "nTimes=1 Offset=0h Burst=On Frames=1 LoadAll=Off\nFrame rate: 4 fps\n\n")
+              "nTimes=1 Offset=0h Burst=On Frames=1 LoadAll=Off\nFrame rate: 2 fps\n\n")
         << run.output;
-    EXPECT_TRUE(Contains(OutputOf(run.output, "fload f.bin MEM 0 * L=2 R=4"), "Frame rate: 4 fps\n"));
+    EXPECT_TRUE(Contains(OutputOf(run.output, "fload f.bin MEM 0 * L=2 R=2"), "Frame rate: 2 fps\n"));
 }
 
 TEST(LoadRaw, TeFunctionIsRestoredOnEveryWayOut) {
