@@ -44,7 +44,10 @@ int g_pendingScan = -1;             // second half of an extended key
 
 // Output tracking (column of the cursor, escape sequence in progress).
 int g_column = 0;
-std::string g_rowText;  // what was written on the cursor's row
+// What was written on the cursor's row. Plain storage: output may come
+// from constructors of other files before this one's have run.
+char g_rowText[1024];
+std::size_t g_rowLength = 0;
 enum class OutState { Text, Escape, Csi } g_outState = OutState::Text;
 std::string g_csiParams;
 
@@ -270,7 +273,7 @@ void TrackOutput(std::string_view text) {
             g_outState = OutState::Escape;
         } else if (c == '\r' || c == '\n') {
             g_column = 0;
-            g_rowText.clear();
+            g_rowLength = 0;
         } else if (c == '\b') {
             // From the pending wrap the cursor steps back from the last column.
             if (g_column >= width)
@@ -283,7 +286,7 @@ void TrackOutput(std::string_view text) {
             // Printable, or the first byte of a UTF-8 character.
             if (g_column >= width) g_column = 0;  // the pending wrap happens now
             ++g_column;
-            if (g_rowText.size() < 1024) g_rowText.push_back(ch);
+            if (g_rowLength < sizeof g_rowText) g_rowText[g_rowLength++] = ch;
         }
     }
 }
@@ -364,7 +367,7 @@ int ReadKey(bool tellResume) {
 int ConsoleReadKey() { return ReadKey(false); }
 int ConsoleReadKeyOrResume() { return ReadKey(true); }
 bool ConsoleScanPending() { return g_pendingScan >= 0; }
-std::string ConsoleRowText() { return g_rowText; }
+std::string ConsoleRowText() { return std::string(g_rowText, g_rowLength); }
 
 bool ConsoleInputEnded() {
     ConsoleInit();

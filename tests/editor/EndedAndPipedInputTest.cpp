@@ -79,8 +79,9 @@ TEST(Suspend, TheLineIsDrawnAgainAfterAStopAndContinue) {
     ASSERT_TRUE(session.Expect("12"));
     session.Settle(100);
     session.Type("\x1a");  // Ctrl-Z
-    // fg only once VORN has handled the stop (it puts the terminal back):
-    // a SIGCONT sent earlier would discard the pending stop.
+    // The stop handler gives the terminal back first. Only then comes the
+    // continue, as from a shell's fg: a SIGCONT sent while the stop signal
+    // is still pending would discard it.
     ASSERT_TRUE(session.Expect("\x1b[27m\x1b[?25h")) << session.Pending();
     ::kill(session.pid(), SIGCONT);
     // The prompt and the line being edited come back on a clean row.
