@@ -14,11 +14,31 @@
 
 inline constexpr std::size_t kMaxVariables = 1000;
 
+// Where a variable was found, so that a prepared expression or statement
+// reaches it directly the next time. A ref is kept for one name and is only
+// trusted while nothing that could move or hide the variable has happened:
+// no variable was deleted and the running script level did not change (and,
+// for a name that was not found, no variable was created). Refs are used for
+// the running level's scope (CurrentScope(), whose text does not change while
+// it is current) and for the globals; any other scope is looked up by name.
+struct VariableRef {
+    std::uint64_t layout = 0;      // the table's layout generation when found
+    std::size_t size = 0;          // the table's size then (for a name not found)
+    const char* scope = nullptr;   // the scope it was found for
+    std::size_t slot = 0;          // its entry, or kNoVariable
+};
+inline constexpr std::size_t kNoVariable = static_cast<std::size_t>(-1);
+
 // Stores `value` under `name` (with its leading "$"). False when the table is
 // full and the name is new; an existing variable can always be changed.
 bool SetVariable(std::string_view name, const Value& value, const char* scope);
 // True when found; a number leaves the text empty.
 bool GetVariable(std::string_view name, Value& value, const char* scope);
+// The same through `ref`, which is refreshed when it no longer holds.
+bool SetVariable(std::string_view name, const Value& value, const char* scope, VariableRef& ref);
+bool GetVariable(std::string_view name, Value& value, const char* scope, VariableRef& ref);
+// Changes whenever a variable is deleted or the running script level changes.
+std::uint64_t VariableLayout();
 // Name of the n-th variable (0-based, table order) of the scope, or null.
 const char* EnumerateVariable(std::size_t n, const char* scope);
 // Removes every variable of the scope (null: the globals), keeping the order of the rest.
