@@ -152,7 +152,38 @@ bool SetToken(int argc, ArgVector& argv) {
     return true;
 }
 
+// SET $name expression, with the expression prepared and the variable found once.
+struct PreparedSetVariable final : PreparedCommand {
+    std::string name;
+    PreparedExpression value;
+    int nameColumn;
+    int valueColumn;
+    VariableRef ref;
+
+    PreparedSetVariable(const ArgVector& argv)
+        : name(argv[1]),
+          value(PrepareExpression(std::string_view(argv[2], strnlen(argv[2], kArgWordSize)))),
+          nameColumn(WordColumn(argv, 1)),
+          valueColumn(WordColumn(argv, 2)) {}
+    bool Run(Value&) override {
+        const char* scope = CurrentScope();
+        Value v;
+        const char* message = nullptr;
+        if (int error = Evaluate(value, v, scope, &message))
+            return LogErrorAt(valueColumn + error - 1, "ERROR: %s\n", message);
+        if (!SetVariable(name, v, scope, ref))
+            return LogErrorAt(nameColumn,
+                              "ERROR: Failed to create user variable; exceeded maximum number of variables.\n");
+        return PrintVariable(name.c_str(), v);
+    }
+};
+
 }  // namespace
+
+std::unique_ptr<PreparedCommand> PrepareSet(int argc, const ArgVector& argv) {
+    if (argc != 3 || argv[1][0] != '$' || std::strchr(argv[1], '[')) return nullptr;
+    return std::make_unique<PreparedSetVariable>(argv);
+}
 
 void SetWordColumnSource(WordColumnSource source) { g_wordColumns = source; }
 

@@ -85,6 +85,67 @@ std::string ControlStatements(const ArgVector& argv, int first, int argc) {
     return line;
 }
 
+// The statements of a prepared IF, ELSE or WHILE: the line prepared once, or
+// the text itself when it is too long to keep.
+struct ControlBody {
+    std::string text;
+    std::shared_ptr<PreparedLine> line;
+
+    ControlBody(const ArgVector& argv, int first, int argc)
+        : text(ControlStatements(argv, first, argc)), line(PrepareLine(text)) {}
+    bool Run() { return line ? RunPreparedLine(*line) : ExecuteLine(text.c_str(), text.size()); }
+};
+
+PreparedExpression WordExpression(const ArgVector& argv, int n) {
+    return PrepareExpression(std::string_view(argv[n], strnlen(argv[n], kArgWordSize)));
+}
+
+struct PreparedIf final : PreparedCommand {
+    PreparedExpression condition;
+    int column;
+    ControlBody body;
+
+    PreparedIf(const ArgVector& argv, int first, int argc)
+        : condition(WordExpression(argv, 1)), column(WordColumn(argv, 1)), body(argv, first, argc) {}
+    bool Run(Value&) override {
+        Value v;
+        const char* message = nullptr;
+        if (int error = Evaluate(condition, v, CurrentScope(), &message))
+            return LogErrorAt(column + error - 1, "ERROR: %s\n", message);
+        g_lastIf = v;
+        if (!v.IsTrue()) return true;
+        return body.Run();
+    }
+};
+
+struct PreparedElse final : PreparedCommand {
+    ControlBody body;
+
+    PreparedElse(const ArgVector& argv, int argc) : body(argv, 1, argc) {}
+    bool Run(Value&) override { return g_lastIf.IsTrue() ? true : body.Run(); }
+};
+
+struct PreparedWhile final : PreparedCommand {
+    PreparedExpression condition;
+    int column;
+    ControlBody body;
+
+    PreparedWhile(const ArgVector& argv, int first, int argc)
+        : condition(WordExpression(argv, 1)), column(WordColumn(argv, 1)), body(argv, first, argc) {}
+    bool Run(Value&) override {
+        Value v;
+        const char* message = nullptr;
+        if (int error = Evaluate(condition, v, CurrentScope(), &message))
+            return LogErrorAt(column + error - 1, "ERROR: %s\n", message);
+        while (v.IsTrue()) {
+            if (!body.Run()) return false;
+            if (Shell().quit) return true;
+            if (Evaluate(condition, v, CurrentScope(), &message)) return LogPrint(MSG_ERR, "ERROR: %s\n", message);
+        }
+        return true;
+    }
+};
+
 const ScriptSection* FindSection(const ScriptFrame& frame, std::string_view name) {
     for (const ScriptSection& section : frame.sections)
         if (!section.name.empty() && EqualNoCase(section.name, name)) return &section;
@@ -278,4 +339,24 @@ bool CmdSingleStep(int argc, ArgVector& argv, Value&) {
         return true;
     }
     return LogPrint(MSG_ERR, "ERROR: %s accepts only ON or OFF\n", UpperWord(argv[0]).c_str());
+}
+
+// The forms the handlers above answer with help or an error run through the handlers.
+std::unique_ptr<PreparedCommand> PrepareIf(int argc, const ArgVector& argv) {
+    if (AskedForHelp(argv)) return nullptr;
+    const int first = argc > 2 && CompareNoCase(argv[2], "THEN", 4) == 0 ? 3 : 2;
+    if (first >= argc) return nullptr;
+    return std::make_unique<PreparedIf>(argv, first, argc);
+}
+
+std::unique_ptr<PreparedCommand> PrepareElse(int argc, const ArgVector& argv) {
+    if (AskedForHelp(argv) || argc < 2) return nullptr;
+    return std::make_unique<PreparedElse>(argv, argc);
+}
+
+std::unique_ptr<PreparedCommand> PrepareWhile(int argc, const ArgVector& argv) {
+    if (AskedForHelp(argv)) return nullptr;
+    const int first = argc > 2 && CompareNoCase(argv[2], "DO", 2) == 0 ? 3 : 2;
+    if (first >= argc) return nullptr;
+    return std::make_unique<PreparedWhile>(argv, first, argc);
 }
