@@ -131,20 +131,20 @@ void TextAfter(const Value& a, const Value& b, Value& out) {
 
 int OpConditional(const Ctx& ctx, const Operands& ops, Value& out) {
     if (ops.count < 3) return Fail(ctx, kMissingAfterOperator, 1);
-    Value c;
+    Value c(kScratch);
     if (int r = EvalOperand(ctx, ops, 0, c)) return r;
     return EvalOperand(ctx, ops, c.IsTrue() ? 1 : 2, out);
 }
 
 int OpAnd(const Ctx& ctx, const Operands& ops, Value& out) {
     if (ops.count < 2) return Fail(ctx, kMissingAfterOperator, 1);
-    Value a;
+    Value a(kScratch);
     if (int r = EvalOperand(ctx, ops, 0, a)) return r;
     if (!a.IsTrue()) {
         SetBool(out, false);
         return 0;
     }
-    Value b;
+    Value b(kScratch);
     if (int r = EvalOperand(ctx, ops, 1, b)) return r;
     SetBool(out, b.IsTrue());
     return 0;
@@ -152,20 +152,20 @@ int OpAnd(const Ctx& ctx, const Operands& ops, Value& out) {
 
 int OpOr(const Ctx& ctx, const Operands& ops, Value& out) {
     if (ops.count < 2) return Fail(ctx, kMissingAfterOperator, 1);
-    Value a;
+    Value a(kScratch);
     if (int r = EvalOperand(ctx, ops, 0, a)) return r;
     if (a.IsTrue()) {
         SetBool(out, true);
         return 0;
     }
-    Value b;
+    Value b(kScratch);
     if (int r = EvalOperand(ctx, ops, 1, b)) return r;
     SetBool(out, b.IsTrue());
     return 0;
 }
 
 int OpXor(const Ctx& ctx, const Operands& ops, Value& out) {
-    Value a, b;
+    Value a(kScratch), b(kScratch);
     if (int r = EvalBoth(ctx, ops, a, b)) return r;
     SetBool(out, a.IsTrue() != b.IsTrue());
     return 0;
@@ -173,7 +173,7 @@ int OpXor(const Ctx& ctx, const Operands& ops, Value& out) {
 
 int OpNot(const Ctx& ctx, const Operands& ops, Value& out) {
     if (ops.count < 1) return Fail(ctx, kMissingAfterOperator, 1);
-    Value a;
+    Value a(kScratch);
     if (int r = EvalOperand(ctx, ops, 0, a)) return r;
     SetBool(out, !a.IsTrue());
     return 0;
@@ -181,7 +181,7 @@ int OpNot(const Ctx& ctx, const Operands& ops, Value& out) {
 
 int OpComplement(const Ctx& ctx, const Operands& ops, Value& out) {
     if (ops.count < 1) return Fail(ctx, kMissingAfterOperator, 1);
-    Value a;
+    Value a(kScratch);
     if (int r = EvalOperand(ctx, ops, 0, a)) return r;
     if (a.isText) return Fail(ctx, kUnexpectedString, 1);
     out.SetNumber(~a.number);
@@ -191,7 +191,7 @@ int OpComplement(const Ctx& ctx, const Operands& ops, Value& out) {
 // Operators on two numbers only: a text on the left is column 1, on the right column 2.
 template <uint32_t (*F)(uint32_t, uint32_t)>
 int OpNumbers(const Ctx& ctx, const Operands& ops, Value& out) {
-    Value a, b;
+    Value a(kScratch), b(kScratch);
     if (int r = EvalBoth(ctx, ops, a, b)) return r;
     if (a.isText) return Fail(ctx, kUnexpectedString, 1);
     if (b.isText) return Fail(ctx, kUnexpectedString, 2);
@@ -216,7 +216,7 @@ uint32_t Power(uint32_t a, uint32_t b) {
 
 template <bool Equal>
 int OpCompare(const Ctx& ctx, const Operands& ops, Value& out) {
-    Value a, b;
+    Value a(kScratch), b(kScratch);
     if (int r = EvalBoth(ctx, ops, a, b)) return r;
     if (a.isText != b.isText) return Fail(ctx, kMixedKinds, 3);
     const bool same = a.isText ? EqualNoCase(a.text, b.text) : a.number == b.number;
@@ -227,7 +227,7 @@ int OpCompare(const Ctx& ctx, const Operands& ops, Value& out) {
 // Shifts (Rotate false) and rotations; Left gives the direction.
 template <bool Left, bool Rotate>
 int OpShift(const Ctx& ctx, const Operands& ops, Value& out) {
-    Value a, b;
+    Value a(kScratch), b(kScratch);
     if (int r = EvalBoth(ctx, ops, a, b)) return r;
     if (b.isText) return Fail(ctx, kUnexpectedString, 2);
     const uint32_t n = b.number;
@@ -257,7 +257,7 @@ int OpShift(const Ctx& ctx, const Operands& ops, Value& out) {
 }
 
 int OpAdd(const Ctx& ctx, const Operands& ops, Value& out) {
-    Value a, b;
+    Value a(kScratch), b(kScratch);
     if (int r = EvalBoth(ctx, ops, a, b)) return r;
     if (a.isText != b.isText) return Fail(ctx, kMixedKinds, 2);
     if (!a.isText) {
@@ -271,7 +271,7 @@ int OpAdd(const Ctx& ctx, const Operands& ops, Value& out) {
 }
 
 int OpSubtract(const Ctx& ctx, const Operands& ops, Value& out) {
-    Value a, b;
+    Value a(kScratch), b(kScratch);
     if (int r = EvalBoth(ctx, ops, a, b)) return r;
     if (!a.isText) {
         if (b.isText) return Fail(ctx, kUnexpectedString, 2);
@@ -290,7 +290,7 @@ int OpSubtract(const Ctx& ctx, const Operands& ops, Value& out) {
 }
 
 int OpModulus(const Ctx& ctx, const Operands& ops, Value& out) {
-    Value a, b;
+    Value a(kScratch), b(kScratch);
     if (int r = EvalBoth(ctx, ops, a, b)) return r;
     if (a.isText) {
         TextAfter(a, b, out);
@@ -303,7 +303,7 @@ int OpModulus(const Ctx& ctx, const Operands& ops, Value& out) {
 }
 
 int OpDivide(const Ctx& ctx, const Operands& ops, Value& out) {
-    Value a, b;
+    Value a(kScratch), b(kScratch);
     if (int r = EvalBoth(ctx, ops, a, b)) return r;
     if (a.isText) {
         std::string_view s(a.text);
@@ -323,7 +323,7 @@ int OpDivide(const Ctx& ctx, const Operands& ops, Value& out) {
 }
 
 int OpMultiply(const Ctx& ctx, const Operands& ops, Value& out) {
-    Value a, b;
+    Value a(kScratch), b(kScratch);
     if (int r = EvalBoth(ctx, ops, a, b)) return r;
     if (b.isText) return Fail(ctx, kExpectedNumber, 2);
     if (!a.isText) {
@@ -341,7 +341,7 @@ enum class Round { Nearest, Up, Down };
 
 template <Round Mode>
 int OpRound(const Ctx& ctx, const Operands& ops, Value& out) {
-    Value a, b;
+    Value a(kScratch), b(kScratch);
     if (int r = EvalBoth(ctx, ops, a, b)) return r;
     if (a.isText) {
         TextAfter(a, b, out);
@@ -387,7 +387,7 @@ uint32_t YcbcrToRgb(uint32_t v) {
 template <uint32_t (*F)(uint32_t)>
 int OpColour(const Ctx& ctx, const Operands& ops, Value& out) {
     if (ops.count < 1) return Fail(ctx, kMissingAfterOperator, 1);
-    Value a;
+    Value a(kScratch);
     if (int r = EvalOperand(ctx, ops, 0, a)) return r;
     if (a.isText) return Fail(ctx, kUnexpectedString, 1);
     out.SetNumber(F(a.number));
@@ -692,12 +692,30 @@ struct Node {
     Node* index = nullptr;        // Array: the index expression
 };
 
+// The numeric program of an expression (see CompileProgram below).
+enum class OpCode : uint8_t {
+    Const, Var, Bail, Jump, JumpIfZero, JumpIfNotZero, Truth,
+    Not, Complement, RgbToYcbcr, YcbcrToRgb,
+    Xor, Or, And, NotEqual, Equal, Greater, Less, GreaterEqual, LessEqual, ShiftRight, ShiftLeft,
+    RotateRight, RotateLeft, Add, Subtract, Modulus, Divide, Multiply, Power, RoundTo, RoundUp, RoundDown, TruthXor,
+};
+
+struct Instruction {
+    OpCode code;
+    uint32_t value = 0;    // Const: the number; jumps: the target
+    Node* node = nullptr;  // Var: the variable's node (name and ref)
+};
+
+enum class ProgramState : uint8_t { Untried, Ready, None };
+
 }  // namespace
 
 struct ExpressionTree {
     std::string text;
     std::deque<Node> nodes;  // never moves a node
     Node* root = nullptr;
+    ProgramState state = ProgramState::Untried;
+    std::vector<Instruction> program;
 
     Node* Add(std::string_view piece) {
         nodes.emplace_back();
@@ -853,7 +871,7 @@ void RunBraces(Node& node, Value& out, const Ctx& ctx) {
             if (close != npos) {
                 Node*& inner = node.braces[i];
                 if (!inner) inner = ctx.tree->Add(content.substr(i + 1, close - i - 1));
-                Value v;
+                Value v(kScratch);
                 const char* ignored = nullptr;
                 if (Run(*inner, v, Ctx{ctx.scope, &ignored, ctx.tree}) == 0) {
                     if (v.isText)
@@ -874,7 +892,7 @@ void RunBraces(Node& node, Value& out, const Ctx& ctx) {
 // An array element: the index evaluated, then "$name[XXXXXXXXh]" looked up.
 int RunArray(Node& node, Value& out, const Ctx& ctx) {
     if (!node.index) node.index = ctx.tree->Add(node.content);
-    Value index;
+    Value index(kScratch);
     const char* ignored = nullptr;
     const int column = static_cast<int>(node.open) + 2;
     if (Run(*node.index, index, Ctx{ctx.scope, &ignored, ctx.tree}) != 0) return Fail(ctx, kUnknownToken, column);
@@ -913,13 +931,223 @@ int Run(Node& node, Value& out, const Ctx& ctx) {
             if (!node.hasConverter) {
                 r = OperandValue(node, out, ctx);
             } else {
-                Value v;
+                Value v(kScratch);
                 r = OperandValue(node, v, ctx);
                 if (r == 0) r = ApplyConverter(node.conv, v, out, node.dotColumn, ctx);
             }
             break;
     }
     return r ? r + node.offset : 0;
+}
+
+// ---------------------------------------------------------------------------
+// The numeric program.
+//
+// Most expressions in loops are arithmetic on numbers and variables. Once an
+// expression has been evaluated, the parts of it made only of numbers,
+// variables and operators are turned into a flat program that runs on
+// 32-bit numbers. Those parts cannot change anything (they read variables,
+// nothing else), so when the program meets anything unusual -- a variable
+// that holds a text or does not exist, a division by zero, an error the text
+// decides -- it gives up, and the expression is evaluated by its nodes from
+// the start, with the usual results and messages. An expression with any
+// other kind of operand (tokens, texts, converters, array elements) has no
+// program.
+
+constexpr int kMaxProgramDepth = 32;
+
+// The operator of each row when both operands are numbers (rows 0, 4 to 9 are
+// the logical ones, compiled with jumps).
+constexpr OpCode kRowOps[kRowCount] = {
+    OpCode::Bail,       OpCode::RoundTo,     OpCode::RoundUp,      OpCode::RoundDown,  OpCode::TruthXor,
+    OpCode::Bail,       OpCode::Bail,        OpCode::Not,          OpCode::Bail,       OpCode::Bail,
+    OpCode::Xor,        OpCode::Or,          OpCode::And,          OpCode::NotEqual,   OpCode::Equal,
+    OpCode::Greater,    OpCode::Less,        OpCode::GreaterEqual, OpCode::LessEqual,  OpCode::ShiftRight,
+    OpCode::ShiftLeft,  OpCode::RotateRight, OpCode::RotateLeft,   OpCode::Add,        OpCode::Subtract,
+    OpCode::Modulus,    OpCode::Divide,      OpCode::Multiply,     OpCode::Complement, OpCode::Not,
+    OpCode::RgbToYcbcr, OpCode::YcbcrToRgb,  OpCode::Power,
+};
+
+struct ProgramBuilder {
+    ExpressionTree& tree;
+    std::vector<Instruction>& code;
+    int depth = 0;
+    int maxDepth = 0;
+
+    void Emit(OpCode op, int effect, uint32_t value = 0, Node* node = nullptr) {
+        code.push_back({op, value, node});
+        depth += effect;
+        if (depth > maxDepth) maxDepth = depth;
+    }
+    std::size_t Here() const { return code.size(); }
+    void Patch(std::size_t at) { code[at].value = static_cast<uint32_t>(code.size()); }
+
+    // Appends the code that leaves the node's number on the stack.
+    bool Compile(Node& node) {
+        if (node.kind == NodeKind::New) Prepare(node, tree);  // examining text changes nothing
+        switch (node.kind) {
+            case NodeKind::Error: Emit(OpCode::Bail, 1); return true;
+            case NodeKind::Number:
+                if (node.hasConverter) return false;
+                Emit(OpCode::Const, 1, node.number);
+                return true;
+            case NodeKind::Variable:
+                if (node.hasConverter) return false;
+                Emit(OpCode::Var, 1, 0, &node);
+                return true;
+            case NodeKind::Operator: break;
+            default: return false;
+        }
+        const Operands& ops = node.ops;
+        const std::size_t row = node.row;
+        const int needed = row == 0 ? 3 : (row == 7 || (row >= 28 && row <= 31)) ? 1 : 2;
+        if (ops.count != needed) return false;
+        switch (row) {
+            case 0: {  // a ? b : c
+                if (!Compile(*ops.node[0])) return false;
+                const std::size_t toElse = Here();
+                Emit(OpCode::JumpIfZero, -1);
+                if (!Compile(*ops.node[1])) return false;
+                const std::size_t toEnd = Here();
+                Emit(OpCode::Jump, -1);
+                Patch(toElse);
+                if (!Compile(*ops.node[2])) return false;
+                Patch(toEnd);
+                return true;
+            }
+            case 5: case 8:    // or: a true left gives 1 without the right
+            case 6: case 9: {  // and: a false left gives 0 without the right
+                const bool isOr = row == 5 || row == 8;
+                if (!Compile(*ops.node[0])) return false;
+                const std::size_t skip = Here();
+                Emit(isOr ? OpCode::JumpIfNotZero : OpCode::JumpIfZero, -1);
+                if (!Compile(*ops.node[1])) return false;
+                Emit(OpCode::Truth, 0);
+                const std::size_t toEnd = Here();
+                Emit(OpCode::Jump, -1);
+                Patch(skip);
+                Emit(OpCode::Const, 1, isOr ? 1 : 0);
+                Patch(toEnd);
+                return true;
+            }
+            default: break;
+        }
+        for (int k = 0; k < needed; ++k)
+            if (!Compile(*ops.node[k])) return false;
+        Emit(kRowOps[row], needed == 2 ? -1 : 0);
+        return true;
+    }
+};
+
+bool CompileProgram(ExpressionTree& tree) {
+    ProgramBuilder builder{tree, tree.program};
+    if (!builder.Compile(*tree.root) || builder.maxDepth > kMaxProgramDepth) {
+        tree.program.clear();
+        tree.program.shrink_to_fit();
+        return false;
+    }
+    return true;
+}
+
+uint32_t Rotate(uint32_t x, uint32_t n, bool left) {
+    const uint32_t k = n % 32;
+    if (k == 0) return x;
+    return left ? (x << k) | (x >> (32 - k)) : (x >> k) | (x << (32 - k));
+}
+
+// Runs the program; false when it gave up (nothing has changed then). The
+// caller made sure that `scope` is the running level's, for which refs hold.
+bool RunProgram(const std::vector<Instruction>& code, const char* scope, uint32_t* result) {
+    uint32_t stack[kMaxProgramDepth + 1];
+    int sp = 0;
+    const std::uint64_t layout = VariableLayout();
+    const std::size_t size = code.size();
+    for (std::size_t pc = 0; pc < size;) {
+        const Instruction& in = code[pc++];
+        switch (in.code) {
+            case OpCode::Const: stack[sp++] = in.value; continue;
+            case OpCode::Var: {
+                const VariableRef& ref = in.node->ref;
+                if (ref.layout != layout || ref.scope != scope || !ref.cell || ref.cell->isText) return false;
+                stack[sp++] = ref.cell->number;
+                continue;
+            }
+            case OpCode::Bail: return false;
+            case OpCode::Jump: pc = in.value; continue;
+            case OpCode::JumpIfZero:
+                if (stack[--sp] == 0) pc = in.value;
+                continue;
+            case OpCode::JumpIfNotZero:
+                if (stack[--sp] != 0) pc = in.value;
+                continue;
+            case OpCode::Truth: stack[sp - 1] = stack[sp - 1] != 0; continue;
+            case OpCode::Not: stack[sp - 1] = stack[sp - 1] == 0; continue;
+            case OpCode::Complement: stack[sp - 1] = ~stack[sp - 1]; continue;
+            case OpCode::RgbToYcbcr: stack[sp - 1] = RgbToYcbcr(stack[sp - 1]); continue;
+            case OpCode::YcbcrToRgb: stack[sp - 1] = YcbcrToRgb(stack[sp - 1]); continue;
+            default: break;
+        }
+        const uint32_t b = stack[--sp];
+        uint32_t& a = stack[sp - 1];
+        switch (in.code) {
+            case OpCode::TruthXor: a = (a != 0) != (b != 0); break;
+            case OpCode::Xor: a ^= b; break;
+            case OpCode::Or: a |= b; break;
+            case OpCode::And: a &= b; break;
+            case OpCode::NotEqual: a = a != b; break;
+            case OpCode::Equal: a = a == b; break;
+            case OpCode::Greater: a = a > b; break;
+            case OpCode::Less: a = a < b; break;
+            case OpCode::GreaterEqual: a = a >= b; break;
+            case OpCode::LessEqual: a = a <= b; break;
+            case OpCode::ShiftRight: a = b >= 32 ? 0 : a >> b; break;
+            case OpCode::ShiftLeft: a = b >= 32 ? 0 : a << b; break;
+            case OpCode::RotateRight: a = Rotate(a, b, false); break;
+            case OpCode::RotateLeft: a = Rotate(a, b, true); break;
+            case OpCode::Add: a += b; break;
+            case OpCode::Subtract: a -= b; break;
+            case OpCode::Multiply: a *= b; break;
+            case OpCode::Power: a = Power(a, b); break;
+            case OpCode::Modulus:
+            case OpCode::Divide:
+            case OpCode::RoundTo:
+            case OpCode::RoundUp:
+            case OpCode::RoundDown: {
+                if (b == 0) return false;  // the nodes give the message
+                if (in.code == OpCode::Modulus) {
+                    a %= b;
+                } else if (in.code == OpCode::Divide) {
+                    a /= b;
+                } else {
+                    uint32_t q = a / b;
+                    const uint32_t rem = a % b;
+                    if (in.code == OpCode::RoundTo && rem > (b >> 1)) ++q;
+                    if (in.code == OpCode::RoundUp && rem != 0) ++q;
+                    a = q * b;
+                }
+                break;
+            }
+            default: return false;
+        }
+    }
+    *result = stack[0];
+    return true;
+}
+
+// Evaluates the tree: by its program when it has one and it runs through,
+// else by its nodes. The program is made after the first evaluation by the
+// nodes, which has found the variables it reads.
+int EvaluateTree(ExpressionTree& tree, Value& result, const char* scope, const char** message) {
+    if (tree.state == ProgramState::Ready && scope == CurrentScope()) {
+        uint32_t number = 0;
+        if (RunProgram(tree.program, scope, &number)) {
+            result.SetNumber(number);
+            return 0;
+        }
+    }
+    const int r = Run(*tree.root, result, Ctx{scope, message, &tree});
+    if (tree.state == ProgramState::Untried) tree.state = CompileProgram(tree) ? ProgramState::Ready : ProgramState::None;
+    return r;
 }
 
 std::shared_ptr<ExpressionTree> NewTree(std::string_view text) {
@@ -986,14 +1214,13 @@ PreparedExpression PrepareExpression(std::string_view text) {
 
 int Evaluate(PreparedExpression& expression, Value& result, const char* scope, const char** message) {
     if (!expression.tree) expression = PrepareExpression("");
-    ExpressionTree& tree = *expression.tree;
-    return Run(*tree.root, result, Ctx{scope, message, &tree});
+    return EvaluateTree(*expression.tree, result, scope, message);
 }
 
 int Evaluate(std::string_view text, Value& result, const char* scope, const char** message) {
     (void)g_rowsCompiled;
     const std::shared_ptr<ExpressionTree> tree = TreeFor(text);
-    return Run(*tree->root, result, Ctx{scope, message, tree.get()});
+    return EvaluateTree(*tree, result, scope, message);
 }
 
 int Evaluate(const char* text, std::size_t length, Value& result, const char* scope, const char** message) {

@@ -167,7 +167,7 @@ struct PreparedSetVariable final : PreparedCommand {
           valueColumn(WordColumn(argv, 2)) {}
     bool Run(Value&) override {
         const char* scope = CurrentScope();
-        Value v;
+        Value v(kScratch);
         const char* message = nullptr;
         if (int error = Evaluate(value, v, scope, &message))
             return LogErrorAt(valueColumn + error - 1, "ERROR: %s\n", message);
