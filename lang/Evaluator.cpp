@@ -700,10 +700,17 @@ enum class OpCode : uint8_t {
     RotateRight, RotateLeft, Add, Subtract, Modulus, Divide, Multiply, Power, RoundTo, RoundUp, RoundDown, TruthXor,
 };
 
+// Where a binary operator takes an operand from: the stack, the
+// instruction's number, or one of the instruction's variables.
+enum class Source : uint8_t { Stack, Const, Var };
+
 struct Instruction {
     OpCode code;
-    uint32_t value = 0;    // Const: the number; jumps: the target
-    Node* node = nullptr;  // Var: the variable's node (name and ref)
+    Source left = Source::Stack;
+    Source right = Source::Stack;
+    uint32_t value = 0;     // Const, a Const operand: the number; jumps: the target
+    Node* node = nullptr;   // Var, a Var left operand: the variable's node (name and ref)
+    Node* rightNode = nullptr;  // a Var right operand
 };
 
 enum class ProgramState : uint8_t { Untried, Ready, None };
@@ -975,7 +982,7 @@ struct ProgramBuilder {
     int maxDepth = 0;
 
     void Emit(OpCode op, int effect, uint32_t value = 0, Node* node = nullptr) {
-        code.push_back({op, value, node});
+        code.push_back({op, Source::Stack, Source::Stack, value, node, nullptr});
         depth += effect;
         if (depth > maxDepth) maxDepth = depth;
     }
@@ -1032,11 +1039,49 @@ struct ProgramBuilder {
             }
             default: break;
         }
-        for (int k = 0; k < needed; ++k)
-            if (!Compile(*ops.node[k])) return false;
-        Emit(kRowOps[row], needed == 2 ? -1 : 0);
+        if (needed == 1) {
+            if (!Compile(*ops.node[0])) return false;
+            Emit(kRowOps[row], 0);
+            return true;
+        }
+        // A variable, or a number, as an operand rides with the operator.
+        // The pieces read nothing but numbers, so their order does not matter.
+        Instruction in{kRowOps[row]};
+        Node& left = *ops.node[0];
+        Node& right = *ops.node[1];
+        if (right.kind == NodeKind::New) Prepare(right, tree);
+        if (left.kind == NodeKind::New) Prepare(left, tree);
+        int pushed = 0;
+        if (Plain(right, NodeKind::Number)) {
+            in.right = Source::Const;
+            in.value = right.number;
+        } else if (Plain(right, NodeKind::Variable)) {
+            in.right = Source::Var;
+            in.rightNode = &right;
+        }
+        if (Plain(left, NodeKind::Variable)) {
+            in.left = Source::Var;
+            in.node = &left;
+        } else if (Plain(left, NodeKind::Number) && in.right != Source::Const) {
+            in.left = Source::Const;
+            in.value = left.number;
+        }
+        // What stays on the stack is pushed left first, so the right one is on top.
+        if (in.left == Source::Stack) {
+            if (!Compile(left)) return false;
+            ++pushed;
+        }
+        if (in.right == Source::Stack) {
+            if (!Compile(right)) return false;
+            ++pushed;
+        }
+        code.push_back(in);
+        depth += 1 - pushed;
+        if (depth > maxDepth) maxDepth = depth;
         return true;
     }
+
+    static bool Plain(const Node& node, NodeKind kind) { return node.kind == kind && !node.hasConverter; }
 };
 
 bool CompileProgram(ExpressionTree& tree) {
@@ -1055,30 +1100,38 @@ uint32_t Rotate(uint32_t x, uint32_t n, bool left) {
     return left ? (x << k) | (x >> (32 - k)) : (x >> k) | (x << (32 - k));
 }
 
+// The number of the variable `node` names, when its ref still holds and it
+// holds a number.
+inline bool ReadCell(const Node* node, const char* scope, std::uint64_t layout, uint32_t* number) {
+    const VariableRef& ref = node->ref;
+    if (ref.layout != layout || ref.scope != scope || !ref.cell || ref.cell->isText) return false;
+    *number = ref.cell->number;
+    return true;
+}
+
 // Runs the program; false when it gave up (nothing has changed then). The
 // caller made sure that `scope` is the running level's, for which refs hold.
 bool RunProgram(const std::vector<Instruction>& code, const char* scope, uint32_t* result) {
     uint32_t stack[kMaxProgramDepth + 1];
     int sp = 0;
     const std::uint64_t layout = VariableLayout();
-    const std::size_t size = code.size();
-    for (std::size_t pc = 0; pc < size;) {
-        const Instruction& in = code[pc++];
-        switch (in.code) {
-            case OpCode::Const: stack[sp++] = in.value; continue;
-            case OpCode::Var: {
-                const VariableRef& ref = in.node->ref;
-                if (ref.layout != layout || ref.scope != scope || !ref.cell || ref.cell->isText) return false;
-                stack[sp++] = ref.cell->number;
+    const Instruction* const end = code.data() + code.size();
+    for (const Instruction* in = code.data(); in != end;) {
+        const Instruction& op = *in++;
+        uint32_t b = 0;
+        switch (op.code) {
+            case OpCode::Const: stack[sp++] = op.value; continue;
+            case OpCode::Var:
+                if (!ReadCell(op.node, scope, layout, &stack[sp])) return false;
+                ++sp;
                 continue;
-            }
             case OpCode::Bail: return false;
-            case OpCode::Jump: pc = in.value; continue;
+            case OpCode::Jump: in = code.data() + op.value; continue;
             case OpCode::JumpIfZero:
-                if (stack[--sp] == 0) pc = in.value;
+                if (stack[--sp] == 0) in = code.data() + op.value;
                 continue;
             case OpCode::JumpIfNotZero:
-                if (stack[--sp] != 0) pc = in.value;
+                if (stack[--sp] != 0) in = code.data() + op.value;
                 continue;
             case OpCode::Truth: stack[sp - 1] = stack[sp - 1] != 0; continue;
             case OpCode::Not: stack[sp - 1] = stack[sp - 1] == 0; continue;
@@ -1087,9 +1140,24 @@ bool RunProgram(const std::vector<Instruction>& code, const char* scope, uint32_
             case OpCode::YcbcrToRgb: stack[sp - 1] = YcbcrToRgb(stack[sp - 1]); continue;
             default: break;
         }
-        const uint32_t b = stack[--sp];
+        // The right operand, then the left one (on the stack's top, or pushed).
+        switch (op.right) {
+            case Source::Stack: b = stack[--sp]; break;
+            case Source::Const: b = op.value; break;
+            case Source::Var:
+                if (!ReadCell(op.rightNode, scope, layout, &b)) return false;
+                break;
+        }
+        switch (op.left) {
+            case Source::Stack: break;
+            case Source::Const: stack[sp++] = op.value; break;
+            case Source::Var:
+                if (!ReadCell(op.node, scope, layout, &stack[sp])) return false;
+                ++sp;
+                break;
+        }
         uint32_t& a = stack[sp - 1];
-        switch (in.code) {
+        switch (op.code) {
             case OpCode::TruthXor: a = (a != 0) != (b != 0); break;
             case OpCode::Xor: a ^= b; break;
             case OpCode::Or: a |= b; break;
@@ -1114,15 +1182,15 @@ bool RunProgram(const std::vector<Instruction>& code, const char* scope, uint32_
             case OpCode::RoundUp:
             case OpCode::RoundDown: {
                 if (b == 0) return false;  // the nodes give the message
-                if (in.code == OpCode::Modulus) {
+                if (op.code == OpCode::Modulus) {
                     a %= b;
-                } else if (in.code == OpCode::Divide) {
+                } else if (op.code == OpCode::Divide) {
                     a /= b;
                 } else {
                     uint32_t q = a / b;
                     const uint32_t rem = a % b;
-                    if (in.code == OpCode::RoundTo && rem > (b >> 1)) ++q;
-                    if (in.code == OpCode::RoundUp && rem != 0) ++q;
+                    if (op.code == OpCode::RoundTo && rem > (b >> 1)) ++q;
+                    if (op.code == OpCode::RoundUp && rem != 0) ++q;
                     a = q * b;
                 }
                 break;

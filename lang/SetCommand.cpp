@@ -171,9 +171,13 @@ struct PreparedSetVariable final : PreparedCommand {
         const char* message = nullptr;
         if (int error = Evaluate(value, v, scope, &message))
             return LogErrorAt(valueColumn + error - 1, "ERROR: %s\n", message);
-        if (!SetVariable(name, v, scope, ref))
+        if (VariableCell* cell = v.isText ? nullptr : HeldVariable(ref, scope)) {
+            cell->isText = false;
+            cell->number = v.number;
+        } else if (!SetVariable(name, v, scope, ref)) {
             return LogErrorAt(nameColumn,
                               "ERROR: Failed to create user variable; exceeded maximum number of variables.\n");
+        }
         return PrintVariable(name.c_str(), v);
     }
 };

@@ -138,6 +138,11 @@ bool GetVariable(std::string_view name, Value& value, const char* scope, Variabl
 
 std::uint64_t VariableLayout() { return g_layout; }
 
+VariableCell* HeldVariable(const VariableRef& ref, const char* scope) {
+    if (ref.layout != g_layout || ref.scope != scope || scope != CurrentScope()) return nullptr;
+    return ref.cell;
+}
+
 const char* EnumerateVariable(std::size_t n, const char* scope) {
     for (const Variable& v : g_table) {
         if (!InScope(v, scope)) continue;

@@ -46,6 +46,10 @@ bool GetVariable(std::string_view name, Value& value, const char* scope);
 // The same through `ref`, which is refreshed when it no longer holds.
 bool SetVariable(std::string_view name, const Value& value, const char* scope, VariableRef& ref);
 bool GetVariable(std::string_view name, Value& value, const char* scope, VariableRef& ref);
+// The kind and number `ref` reaches, when it still holds for `scope` (the
+// running level's), else null: then go through SetVariable/GetVariable.
+// Writing a number there is all that storing a number takes.
+VariableCell* HeldVariable(const VariableRef& ref, const char* scope);
 // Changes whenever a variable is deleted, the table moves, or the running
 // script level changes. A ref with another layout must be looked up again.
 std::uint64_t VariableLayout();

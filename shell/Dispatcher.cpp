@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -79,12 +78,13 @@ struct PreparedStatement {
     std::vector<int> columns;         // each word's column on the echoed line
     int row = -1;                     // the command's table row; -1: word 0 names a script
     std::unique_ptr<PreparedCommand> command;  // null: the handler runs with the words
+    bool needsController = false;     // the prepared command waits for the controller
     std::string token;                // an assignment's token
 };
 
 struct PreparedLine {
     std::string text;
-    std::deque<PreparedStatement> statements;  // as far as the line has run; never moves one
+    std::vector<std::unique_ptr<PreparedStatement>> statements;  // as far as the line has run
     std::size_t next = 0;                      // where the first statement not yet prepared begins
     ~PreparedLine();
 };
@@ -121,6 +121,7 @@ void PrepareStatement(const char* text, std::size_t length, std::size_t base, Pr
                 g_haveColumns = true;  // as while the handler runs
                 st.command = prepare(st.count, argv);
                 g_haveColumns = false;
+                st.needsController = !g_Commands[st.row].runsWithoutController;
             }
         }
     }
@@ -129,26 +130,26 @@ void PrepareStatement(const char* text, std::size_t length, std::size_t base, Pr
 
 bool RunStatement(const PreparedStatement& st, bool* ran) {
     if (st.split.Empty()) return true;
-    ShellState& shell = Shell();
-    ArgVector& argv = *shell.argv;
-    const int n = st.count < kArgWords ? st.count : kArgWords;
-    for (int i = 0; i < n; ++i) g_wordColumns[i] = st.columns[static_cast<std::size_t>(i)];
-    g_haveColumns = true;
-    // A prepared command needs no words; anything else gets them in the vector.
-    const CommandEntry* entry = st.row >= 0 ? &g_Commands[st.row] : nullptr;
-    const bool prepared = st.command && (shell.controllerPresent || entry->runsWithoutController);
+    // A prepared command knows its words and their columns; anything else gets
+    // them in the vector, as the handler expects.
+    const bool prepared = st.command && (!st.needsController || Shell().controllerPresent);
     if (!prepared) {
+        ArgVector& argv = *Shell().argv;
+        const int n = st.count < kArgWords ? st.count : kArgWords;
         argv.Clear();
-        for (int i = 0; i < n; ++i)
-            std::memcpy(argv[i], st.words[static_cast<std::size_t>(i)].c_str(),
-                        st.words[static_cast<std::size_t>(i)].size() + 1);
+        for (int i = 0; i < n; ++i) {
+            const std::string& word = st.words[static_cast<std::size_t>(i)];
+            std::memcpy(argv[i], word.c_str(), word.size() + 1);
+            g_wordColumns[i] = st.columns[static_cast<std::size_t>(i)];
+        }
+        g_haveColumns = true;
     }
     if (st.count >= kArgWords) return LogPrint(MSG_ERR, "ERROR: Too many arguments (max %u).\n", kArgWords - 1);
     if (st.count == 0) return true;
-    Value result;
+    Value result(kScratch);
     result.Clear();
     if (ran) *ran = true;
-    const bool ok = prepared ? st.command->Run(result) : RunCommandRow(st.row, st.count, argv, result);
+    const bool ok = prepared ? st.command->Run(result) : RunCommandRow(st.row, st.count, *Shell().argv, result);
     g_haveColumns = false;  // the words may have been replaced by nested statements
     if (!ok) return false;
     if (st.split.assignment)
@@ -184,13 +185,14 @@ std::shared_ptr<PreparedLine> PrepareLine(std::string_view text) {
 bool RunPreparedLine(PreparedLine& line, bool* ran) {
     for (std::size_t i = 0;; ++i) {
         if (i == line.statements.size()) {
-            line.statements.emplace_back();
+            auto st = std::make_unique<PreparedStatement>();
+            PrepareStatement(line.text.data(), line.text.size(), line.next, *st);
+            if (st->split.rest != std::string::npos) line.next += st->split.rest;
+            line.statements.push_back(std::move(st));
             ++g_preparedStatements;
-            PrepareStatement(line.text.data(), line.text.size(), line.next, line.statements.back());
-            const StatementSplit& split = line.statements.back().split;
-            if (split.rest != std::string::npos) line.next += split.rest;
         }
-        const PreparedStatement& st = line.statements[i];
+        // A statement stays where it is while a nested run of the same line adds more.
+        const PreparedStatement& st = *line.statements[i];
         if (!RunStatement(st, ran)) return false;
         if (st.split.rest == std::string::npos) return true;
     }

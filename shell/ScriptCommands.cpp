@@ -133,7 +133,7 @@ struct PreparedWhile final : PreparedCommand {
     PreparedWhile(const ArgVector& argv, int first, int argc)
         : condition(WordExpression(argv, 1)), column(WordColumn(argv, 1)), body(argv, first, argc) {}
     bool Run(Value&) override {
-        Value v;
+        Value v(kScratch);
         const char* message = nullptr;
         if (int error = Evaluate(condition, v, CurrentScope(), &message))
             return LogErrorAt(column + error - 1, "ERROR: %s\n", message);
