@@ -5,6 +5,9 @@
 // level, all in the same run. Reports the times of the whole processes (best
 // of several runs), Tcl's own loop times, and VORN's ratio to each Tcl
 // figure. Never fails.
+//
+// The machine may be busy: each figure is the best of several runs, and the
+// processes may run on any CPU.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,10 +79,12 @@ int main() {
                 "SET $i $i+1), best of %d\n",
                 kRounds);
 
-    const std::string vornCommand =
-        "cd '" + dir.string() + "' && VORN_ADAPTER=sim '" VORN_BINARY "' /nocard loop.txt 2>&1 </dev/null";
+    // VORN binds itself to CPU 0 unless told otherwise; /cpu:0 lets it run on
+    // any CPU, as tclsh does, so that a busy CPU 0 does not count against it.
+    const std::string vornStart = "cd '" + dir.string() + "' && VORN_ADAPTER=sim '" VORN_BINARY "' /nocard /cpu:0 ";
+    const std::string vornCommand = vornStart + "loop.txt 2>&1 </dev/null";
     const Run vorn = Measure(vornCommand);
-    const Run start = Measure("cd '" + dir.string() + "' && VORN_ADAPTER=sim '" VORN_BINARY "' /nocard ver 2>&1 </dev/null");
+    const Run start = Measure(vornStart + "ver 2>&1 </dev/null");
     if (vorn.ok)
         std::printf("  VORN process      : %8.3f s   (%s; start and end alone %.3f s)\n", vorn.seconds,
                     vorn.lastLine.c_str(), start.ok ? start.seconds : 0.0);

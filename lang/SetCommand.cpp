@@ -152,6 +152,14 @@ bool SetToken(int argc, ArgVector& argv) {
     return true;
 }
 
+// Whether a line of class SET would reach the console or the log file; when
+// it would not, LogPrint would only return true, and the echo of a prepared
+// SET is not even handed to it.
+bool EchoReachesAnyone() {
+    if (Output().logFile || SingleSteppingScript()) return true;
+    return (EffectiveConsoleMask() & MSG_SET) != 0;
+}
+
 // SET $name expression, with the expression prepared and the variable found once.
 struct PreparedSetVariable final : PreparedCommand {
     std::string name;
@@ -178,6 +186,7 @@ struct PreparedSetVariable final : PreparedCommand {
             return LogErrorAt(nameColumn,
                               "ERROR: Failed to create user variable; exceeded maximum number of variables.\n");
         }
+        if (!EchoReachesAnyone()) return true;
         return PrintVariable(name.c_str(), v);
     }
 };
