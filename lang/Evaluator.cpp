@@ -704,8 +704,14 @@ enum class OpCode : uint8_t {
 // instruction's number, or one of the instruction's variables.
 enum class Source : uint8_t { Stack, Const, Var };
 
+struct Instruction;
+struct Machine;
+// Runs one instruction; false when the program gives up.
+using Step = bool (*)(const Instruction&, Machine&);
+
 struct Instruction {
     OpCode code;
+    Step step = nullptr;    // the code that runs it, chosen for its operator and sources
     Source left = Source::Stack;
     Source right = Source::Stack;
     uint32_t value = 0;     // Const, a Const operand: the number; jumps: the target
@@ -982,7 +988,10 @@ struct ProgramBuilder {
     int maxDepth = 0;
 
     void Emit(OpCode op, int effect, uint32_t value = 0, Node* node = nullptr) {
-        code.push_back({op, Source::Stack, Source::Stack, value, node, nullptr});
+        Instruction in{op};
+        in.value = value;
+        in.node = node;
+        code.push_back(in);
         depth += effect;
         if (depth > maxDepth) maxDepth = depth;
     }
@@ -1084,6 +1093,8 @@ struct ProgramBuilder {
     static bool Plain(const Node& node, NodeKind kind) { return node.kind == kind && !node.hasConverter; }
 };
 
+Step StepFor(const Instruction& in);
+
 bool CompileProgram(ExpressionTree& tree) {
     ProgramBuilder builder{tree, tree.program};
     if (!builder.Compile(*tree.root) || builder.maxDepth > kMaxProgramDepth) {
@@ -1091,6 +1102,7 @@ bool CompileProgram(ExpressionTree& tree) {
         tree.program.shrink_to_fit();
         return false;
     }
+    for (Instruction& in : tree.program) in.step = StepFor(in);
     return true;
 }
 
@@ -1109,103 +1121,193 @@ inline bool ReadCell(const Node* node, const char* scope, std::uint64_t layout, 
     return true;
 }
 
-// Runs the program; false when it gave up (nothing has changed then). The
-// caller made sure that `scope` is the running level's, for which refs hold.
-bool RunProgram(const std::vector<Instruction>& code, const char* scope, uint32_t* result) {
+// The program runs as threaded code: each instruction carries the function
+// made for its operator and for where its operands come from, so running one
+// is a call without any decision in between.
+struct Machine {
     uint32_t stack[kMaxProgramDepth + 1];
     int sp = 0;
-    const std::uint64_t layout = VariableLayout();
-    const Instruction* const end = code.data() + code.size();
-    for (const Instruction* in = code.data(); in != end;) {
-        const Instruction& op = *in++;
-        uint32_t b = 0;
-        switch (op.code) {
-            case OpCode::Const: stack[sp++] = op.value; continue;
-            case OpCode::Var:
-                if (!ReadCell(op.node, scope, layout, &stack[sp])) return false;
-                ++sp;
-                continue;
-            case OpCode::Bail: return false;
-            case OpCode::Jump: in = code.data() + op.value; continue;
-            case OpCode::JumpIfZero:
-                if (stack[--sp] == 0) in = code.data() + op.value;
-                continue;
-            case OpCode::JumpIfNotZero:
-                if (stack[--sp] != 0) in = code.data() + op.value;
-                continue;
-            case OpCode::Truth: stack[sp - 1] = stack[sp - 1] != 0; continue;
-            case OpCode::Not: stack[sp - 1] = stack[sp - 1] == 0; continue;
-            case OpCode::Complement: stack[sp - 1] = ~stack[sp - 1]; continue;
-            case OpCode::RgbToYcbcr: stack[sp - 1] = RgbToYcbcr(stack[sp - 1]); continue;
-            case OpCode::YcbcrToRgb: stack[sp - 1] = YcbcrToRgb(stack[sp - 1]); continue;
-            default: break;
-        }
-        // The right operand, then the left one (on the stack's top, or pushed).
-        switch (op.right) {
-            case Source::Stack: b = stack[--sp]; break;
-            case Source::Const: b = op.value; break;
-            case Source::Var:
-                if (!ReadCell(op.rightNode, scope, layout, &b)) return false;
-                break;
-        }
-        switch (op.left) {
-            case Source::Stack: break;
-            case Source::Const: stack[sp++] = op.value; break;
-            case Source::Var:
-                if (!ReadCell(op.node, scope, layout, &stack[sp])) return false;
-                ++sp;
-                break;
-        }
-        uint32_t& a = stack[sp - 1];
-        switch (op.code) {
-            case OpCode::TruthXor: a = (a != 0) != (b != 0); break;
-            case OpCode::Xor: a ^= b; break;
-            case OpCode::Or: a |= b; break;
-            case OpCode::And: a &= b; break;
-            case OpCode::NotEqual: a = a != b; break;
-            case OpCode::Equal: a = a == b; break;
-            case OpCode::Greater: a = a > b; break;
-            case OpCode::Less: a = a < b; break;
-            case OpCode::GreaterEqual: a = a >= b; break;
-            case OpCode::LessEqual: a = a <= b; break;
-            case OpCode::ShiftRight: a = b >= 32 ? 0 : a >> b; break;
-            case OpCode::ShiftLeft: a = b >= 32 ? 0 : a << b; break;
-            case OpCode::RotateRight: a = Rotate(a, b, false); break;
-            case OpCode::RotateLeft: a = Rotate(a, b, true); break;
-            case OpCode::Add: a += b; break;
-            case OpCode::Subtract: a -= b; break;
-            case OpCode::Multiply: a *= b; break;
-            case OpCode::Power: a = Power(a, b); break;
-            case OpCode::Modulus:
-            case OpCode::Divide:
-            case OpCode::RoundTo:
-            case OpCode::RoundUp:
-            case OpCode::RoundDown: {
-                if (b == 0) return false;  // the nodes give the message
-                if (op.code == OpCode::Modulus) {
-                    a %= b;
-                } else if (op.code == OpCode::Divide) {
-                    a /= b;
-                } else {
-                    uint32_t q = a / b;
-                    const uint32_t rem = a % b;
-                    if (op.code == OpCode::RoundTo && rem > (b >> 1)) ++q;
-                    if (op.code == OpCode::RoundUp && rem != 0) ++q;
-                    a = q * b;
-                }
-                break;
-            }
-            default: return false;
+    const Instruction* base = nullptr;
+    const Instruction* pc = nullptr;
+    const char* scope = nullptr;
+    std::uint64_t layout = 0;
+};
+
+bool StepConst(const Instruction& in, Machine& m) {
+    m.stack[m.sp++] = in.value;
+    return true;
+}
+bool StepVar(const Instruction& in, Machine& m) { return ReadCell(in.node, m.scope, m.layout, &m.stack[m.sp++]); }
+bool StepBail(const Instruction&, Machine&) { return false; }
+bool StepJump(const Instruction& in, Machine& m) {
+    m.pc = m.base + in.value;
+    return true;
+}
+bool StepJumpIfZero(const Instruction& in, Machine& m) {
+    if (m.stack[--m.sp] == 0) m.pc = m.base + in.value;
+    return true;
+}
+bool StepJumpIfNotZero(const Instruction& in, Machine& m) {
+    if (m.stack[--m.sp] != 0) m.pc = m.base + in.value;
+    return true;
+}
+
+uint32_t Truth(uint32_t a) { return a != 0; }
+uint32_t LogicalNot(uint32_t a) { return a == 0; }
+uint32_t Complement(uint32_t a) { return ~a; }
+
+template <uint32_t (*F)(uint32_t)>
+bool StepUnary(const Instruction&, Machine& m) {
+    m.stack[m.sp - 1] = F(m.stack[m.sp - 1]);
+    return true;
+}
+
+// a = a op b; false where the nodes would give an error (a divisor of 0).
+template <OpCode Op>
+inline bool Apply(uint32_t& a, uint32_t b) {
+    if constexpr (Op == OpCode::TruthXor) a = (a != 0) != (b != 0);
+    else if constexpr (Op == OpCode::Xor) a ^= b;
+    else if constexpr (Op == OpCode::Or) a |= b;
+    else if constexpr (Op == OpCode::And) a &= b;
+    else if constexpr (Op == OpCode::NotEqual) a = a != b;
+    else if constexpr (Op == OpCode::Equal) a = a == b;
+    else if constexpr (Op == OpCode::Greater) a = a > b;
+    else if constexpr (Op == OpCode::Less) a = a < b;
+    else if constexpr (Op == OpCode::GreaterEqual) a = a >= b;
+    else if constexpr (Op == OpCode::LessEqual) a = a <= b;
+    else if constexpr (Op == OpCode::ShiftRight) a = b >= 32 ? 0 : a >> b;
+    else if constexpr (Op == OpCode::ShiftLeft) a = b >= 32 ? 0 : a << b;
+    else if constexpr (Op == OpCode::RotateRight) a = Rotate(a, b, false);
+    else if constexpr (Op == OpCode::RotateLeft) a = Rotate(a, b, true);
+    else if constexpr (Op == OpCode::Add) a += b;
+    else if constexpr (Op == OpCode::Subtract) a -= b;
+    else if constexpr (Op == OpCode::Multiply) a *= b;
+    else if constexpr (Op == OpCode::Power) a = Power(a, b);
+    else {
+        if (b == 0) return false;  // the nodes give the message
+        if constexpr (Op == OpCode::Modulus) {
+            a %= b;
+        } else if constexpr (Op == OpCode::Divide) {
+            a /= b;
+        } else {
+            uint32_t q = a / b;
+            const uint32_t rem = a % b;
+            if (Op == OpCode::RoundTo && rem > (b >> 1)) ++q;
+            if (Op == OpCode::RoundUp && rem != 0) ++q;
+            a = q * b;
         }
     }
-    *result = stack[0];
+    return true;
+}
+
+// The right operand first, then the left one (on the stack's top, or pushed).
+template <OpCode Op, Source L, Source R>
+bool StepBinary(const Instruction& in, Machine& m) {
+    uint32_t b = 0;
+    if constexpr (R == Source::Stack) {
+        b = m.stack[--m.sp];
+    } else if constexpr (R == Source::Const) {
+        b = in.value;
+    } else if (!ReadCell(in.rightNode, m.scope, m.layout, &b)) {
+        return false;
+    }
+    if constexpr (L == Source::Const) {
+        m.stack[m.sp++] = in.value;
+    } else if constexpr (L == Source::Var) {
+        if (!ReadCell(in.node, m.scope, m.layout, &m.stack[m.sp])) return false;
+        ++m.sp;
+    }
+    return Apply<Op>(m.stack[m.sp - 1], b);
+}
+
+template <OpCode Op, Source L>
+Step BinaryStep(Source right) {
+    switch (right) {
+        case Source::Stack: return StepBinary<Op, L, Source::Stack>;
+        case Source::Const: return StepBinary<Op, L, Source::Const>;
+        case Source::Var: return StepBinary<Op, L, Source::Var>;
+    }
+    return StepBail;
+}
+
+template <OpCode Op>
+Step BinaryStep(Source left, Source right) {
+    switch (left) {
+        case Source::Stack: return BinaryStep<Op, Source::Stack>(right);
+        case Source::Const: return BinaryStep<Op, Source::Const>(right);
+        case Source::Var: return BinaryStep<Op, Source::Var>(right);
+    }
+    return StepBail;
+}
+
+Step StepFor(const Instruction& in) {
+    const Source l = in.left, r = in.right;
+    switch (in.code) {
+        case OpCode::Const: return StepConst;
+        case OpCode::Var: return StepVar;
+        case OpCode::Bail: return StepBail;
+        case OpCode::Jump: return StepJump;
+        case OpCode::JumpIfZero: return StepJumpIfZero;
+        case OpCode::JumpIfNotZero: return StepJumpIfNotZero;
+        case OpCode::Truth: return StepUnary<Truth>;
+        case OpCode::Not: return StepUnary<LogicalNot>;
+        case OpCode::Complement: return StepUnary<Complement>;
+        case OpCode::RgbToYcbcr: return StepUnary<RgbToYcbcr>;
+        case OpCode::YcbcrToRgb: return StepUnary<YcbcrToRgb>;
+        case OpCode::Xor: return BinaryStep<OpCode::Xor>(l, r);
+        case OpCode::Or: return BinaryStep<OpCode::Or>(l, r);
+        case OpCode::And: return BinaryStep<OpCode::And>(l, r);
+        case OpCode::NotEqual: return BinaryStep<OpCode::NotEqual>(l, r);
+        case OpCode::Equal: return BinaryStep<OpCode::Equal>(l, r);
+        case OpCode::Greater: return BinaryStep<OpCode::Greater>(l, r);
+        case OpCode::Less: return BinaryStep<OpCode::Less>(l, r);
+        case OpCode::GreaterEqual: return BinaryStep<OpCode::GreaterEqual>(l, r);
+        case OpCode::LessEqual: return BinaryStep<OpCode::LessEqual>(l, r);
+        case OpCode::ShiftRight: return BinaryStep<OpCode::ShiftRight>(l, r);
+        case OpCode::ShiftLeft: return BinaryStep<OpCode::ShiftLeft>(l, r);
+        case OpCode::RotateRight: return BinaryStep<OpCode::RotateRight>(l, r);
+        case OpCode::RotateLeft: return BinaryStep<OpCode::RotateLeft>(l, r);
+        case OpCode::Add: return BinaryStep<OpCode::Add>(l, r);
+        case OpCode::Subtract: return BinaryStep<OpCode::Subtract>(l, r);
+        case OpCode::Modulus: return BinaryStep<OpCode::Modulus>(l, r);
+        case OpCode::Divide: return BinaryStep<OpCode::Divide>(l, r);
+        case OpCode::Multiply: return BinaryStep<OpCode::Multiply>(l, r);
+        case OpCode::Power: return BinaryStep<OpCode::Power>(l, r);
+        case OpCode::RoundTo: return BinaryStep<OpCode::RoundTo>(l, r);
+        case OpCode::RoundUp: return BinaryStep<OpCode::RoundUp>(l, r);
+        case OpCode::RoundDown: return BinaryStep<OpCode::RoundDown>(l, r);
+        case OpCode::TruthXor: return BinaryStep<OpCode::TruthXor>(l, r);
+    }
+    return StepBail;
+}
+
+// Runs the program; false when it gave up (nothing has changed then). The
+// caller made sure that `scope` is the running level's, for which refs hold.
+inline bool RunProgram(const std::vector<Instruction>& code, const char* scope, uint32_t* result) {
+    Machine m;
+    m.base = code.data();
+    m.pc = m.base;
+    m.scope = scope;
+    m.layout = VariableLayout();
+    const Instruction* const end = m.base + code.size();
+    while (m.pc != end) {
+        const Instruction& in = *m.pc++;
+        if (!in.step(in, m)) return false;
+    }
+    *result = m.stack[0];
     return true;
 }
 
 // Evaluates the tree: by its program when it has one and it runs through,
 // else by its nodes. The program is made after the first evaluation by the
 // nodes, which has found the variables it reads.
-int EvaluateTree(ExpressionTree& tree, Value& result, const char* scope, const char** message) {
+int EvaluateByNodes(ExpressionTree& tree, Value& result, const char* scope, const char** message) {
+    const int r = Run(*tree.root, result, Ctx{scope, message, &tree});
+    if (tree.state == ProgramState::Untried) tree.state = CompileProgram(tree) ? ProgramState::Ready : ProgramState::None;
+    return r;
+}
+
+inline int EvaluateTree(ExpressionTree& tree, Value& result, const char* scope, const char** message) {
     if (tree.state == ProgramState::Ready && scope == CurrentScope()) {
         uint32_t number = 0;
         if (RunProgram(tree.program, scope, &number)) {
@@ -1213,9 +1315,7 @@ int EvaluateTree(ExpressionTree& tree, Value& result, const char* scope, const c
             return 0;
         }
     }
-    const int r = Run(*tree.root, result, Ctx{scope, message, &tree});
-    if (tree.state == ProgramState::Untried) tree.state = CompileProgram(tree) ? ProgramState::Ready : ProgramState::None;
-    return r;
+    return EvaluateByNodes(tree, result, scope, message);
 }
 
 std::shared_ptr<ExpressionTree> NewTree(std::string_view text) {

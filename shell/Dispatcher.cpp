@@ -193,7 +193,17 @@ bool RunPreparedLine(PreparedLine& line, bool* ran) {
         }
         // A statement stays where it is while a nested run of the same line adds more.
         const PreparedStatement& st = *line.statements[i];
-        if (!RunStatement(st, ran)) return false;
+        if (st.command && !st.needsController && !st.split.assignment) {
+            // The usual case of a loop, in short: a prepared command on its own.
+            Value result(kScratch);
+            result.Clear();
+            if (ran) *ran = true;
+            const bool ok = st.command->Run(result);
+            g_haveColumns = false;
+            if (!ok) return false;
+        } else if (!RunStatement(st, ran)) {
+            return false;
+        }
         if (st.split.rest == std::string::npos) return true;
     }
 }

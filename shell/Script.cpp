@@ -32,7 +32,8 @@ void ViewSetVerboseMask(int mask) {
     if (g_depth > 0) g_frames[g_depth - 1].level.verboseMask = mask;
 }
 const char* ViewName() { return g_depth > 0 ? g_frames[g_depth - 1].level.name().c_str() : ""; }
-bool ViewSingleStep() { return Shell().singleStep; }
+ShellState& g_shell = Shell();
+bool ViewSingleStep() { return g_shell.singleStep; }
 
 void EnsureScriptView() {
     static bool installed = false;
