@@ -100,6 +100,8 @@ PreparedExpression WordExpression(const ArgVector& argv, int n) {
     return PrepareExpression(std::string_view(argv[n], strnlen(argv[n], kArgWordSize)));
 }
 
+// IF: the condition is word 1 alone; its value is kept as the last IF
+// condition; when true, the statements run (all of them belong to the IF).
 struct PreparedIf final : PreparedCommand {
     PreparedExpression condition;
     int column;
@@ -118,6 +120,7 @@ struct PreparedIf final : PreparedCommand {
     }
 };
 
+// ELSE: the statements run when the last IF condition, wherever it was, is false.
 struct PreparedElse final : PreparedCommand {
     ControlBody body;
 
@@ -125,6 +128,8 @@ struct PreparedElse final : PreparedCommand {
     bool Run(Value&) override { return g_lastIf.IsTrue() ? true : body.Run(); }
 };
 
+// WHILE: the statements run while the condition holds; an error of the
+// condition after the first round is printed without a caret.
 struct PreparedWhile final : PreparedCommand {
     PreparedExpression condition;
     int column;
@@ -280,48 +285,31 @@ bool CmdGoto(int argc, ArgVector& argv, Value&) {
     return LogPrint(MSG_ERR, "ERROR: No section named '%s' (nor it's value: '%s') were found.\n", argv[1], v.text);
 }
 
-bool CmdIf(int argc, ArgVector& argv, Value&) {
+// IF, ELSE and WHILE run as prepared commands (PrepareIf etc. below), once
+// here, or again and again when the dispatcher keeps them with their line.
+bool CmdIf(int argc, ArgVector& argv, Value& result) {
     if (AskedForHelp(argv))
         return Help(argv[0], {"\n", " IF expression [THEN] statements\n\n", " Conditional IF construct.\n"});
-    const int first = argc > 2 && CompareNoCase(argv[2], "THEN", 4) == 0 ? 3 : 2;
-    if (first >= argc) return LogPrint(MSG_ERR, "ERROR: Improper IF construct.\n");
-    Value condition;
-    const char* message = nullptr;
-    if (int column = Evaluate(argv[1], kArgWordSize, condition, CurrentScope(), &message))
-        return LogErrorAt(WordColumn(argv, 1) + column - 1, "ERROR: %s\n", message);
-    g_lastIf = condition;
-    if (!condition.IsTrue()) return true;
-    const std::string statements = ControlStatements(argv, first, argc);
-    return ExecuteLine(statements.c_str(), statements.size());
+    const std::unique_ptr<PreparedCommand> prepared = PrepareIf(argc, argv);
+    if (!prepared) return LogPrint(MSG_ERR, "ERROR: Improper IF construct.\n");
+    return prepared->Run(result);
 }
 
-bool CmdElse(int argc, ArgVector& argv, Value&) {
+bool CmdElse(int argc, ArgVector& argv, Value& result) {
     if (AskedForHelp(argv))
         return Help(argv[0], {"\n", " ELSE statements\n\n", " Contrary condition of the last IF statement.\n"});
-    if (argc < 2) return LogPrint(MSG_ERR, "ERROR: Missing statements in ELSE construct.\n");
-    if (g_lastIf.IsTrue()) return true;
-    const std::string statements = ControlStatements(argv, 1, argc);
-    return ExecuteLine(statements.c_str(), statements.size());
+    const std::unique_ptr<PreparedCommand> prepared = PrepareElse(argc, argv);
+    if (!prepared) return LogPrint(MSG_ERR, "ERROR: Missing statements in ELSE construct.\n");
+    return prepared->Run(result);
 }
 
-bool CmdWhile(int argc, ArgVector& argv, Value&) {
+bool CmdWhile(int argc, ArgVector& argv, Value& result) {
     if (AskedForHelp(argv))
         return Help(argv[0], {"\n", " WHILE expression [DO] statements\n\n", " Conditional WHILE construct.\n"});
-    const int first = argc > 2 && CompareNoCase(argv[2], "DO", 2) == 0 ? 3 : 2;
-    if (first >= argc) return LogPrint(MSG_ERR, "ERROR: Improper WHILE construct.\n");
-    // The statements overwrite the shared vector: keep what the loop needs.
-    const std::string condition = argv[1];
-    const std::string statements = ControlStatements(argv, first, argc);
-    Value v;
-    const char* message = nullptr;
-    if (int column = Evaluate(condition, v, CurrentScope(), &message))
-        return LogErrorAt(WordColumn(argv, 1) + column - 1, "ERROR: %s\n", message);
-    while (v.IsTrue()) {
-        if (!ExecuteLine(statements.c_str(), statements.size())) return false;
-        if (Shell().quit) return true;
-        if (Evaluate(condition, v, CurrentScope(), &message)) return LogPrint(MSG_ERR, "ERROR: %s\n", message);
-    }
-    return true;
+    // The prepared command keeps what the loop needs: the statements overwrite the shared vector.
+    const std::unique_ptr<PreparedCommand> prepared = PrepareWhile(argc, argv);
+    if (!prepared) return LogPrint(MSG_ERR, "ERROR: Improper WHILE construct.\n");
+    return prepared->Run(result);
 }
 
 bool CmdSingleStep(int argc, ArgVector& argv, Value&) {
