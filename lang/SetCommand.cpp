@@ -200,7 +200,7 @@ std::unique_ptr<PreparedCommand> PrepareSet(int argc, const ArgVector& argv) {
 
 void SetWordColumnSource(WordColumnSource source) { g_wordColumns = source; }
 
-bool CmdSet(int argc, ArgVector& argv, Value&) {
+bool CmdSet(int argc, ArgVector& argv, Value& result) {
     if (argv[1][0] == '?') {
         const char* w = argv[0];
         return LogPrint(MSG_OUT, "\n") && LogPrint(MSG_OUT, " %s token    [expression]\n", w) &&
@@ -218,6 +218,8 @@ bool CmdSet(int argc, ArgVector& argv, Value&) {
     }
     if (argc > 3) return LogPrint(MSG_ERR, "ERROR: Too many arguments.\n");
     if (argc == 1) return ListVariables();
+    // SET $name expression runs as the dispatcher runs it when it keeps the line prepared.
+    if (const std::unique_ptr<PreparedCommand> prepared = PrepareSet(argc, argv)) return prepared->Run(result);
     if (argv[1][0] == '$') return SetUserVariable(argc, argv);
     return SetToken(argc, argv);
 }

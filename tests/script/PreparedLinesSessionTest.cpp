@@ -136,6 +136,15 @@ TEST_F(PreparedLines, GotoIntoTheMiddleOfAWhileBody) {
     EXPECT_TRUE(Has(out, "end 3 2\n")) << out;
 }
 
+TEST_F(PreparedLines, ALineRunsInsideItself) {
+    // The IF's statements "again; print ..." run again, nested, before their
+    // first run is through; the innermost run is the first to reach the PRINT.
+    Write("again.txt", "set $$n $$n+1; if $$n<5 then again; print \"after {$$n}\\n\"\n");
+    const RunResult run = Run("set $n 0\nagain\ncalc $n\n");
+    EXPECT_EQ(Count(run.output, "=set $$n $$n+1; if $$n<5 then again; print \"after {$$n}\\n\"\n"), 5) << run.output;
+    EXPECT_TRUE(Has(run.output, "after 5\nafter 5\nafter 5\nafter 5\n\n=calc $n\n5h (5t)\n")) << run.output;
+}
+
 TEST_F(PreparedLines, SingleStepAndTheEchoesStillShowEachStatement) {
     Write("steps.txt",
           "verbose set=off\n"
