@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const char* dir = mkdtemp(pattern);
     if (!dir) std::abort();
     RunDirectory() = std::string(dir) + "/";
+    std::atexit([] { rmdir(RunDirectory().c_str()); });  // empty: nothing in it is ever written
     return 0;
 }
 
