@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace sim {
 
@@ -13,6 +14,20 @@ PanelWindow::~PanelWindow() {
 }
 
 bool PanelWindow::Connect(std::string* why) {
+    // A real display only: SDL would otherwise fall back to drawing off
+    // screen, and a Wayland attempt without a session prints its own errors.
+    // SDL_VIDEODRIVER, when given, is the user's choice.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = std::getenv("DISPLAY");
+    if (!chosen || !*chosen) {
+        const bool hasWayland = wayland && *wayland, hasX11 = x11 && *x11;
+        if (!hasWayland && !hasX11) {
+            *why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, hasWayland ? (hasX11 ? "wayland,x11" : "wayland") : "x11");
+    }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C stays VORN's
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -16,8 +16,13 @@
 #include "sim/Board.h"
 #include "sim/PanelOutput.h"
 #include "support/PtySession.h"
+#include "panel/PngProbe.h"
 
 namespace {
+
+using paneltest::IsWholePng;
+using paneltest::PngPixel;
+using paneltest::ReadAll;
 
 constexpr uint8_t kRegisterFlags = 4, kMemoryFlags = 5;
 
@@ -38,30 +43,6 @@ void SetUpPanel(sim::Board& board) {
     Reg(board, 0x2A, 0x00FF);
     Reg(board, 0x60, 0x0000);
     Reg(board, 0x22, 0x0001);
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool IsWholePng(const std::string& bytes) {
-    static const std::string kSignature = "\x89PNG\r\n\x1a\n";
-    static const std::string kEnd("IEND\xAE\x42\x60\x82", 8);
-    return bytes.size() > 40 && bytes.compare(0, 8, kSignature) == 0 &&
-           bytes.compare(bytes.size() - 8, 8, kEnd) == 0;
-}
-
-// The pixel at (x, y) of a PNG file as 00RRGGBBh, read by ImageMagick.
-uint32_t PngPixel(const std::string& path, int x, int y) {
-    std::string command = "convert '" + path + "' -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
-                          " -depth 8 rgb:- 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return 0xFFFFFFFF;
-    unsigned char rgb[3] = {0, 0, 0};
-    std::size_t n = std::fread(rgb, 1, 3, pipe);
-    pclose(pipe);
-    return n == 3 ? static_cast<uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]) : 0xFFFFFFFF;
 }
 
 TEST(PanelSetting, ItemsOfTheVariable) {
