@@ -21,7 +21,7 @@ inline bool IsWholePng(const std::string& bytes) {
            bytes.compare(bytes.size() - 8, 8, kEnd) == 0;
 }
 
-inline std::string Run(const std::string& command) {
+inline std::string Shell(const std::string& command) {
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return out;
@@ -34,12 +34,12 @@ inline std::string Run(const std::string& command) {
 
 // "WxH" of a picture file.
 inline std::string PngSize(const std::string& path) {
-    return Run("identify -format '%wx%h' '" + path + "' 2>/dev/null");
+    return Shell("identify -format '%wx%h' '" + path + "' 2>/dev/null");
 }
 
 // The pixel at (x, y) as 00RRGGBBh; FFFFFFFFh when it cannot be read.
 inline uint32_t PngPixel(const std::string& path, int x, int y) {
-    std::string rgb = Run("convert '" + path + "' -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+    std::string rgb = Shell("convert '" + path + "' -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
                           " -depth 8 rgb:- 2>/dev/null");
     if (rgb.size() != 3) return 0xFFFFFFFF;
     return static_cast<uint32_t>(static_cast<uint8_t>(rgb[0]) << 16 | static_cast<uint8_t>(rgb[1]) << 8 |
