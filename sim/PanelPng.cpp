@@ -30,6 +30,7 @@ bool EncodePng(std::FILE* file, const PanelImage& image, const png_bytep* rows, 
     }
     png_init_io(png, file);
     png_set_compression_level(png, 1);  // a picture every frame: speed before size
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
