@@ -24,7 +24,7 @@ constexpr uint32_t kRed = 0xFF0000, kWhite = 0xFFFFFF;
 SessionOptions Options(const TempDir& dir, const std::string& panel) {
     SessionOptions options;
     options.env["VORN_ADAPTER"] = "sim";
-    if (!panel.empty()) options.env["VORN_PANEL"] = panel;
+    options.env["VORN_PANEL"] = panel;  // empty: no panel output, whatever the caller has set
     options.workDir = dir.path();
     return options;
 }
