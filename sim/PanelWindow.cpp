@@ -10,7 +10,7 @@ namespace sim {
 
 PanelWindow::~PanelWindow() {
     Close();
-    if (connected_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (connected_) SDL_Quit();  // the board is the only user of SDL in the program
 }
 
 bool PanelWindow::Connect(std::string* why) {

@@ -30,7 +30,7 @@ SessionOptions Options(const TempDir& dir, const std::string& panel) {
 }
 
 // After INIT: a 320 x 240 colour panel, main layer RGB 8:8:8 at 0, the PIP
-// window 64 x 64 at (160, 0) over memory 38400h, display memory cleared.
+// window 64 x 64 at (160, 0) over memory 38400h.
 // Main red except (0, 0) white, PIP memory green.
 const char* const kPicture =
     "init\n"
@@ -99,7 +99,7 @@ TEST(PanelSession, ThePictureFollowsWhileVornRuns) {
 
 TEST(PanelSession, ThePanelChangesNothingThatVornPrints) {
     const std::string script = std::string(kPicture) +
-                               "d 0 l20\nx 22\nset alpha 20t\nwin\nx 60\nset rot 90t\nr 38400 38405\nq\n";
+                               "d 0 l20\nx 40\nset alpha 20t\nwin\nx 60\nset rot 90t\nr 38400 38405\nq\n";
     TempDir plain, withPanel, withBoth;
     auto a = RunPiped(Options(plain, ""), script);
     auto b = RunPiped(Options(withPanel, withPanel.path() + "/p.png"), script);

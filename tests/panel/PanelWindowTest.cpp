@@ -51,6 +51,9 @@ TEST(PanelWindow, ScreenshotMatchesThePictureAndClosingLeavesVornRunning) {
     // VORN reads its commands from a FIFO, so the screenshot is taken while it runs.
     const std::string script = std::string("set -u\ncd '") + dir.path() + "'\n" +
         "mkfifo in\n"
+        // In a sanitizer build: the display libraries (D-Bus, X extensions SDL loads and
+        // unloads) keep allocations of their own to the end; VORN's are checked elsewhere.
+        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" \\\n"
         "VORN_ADAPTER=sim VORN_PANEL=window,panel.png '" VORN_BINARY "' <in >out.txt 2>&1 &\n"
         "vorn=$!\n"
         "exec 3>in\n"
