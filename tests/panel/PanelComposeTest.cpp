@@ -160,16 +160,27 @@ TEST_F(PanelCompose, PipPositionRotationAndClippingAtThePanelEdge) {
             ASSERT_EQ(image.At(x, y), inside ? kBlue : kRed) << x << ", " << y;
         }
 
-    // Turned by 90 degrees the window takes 2 x 4 of the panel; its first
-    // memory line is the window's right-hand column.
-    ShowPip(3, 2, 4, 2, kBlue, 0x0008);
-    Put888(0x10000, 0x00FF00);  // memory (0, 0)
-    image = Compose();
-    EXPECT_EQ(image.At(4, 2), 0x00FF00u);
-    EXPECT_EQ(image.At(3, 2), kBlue);
-    EXPECT_EQ(image.At(4, 5), kBlue);
-    EXPECT_EQ(image.At(5, 2), kRed);
-    EXPECT_EQ(image.At(3, 6), kRed);
+    // Turned, the 4 x 2 window at (3, 2) takes 2 x 4 of the panel at 90 and
+    // 270 degrees; memory (0, 0) and (1, 0) are marked.
+    struct Turn {
+        uint16_t pipSet;
+        uint32_t first[2], second[2], footprint[2];
+    };
+    for (const Turn& t : {Turn{0x00, {3, 2}, {4, 2}, {4, 2}}, Turn{0x08, {4, 2}, {4, 3}, {2, 4}},
+                          Turn{0x10, {6, 3}, {5, 3}, {4, 2}}, Turn{0x18, {3, 5}, {3, 4}, {2, 4}}}) {
+        SCOPED_TRACE(t.pipSet);
+        ShowPip(3, 2, 4, 2, kBlue, t.pipSet);
+        Put888(0x10000, 0x00FF00);
+        Put888(0x10003, 0x00FFFF);
+        image = Compose();
+        EXPECT_EQ(image.At(t.first[0], t.first[1]), 0x00FF00u);
+        EXPECT_EQ(image.At(t.second[0], t.second[1]), 0x00FFFFu);
+        for (uint32_t y = 0; y < 8; ++y)
+            for (uint32_t x = 0; x < 16; ++x) {
+                const bool inside = x >= 3 && x < 3 + t.footprint[0] && y >= 2 && y < 2 + t.footprint[1];
+                ASSERT_EQ(image.At(x, y) != kRed, inside) << x << ", " << y;
+            }
+    }
 
     // Cut at the right and bottom edges; its stride stays its own width.
     ShowPip(14, 6, 5, 4, kBlue);
