@@ -53,14 +53,19 @@ uint64_t FrameNs(const PanelSnapshot& s) {
                                 kFastestFrameNs, kSlowestFrameNs);
 }
 
-// The board is hardware beside the host: its thread may run on any CPU,
-// whatever the host program bound itself to.
-void RunOnAnyCpu() {
-    cpu_set_t all;
-    CPU_ZERO(&all);
-    const long cpus = sysconf(_SC_NPROCESSORS_CONF);
-    for (long i = 0; i < cpus && i < CPU_SETSIZE; ++i) CPU_SET(static_cast<int>(i), &all);
-    pthread_setaffinity_np(pthread_self(), sizeof all, &all);  // refused: stay where we are
+// The board is hardware beside the host: its thread keeps off the CPUs the
+// host program bound itself to (it inherited that binding) when there are
+// others, so the commands do not share their CPU with the panel.
+void RunBesideTheHost() {
+    cpu_set_t host, board;
+    CPU_ZERO(&host);
+    CPU_ZERO(&board);
+    if (pthread_getaffinity_np(pthread_self(), sizeof host, &host) != 0) return;
+    const long cpus = std::min<long>(sysconf(_SC_NPROCESSORS_CONF), CPU_SETSIZE);
+    for (long i = 0; i < cpus; ++i)
+        if (!CPU_ISSET(static_cast<int>(i), &host)) CPU_SET(static_cast<int>(i), &board);
+    if (CPU_COUNT(&board) == 0) return;  // bound to every CPU: stay so
+    pthread_setaffinity_np(pthread_self(), sizeof board, &board);  // refused: stay where we are
 }
 
 }  // namespace
@@ -114,7 +119,7 @@ PanelOutputs::~PanelOutputs() {
 }
 
 void PanelOutputs::Run() {
-    RunOnAnyCpu();
+    RunBesideTheHost();
     std::unique_ptr<PanelWindow> window;
     {
         std::string why;
