@@ -105,6 +105,8 @@ TEST(PanelSession, ThePanelChangesNothingThatVornPrints) {
     auto b = RunPiped(Options(withPanel, withPanel.path() + "/p.png"), script);
     SessionOptions both = Options(withBoth, withBoth.path() + "/p.png,window");
     both.env["DISPLAY"] = "";  // no display: the one note on standard error
+    both.env["WAYLAND_DISPLAY"] = "";
+    both.env["SDL_VIDEODRIVER"] = "";
     auto c = RunPiped(both, script);
     EXPECT_EQ(a.status, 0);
     EXPECT_EQ(b.status, 0);
