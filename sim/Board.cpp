@@ -161,7 +161,19 @@ void Board::ReadBus(uint32_t address, uint8_t flags, uint8_t* out, std::size_t l
     }
 }
 
+void Board::TakePanelSnapshot(PanelSnapshot* out) const {
+    std::lock_guard<std::mutex> hold(chipLock_);
+    out->state = chip_.state();
+    out->timing = chip_.Timing();
+    out->nowNs = chip_.Now();
+}
+
 void Board::WriteBus(uint32_t address, uint8_t flags, const uint8_t* data, std::size_t length) {
+    std::lock_guard<std::mutex> hold(chipLock_);
+    struct Count {
+        std::atomic<uint64_t>& writes;
+        ~Count() { writes.fetch_add(1, std::memory_order_release); }
+    } count{busWrites_};
     RegisterWriter regs{chip_};
     address &= kAddressMask;
     if (flags == FLAGS_REGISTER) {

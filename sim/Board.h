@@ -13,10 +13,12 @@
 // so a register block transfer hits the same register unit after unit.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "sim/Chip.h"
@@ -33,6 +35,13 @@ struct BoardOptions {
     std::size_t answerPacketSize = 512;  // bytes per receive packet, as a USB 2.0 bulk endpoint
     uint8_t hardwareRevision = 2;        // configuration byte 5 of every engine reads this
     ChipOptions chip;
+};
+
+// The chip as the panel sees it at one moment.
+struct PanelSnapshot {
+    ChipState state;
+    FrameTiming timing;
+    uint64_t nowNs = 0;
 };
 
 // One request packet as the bridge received it.
@@ -74,6 +83,12 @@ public:
     void ReadBus(uint32_t address, uint8_t flags, uint8_t* out, std::size_t length) const;
     void WriteBus(uint32_t address, uint8_t flags, const uint8_t* data, std::size_t length);
 
+    // The panel's view, safe from another thread: bus writes counted (each
+    // may have changed display memory, a LUT or a register), and a copy of
+    // the chip taken between two bus writes.
+    uint64_t busWrites() const { return busWrites_.load(std::memory_order_acquire); }
+    void TakePanelSnapshot(PanelSnapshot* out) const;
+
     // Transaction recording.
     void StartRecording() { recording_ = true; }
     void StopRecording() { recording_ = false; }
@@ -101,6 +116,8 @@ private:
     bool recording_ = false;
     std::vector<Transaction> transactions_;
     uint32_t malformed_ = 0;
+    mutable std::mutex chipLock_;  // bus writes against panel snapshots
+    std::atomic<uint64_t> busWrites_{0};
 };
 
 }  // namespace sim

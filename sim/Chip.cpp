@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "sim/ChipResetValues.h"
+#include "sim/PanelEffects.h"
 
 namespace sim {
 
@@ -29,6 +30,7 @@ constexpr uint16_t kPllLock = 0x8000;        // PLL_0, read-only
 constexpr uint16_t kTeStatus = 0x0080;       // DISP_SET, read-only
 constexpr uint16_t kPanelOutput = 0x0001;    // DISP_SET: panel output enable
 constexpr unsigned kTeFunctionShift = 5;     // DISP_SET bits 6..5
+constexpr uint16_t kFadeStatus = 0x0100;     // PIP_EN, read-only
 
 // TE functions.
 enum : unsigned { TE_VNDP = 0, TE_LINE_COUNT = 1, TE_BITBLT_BUSY = 2 };
@@ -64,12 +66,14 @@ Chip::Chip(ChipOptions options) : options_(options), now_(SteadyNanoseconds) {
     state_.memory.assign(kDisplayMemorySize, 0);
     ResetRegisters();
     state_.timelineOriginNs = Now();
+    state_.effectOriginNs = Now();
 }
 
 void Chip::SetTimeSource(TimeSource now) {
     now_ = now ? std::move(now) : TimeSource(SteadyNanoseconds);
     state_.timelineOriginNs = Now();
     state_.pllLockAtNs = Now();
+    state_.effectOriginNs = Now();
 }
 
 uint64_t Chip::Now() const { return now_(); }
@@ -92,6 +96,8 @@ uint16_t Chip::ReadRegister(uint8_t index) const {
             return static_cast<uint16_t>((Reg(DISP_SET) & ~kTeStatus) | (TeStatus() ? kTeStatus : 0));
         case MAIN_WIDTH: return MainWidth();
         case MAIN_HEIGHT: return MainHeight();
+        case PIP_EN:  // fade status from the effect timeline
+            return static_cast<uint16_t>((Reg(PIP_EN) & ~kFadeStatus) | (FadeRunning() ? kFadeStatus : 0));
         case BLT_STATUS: return 0;  // BitBLT idle
         case GPIO_STATUS: return GpioStatus();
         default: return Reg(index);
@@ -121,6 +127,10 @@ void Chip::WriteRegister(uint8_t index, uint16_t value, uint16_t byteMask) {
         case DISP_SET:  // TE status is read-only
             Store(DISP_SET, value, static_cast<uint16_t>(byteMask & ~kTeStatus));
             break;
+        case PIP_EN:  // the fade status is read-only; a write starts the effect again
+            Store(PIP_EN, value, static_cast<uint16_t>(byteMask & ~kFadeStatus));
+            state_.effectOriginNs = Now();
+            break;
         case GPIO_CONFIG:    // pin directions: the pins read through GpioStatus
         case GPIO_STATUS:    // levels of the output pins; inputs keep what is written for later
         case GPIO_PULLDOWN:  // pull-downs of the open inputs
@@ -128,7 +138,12 @@ void Chip::WriteRegister(uint8_t index, uint16_t value, uint16_t byteMask) {
     }
 }
 
-void Chip::SoftwareReset() { ResetRegisters(); }
+bool Chip::FadeRunning() const { return PipEffectAt(state_, Timing(), Now()).fading; }
+
+void Chip::SoftwareReset() {
+    ResetRegisters();
+    state_.effectOriginNs = Now();
+}
 
 void Chip::StartPllLock() {
     state_.pllLockAtNs = Now() + static_cast<uint64_t>(options_.pllLockMicroseconds) * 1000u;

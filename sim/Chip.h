@@ -17,6 +17,10 @@
 // bit (REG[22h] bit 7) follows the TE function in bits 6..5: 0 high during
 // the vertical non-display period, 1 high during the line LINE_COUNT, 2 high
 // while BitBLT is busy (never: BitBLT is not modelled), 3 never.
+//
+// Writing the PIP enable register (60h) starts the blink/fade effect again;
+// its fade status bit (bit 8, read-only) reads 1 while a fade is running
+// (sim/PanelEffects.h gives the effect timeline).
 #pragma once
 #include <array>
 #include <cstddef>
@@ -55,7 +59,11 @@ struct ChipState {
     uint16_t gpioDriven = 0xFFFF; // pins driven from outside (the rest are open)
     uint64_t pllLockAtNs = 0;     // when the lock bit sets after the PLL was enabled
     uint64_t timelineOriginNs = 0;  // start of frame 0
+    uint64_t effectOriginNs = 0;    // last write of the PIP enable register: the blink/fade effect starts
 };
+
+// The stored contents of register `index` (even) of a chip state.
+inline uint16_t StateRegister(const ChipState& state, uint8_t index) { return state.reg[index >> 1]; }
 
 class Chip {
 public:
@@ -96,6 +104,8 @@ public:
     FrameTiming Timing() const;
     bool TeStatus() const;
     const ChipOptions& options() const { return options_; }
+    // The whole state, for the panel and for tests.
+    const ChipState& state() const { return state_; }
 
 private:
     uint16_t& Reg(uint8_t index) { return state_.reg[index >> 1]; }
@@ -110,6 +120,7 @@ private:
     uint16_t MainWidth() const;
     uint16_t MainHeight() const;
     uint16_t GpioStatus() const;
+    bool FadeRunning() const;
 
     ChipOptions options_;
     TimeSource now_;

@@ -8,7 +8,9 @@
 
 #include "hcl/HclAssert.h"
 #include "platform/Console.h"
+#include "platform/Environment.h"
 #include "sim/Board.h"
+#include "sim/PanelOutput.h"
 
 namespace hcl {
 
@@ -82,6 +84,8 @@ std::unique_ptr<UsbDriver> MakeSimDriver() { return std::make_unique<SimDriver>(
 
 sim::Board& SimBoard() {
     static sim::Board board;
+    // What the board's panel shows, as VORN_PANEL asks; ends with the program.
+    static sim::PanelOutputs panel(board, platform::GetEnv("VORN_PANEL").value_or(""));
     return board;
 }
 

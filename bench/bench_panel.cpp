@@ -1,0 +1,83 @@
+// Composing one 320 x 240 panel frame with both layers: the main layer in
+// RGB 5:6:5 + LUT1, a 160 x 120 PIP window in RGB 8:8:8 + LUT2 turned by 90
+// degrees, alpha 40 of 64 and the transparency key on. The target is at most
+// 1 ms a frame, so the window follows a 60 Hz panel with room to spare; the
+// anchor is a memcpy of the composed frame (230400 bytes) in the same run.
+// Also shown: the PNG picture of the frame (what VORN_PANEL=FILE.png costs
+// for every changed frame).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sim/Chip.h"
+#include "sim/PanelCompose.h"
+#include "sim/PanelPng.h"
+
+namespace {
+
+void Clobber(void* p) { asm volatile("" : : "g"(p) : "memory"); }
+
+// Best time of one call in microseconds, over `rounds` rounds of `repeats`.
+template <typename F>
+double BestMicroseconds(F&& run, int rounds, int repeats) {
+    double best = 1e30;
+    for (int r = 0; r < rounds; ++r) {
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < repeats; ++i) run();
+        std::chrono::duration<double, std::micro> s = std::chrono::steady_clock::now() - start;
+        best = std::min(best, s.count() / repeats);
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    sim::Chip chip;
+    const std::pair<uint8_t, uint16_t> registers[] = {
+        {0x04, 0x0002}, {0x20, 0x0009}, {0x22, 0x0001}, {0x24, 0x0028}, {0x28, 0x00F0},  // 320 x 240 colour
+        {0x40, 0x0005}, {0x42, 0x0000}, {0x44, 0x0000},                                  // main 5:6:5 + LUT1
+        {0x50, 0x000C}, {0x52, 0x8000}, {0x54, 0x0002},                                  // PIP 8:8:8 + LUT2, 90 degrees
+        {0x56, 160}, {0x58, 120}, {0x5A, 100}, {0x5C, 50}, {0x60, 0x0001},
+        {0x62, 40}, {0x64, 0x0001}, {0x66, 0x0000}, {0x68, 0x0000},
+    };
+    for (auto [index, value] : registers) chip.WriteRegister(index, value);
+    std::mt19937 random(7);
+    for (uint32_t i = 0; i < sim::kDisplayMemorySize; ++i) chip.memory()[i] = static_cast<uint8_t>(random());
+    for (int t = 0; t < 2; ++t)
+        for (uint32_t i = 0; i < sim::kLutBytes; ++i) chip.WriteLutByte(t, i, static_cast<uint8_t>(random()));
+
+    sim::PanelImage frame;
+    const sim::FrameTiming timing = chip.Timing();
+    const uint64_t now = chip.Now();
+    const double compose = BestMicroseconds(
+        [&] {
+            sim::ComposePanel(chip.state(), timing, now, &frame);
+            Clobber(frame.rgb.data());
+        },
+        5, repeats);
+    std::vector<uint8_t> copy(frame.rgb.size());
+    const double memcpyUs = BestMicroseconds(
+        [&] {
+            std::memcpy(copy.data(), frame.rgb.data(), frame.rgb.size());
+            Clobber(copy.data());
+        },
+        5, repeats * 10);
+    const std::string path = "/tmp/bench_panel.png";
+    std::string why;
+    const double png = BestMicroseconds([&] { sim::WritePanelPng(frame, path, 0644, &why); }, 3,
+                                        std::max(1, repeats / 10));
+    std::remove(path.c_str());
+
+    std::printf("320 x 240 panel frame, both layers, alpha, key, LUT formats; best of 5 rounds of %d\n", repeats);
+    std::printf("  memcpy of the frame    %9.1f us\n", memcpyUs);
+    std::printf("  compose                %9.1f us  %6.1f x memcpy  %s (target 1000 us)\n", compose,
+                compose / memcpyUs, compose <= 1000 ? "meets the target" : "ABOVE the target");
+    std::printf("  PNG picture            %9.1f us  %6.1f x memcpy\n", png, png / memcpyUs);
+    return 0;
+}

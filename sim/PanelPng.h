@@ -1,0 +1,16 @@
+// Pictures of the panel as PNG files.
+#pragma once
+#include <string>
+
+#include "sim/PanelCompose.h"
+
+namespace sim {
+
+// Writes `image` (at least 1 x 1) as an 8-bit RGB PNG file at `path`,
+// atomically: into a temporary file in the same folder, which then replaces
+// `path`, so a reader sees the old picture or the new one, never a part.
+// The file gets `mode` (permission bits). On failure nothing is left behind
+// and `*error` says why.
+bool WritePanelPng(const PanelImage& image, const std::string& path, unsigned mode, std::string* error);
+
+}  // namespace sim
