@@ -110,6 +110,16 @@ PanelOutputs::PanelOutputs(const Board& board, const std::string& setting)
 
 PanelOutputs::~PanelOutputs() {
     if (!thread_.joinable()) return;
+    if (PanelWindow::DisplayLost()) {  // the thread cannot come back: the last picture from here
+        thread_.detach();
+        PanelSnapshot snapshot;
+        PanelImage image;
+        board_.TakePanelSnapshot(&snapshot);
+        ComposePanel(snapshot.state, snapshot.timing, snapshot.nowNs, &image);
+        std::string why;
+        for (const std::string& file : choice_.pngFiles) WritePanelPng(image, file, fileMode_, &why);
+        return;
+    }
     {
         std::lock_guard<std::mutex> hold(mutex_);
         stop_ = true;
