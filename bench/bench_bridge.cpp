@@ -16,6 +16,7 @@
 #include "hcl/HclAssert.h"
 #include "hcl/HclOps.h"
 #include "hcl/usbibridge.h"
+#include "simdriver/SimDriver.h"
 #include "sim/Board.h"
 
 namespace {

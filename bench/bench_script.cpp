@@ -1,82 +1,71 @@
-// Script speed: a WHILE loop of 100,000 rounds of arithmetic on user
-// variables, run by VORN's own dispatcher, beside the same loop in Tcl run
-// by tclsh in the same run. Reports both times and their ratio; never fails.
+// Script speed: a script file with one WHILE line that runs
+//   SET $s ($s+$i*3)&0FFFFFFFFh; SET $k $k^$i; SET $i $i+1
+// 300,000 times, run by the vorn program as a whole process on the simulated
+// board (/nocard), beside the same loop in tclsh inside a proc and at the top
+// level, all in the same run. Reports the times of the whole processes (best
+// of several runs), Tcl's own loop times, and VORN's ratio to each Tcl
+// figure. Never fails.
+//
+// The machine may be busy: each figure is the best of several runs, and the
+// processes may run on any CPU.
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
-
-#include "console/Log.h"
-#include "console/OutputState.h"
-#include "lang/ArgVector.h"
-#include "lang/Evaluator.h"
-#include "lang/Variables.h"
-#include "shell/Script.h"
-#include "shell/ShellState.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+constexpr int kRounds = 7;
 constexpr const char* kScript =
     "VERBOSE CMD=OFF OUT=OFF SET=OFF\n"
     "SET $i 0\n"
     "SET $s 0\n"
-    "WHILE ($i < 186A0h) DO SET $s $s+$i*3; SET $i $i+1\n"
-    "SET $$sum $s\n";
+    "SET $k 0\n"
+    "WHILE ($i < 493E0h) DO SET $s ($s+$i*3)&0FFFFFFFFh; SET $k $k^$i; SET $i $i+1\n"
+    "VERBOSE OUT=ON\n"
+    "PRINT \"result {$s.st} {$k.st}\\n\"\n";
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+struct Run {
+    double seconds = 1e9;  // whole process, best round
+    double leading = 1e9;  // the number the last line begins with, smallest of the rounds
+    std::string lastLine;  // the program's last output line
+    bool ok = false;
+};
 
-// Runs the loop script in VORN; the best of `rounds` runs, in seconds.
-double RunVorn(int rounds, uint32_t* sum) {
-    double best = 1e9;
-    for (int round = 0; round < rounds; ++round) {
-        ArgVector& argv = *Shell().argv;
-        argv.Clear();
-        std::snprintf(argv[0], kArgWordSize, "loop.txt");
-        Value result;
-        const auto start = Clock::now();
-        const bool ok = RunScript(true, 1, argv, result);
-        const double t = Seconds(Clock::now() - start);
-        if (!ok) {
-            std::printf("VORN: the loop script failed (are SET and WHILE in the command table?)\n");
-            return -1;
-        }
-        if (t < best) best = t;
-    }
-    Value v;
-    if (GetVariable("$sum", v, nullptr) && !v.isText) *sum = v.number;
-    return best;
-}
-
-// Runs loop.tcl with tclsh; the loop's own time (best of `rounds`) and the
-// whole process's time, in seconds.
-bool RunTcl(const fs::path& script, int rounds, double* loop, double* process, std::string* sum) {
-    *loop = 1e9;
-    *process = 1e9;
-    for (int round = 0; round < rounds; ++round) {
-        const std::string command = "tclsh '" + script.string() + "' 2>&1";
+// Runs `command` kRounds times; the best wall time and the last output line.
+Run Measure(const std::string& command) {
+    Run run;
+    for (int round = 0; round < kRounds; ++round) {
         const auto start = Clock::now();
         FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) return false;
-        char line[256] = {};
-        const bool got = std::fgets(line, sizeof line, pipe) != nullptr;
+        if (!pipe) return run;
+        std::string last;
+        char line[512];
+        while (std::fgets(line, sizeof line, pipe))
+            if (line[0] != '\n') last = line;
         const int status = ::pclose(pipe);
-        const double t = Seconds(Clock::now() - start);
-        long long micros = 0;
-        char total[64] = {};
-        if (!got || status != 0 || std::sscanf(line, "%lld %63s", &micros, total) != 2) return false;
-        *loop = std::min(*loop, micros / 1e6);
-        *process = std::min(*process, t);
-        *sum = total;
+        const double t = std::chrono::duration<double>(Clock::now() - start).count();
+        if (status != 0) return run;
+        while (!last.empty() && (last.back() == '\n' || last.back() == '\r')) last.pop_back();
+        run.seconds = std::min(run.seconds, t);
+        run.leading = std::min(run.leading, std::atof(last.c_str()));
+        run.lastLine = last;
+        run.ok = true;
     }
-    return true;
+    return run;
+}
+
+void Ratio(const char* what, double vorn, double anchor) {
+    if (vorn > 0 && anchor > 0) std::printf("  ratio VORN / %-22s %6.2f\n", what, vorn / anchor);
 }
 
 }  // namespace
@@ -86,33 +75,45 @@ int main() {
     fs::create_directories(dir);
     std::ofstream(dir / "loop.txt") << kScript;
 
-    auto argv = std::make_unique<ArgVector>();
-    Shell().argv = argv.get();
-    Shell().runPath[0] = dir.string() + "/";
-    Output().consoleMask = MSG_ERR;  // only errors reach the console
+    std::printf("bench_script: WHILE loop of 300000 rounds (SET $s ($s+$i*3)&0FFFFFFFFh; SET $k $k^$i; "
+                "SET $i $i+1), best of %d\n",
+                kRounds);
 
-    constexpr int kRounds = 3;
-    uint32_t sum = 0;
-    const double vorn = RunVorn(kRounds, &sum);
+    // VORN binds itself to CPU 0 unless told otherwise; /cpu:0 lets it run on
+    // any CPU, as tclsh does, so that a busy CPU 0 does not count against it.
+    const std::string vornStart = "cd '" + dir.string() + "' && VORN_ADAPTER=sim '" VORN_BINARY "' /nocard /cpu:0 ";
+    const std::string vornCommand = vornStart + "loop.txt 2>&1 </dev/null";
+    const Run vorn = Measure(vornCommand);
+    const Run start = Measure(vornStart + "ver 2>&1 </dev/null");
+    if (vorn.ok)
+        std::printf("  VORN process      : %8.3f s   (%s; start and end alone %.3f s)\n", vorn.seconds,
+                    vorn.lastLine.c_str(), start.ok ? start.seconds : 0.0);
+    else
+        std::printf("  VORN process      : failed (%s)\n", vornCommand.c_str());
 
-    const fs::path tcl = fs::path(__FILE__).parent_path() / "loop.tcl";
-    double tclLoop = 0, tclProcess = 0;
-    std::string tclSum;
-    const bool haveTcl = fs::exists(tcl) && RunTcl(tcl, kRounds, &tclLoop, &tclProcess, &tclSum);
-
-    std::printf("bench_script: WHILE loop of 100000 rounds (SET $s $s+$i*3; SET $i $i+1), best of %d\n", kRounds);
-    if (vorn >= 0)
-        std::printf("  VORN script : %9.3f ms  (%.2f us per round, sum %u)\n", vorn * 1e3, vorn * 1e6 / 100000, sum);
-    if (haveTcl) {
-        std::printf("  Tcl loop    : %9.3f ms  (tclsh process %.3f ms, sum %s)\n", tclLoop * 1e3, tclProcess * 1e3,
-                    tclSum.c_str());
-        if (vorn > 0 && tclLoop > 0) std::printf("  ratio VORN / Tcl loop: %.2f\n", vorn / tclLoop);
+    const fs::path tcl = fs::path(VORN_SOURCE_DIR) / "bench" / "loop.tcl";
+    const Run proc = Measure("tclsh '" + tcl.string() + "' proc 2>&1");
+    const Run top = Measure("tclsh '" + tcl.string() + "' top 2>&1");
+    // Tcl prints "<loop microseconds> <s> <k>".
+    auto loopSeconds = [](const Run& r) { return r.ok ? r.leading / 1e6 : 0.0; };
+    auto results = [](const Run& r) {
+        const std::size_t blank = r.lastLine.find(' ');
+        return blank == std::string::npos ? std::string() : r.lastLine.substr(blank + 1);
+    };
+    if (proc.ok && top.ok) {
+        std::printf("  tclsh, in a proc  : %8.3f s   (loop alone %.3f s, result %s)\n", proc.seconds,
+                    loopSeconds(proc), results(proc).c_str());
+        std::printf("  tclsh, top level  : %8.3f s   (loop alone %.3f s, result %s)\n", top.seconds, loopSeconds(top),
+                    results(top).c_str());
+        if (vorn.ok) {
+            Ratio("tclsh in a proc:", vorn.seconds, proc.seconds);
+            Ratio("tclsh at top level:", vorn.seconds, top.seconds);
+            Ratio("Tcl proc loop alone:", vorn.seconds, loopSeconds(proc));
+        }
     } else {
-        std::printf("  Tcl loop    : not run (tclsh or %s missing)\n", tcl.string().c_str());
+        std::printf("  tclsh             : not run (tclsh missing or %s failed)\n", tcl.string().c_str());
     }
 
-    DeleteAllVariables();
-    Shell().argv = nullptr;
     std::error_code ignored;
     fs::remove_all(dir, ignored);
     return 0;

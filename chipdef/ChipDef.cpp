@@ -182,12 +182,10 @@ uint32_t ChipDef::ReadChipRegister(uint32_t index) {
     int position;
     uint32_t reg;
     if (!CHIPDEF_CHECK_TEXT(FindRegister(index, false, position, reg), "FindRegister(index)")) return 0;
-    switch (m_Registers[static_cast<std::size_t>(position)].BitWidth) {
-        case 8: return seReadReg8(index);
-        case 16: return seReadReg16(index);
-        case 32: return seReadReg32(index);
-        default: CHIPDEF_CHECK_TEXT(false, "BitWidth==8 || BitWidth==16 || BitWidth==32"); return 0;
-    }
+    const uint32_t bits = m_Registers[static_cast<std::size_t>(position)].BitWidth;
+    if (!CHIPDEF_CHECK_TEXT(bits == 8 || bits == 16 || bits == 32, "BitWidth==8 || BitWidth==16 || BitWidth==32"))
+        return 0;
+    return seReadRegWidth(index, bits);
 }
 
 bool ChipDef::WriteChipRegister(uint32_t index, uint32_t value) {
@@ -195,12 +193,10 @@ bool ChipDef::WriteChipRegister(uint32_t index, uint32_t value) {
     int position;
     uint32_t reg;
     if (!CHIPDEF_CHECK_TEXT(FindRegister(index, false, position, reg), "FindRegister(index)")) return false;
-    switch (m_Registers[static_cast<std::size_t>(position)].BitWidth) {
-        case 8: seWriteReg8(index, value); break;
-        case 16: seWriteReg16(index, value); break;
-        case 32: seWriteReg32(index, value); break;
-        default: CHIPDEF_CHECK_TEXT(false, "BitWidth==8 || BitWidth==16 || BitWidth==32"); return false;
-    }
+    const uint32_t bits = m_Registers[static_cast<std::size_t>(position)].BitWidth;
+    if (!CHIPDEF_CHECK_TEXT(bits == 8 || bits == 16 || bits == 32, "BitWidth==8 || BitWidth==16 || BitWidth==32"))
+        return false;
+    seWriteRegWidth(index, bits, value);
     if (m_RedrawTracking && m_Initialized) {
         for (const FeatureDef& f : m_Features)
             if (f.Reg == index && f.RedrawPattern) {

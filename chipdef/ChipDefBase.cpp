@@ -7,14 +7,11 @@
 #include <cstring>
 
 #include "chipdef/ChipDefCheck.h"
+#include "platform/Text.h"
 
 namespace {
 
-bool EqualNoCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-    return *a == *b;
-}
+using platform::EqualNoCase;
 
 const char* OptText(const std::optional<std::string>& s) { return s ? s->c_str() : nullptr; }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chipdef/ChipDefBase.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -16,28 +17,7 @@ constexpr int kMaxParts = 8;   // span parts B0 to B7
 
 std::string Text(const char* s) { return s ? s : ""; }
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    char small[256];
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(small, sizeof small, format, copy);
-    va_end(copy);
-    std::string s;
-    if (n < 0) {
-        s.clear();
-    } else if (static_cast<std::size_t>(n) < sizeof small) {
-        s.assign(small, static_cast<std::size_t>(n));
-    } else {
-        s.assign(static_cast<std::size_t>(n) + 1, '\0');
-        std::vsnprintf(s.data(), s.size(), format, args);
-        s.resize(static_cast<std::size_t>(n));
-    }
-    va_end(args);
-    return s;
-}
+using platform::FormatText;
 
 bool ForProduct(const ChipDefBase& chip, const FeatureDef& f) {
     return chip.IsForProduct(f.Product ? f.Product->c_str() : nullptr);
@@ -129,10 +109,10 @@ std::vector<std::string> WordWrap(const std::string& text, std::size_t width) {
 std::string WithOps(const FeatureDef& f, const std::string& expression) {
     std::string s;
     if (f.Op2.present()) s += "(";
-    if (f.Span && f.Op1.present()) s += "(" + expression + ")";
+    if (f.Span && f.Op1.present()) s.append("(").append(expression).append(")");
     else s += expression;
-    if (f.Op1.present()) s += " " + OpText(f.Op1);
-    if (f.Op2.present()) s += ") " + OpText(f.Op2);
+    if (f.Op1.present()) s.append(" ").append(OpText(f.Op1));
+    if (f.Op2.present()) s.append(") ").append(OpText(f.Op2));
     return s;
 }
 
@@ -150,7 +130,7 @@ std::string GetFeatureDescription(ChipDefBase& chip, const char* name) {
         const std::string parent = k.substr(0, n - 2);
         if (!chip.FindFeatureRecord(parent.c_str())) return {};
         const std::string part = std::string("B") + k[n - 1];
-        return Format("These are partial bits (%s) of the %s.", part.c_str(),
+        return FormatText("These are partial bits (%s) of the %s.", part.c_str(),
                       Text(chip.GetFeatureTitle(parent.c_str(), TF_NAME)).c_str());
     }
     return {};
@@ -169,8 +149,8 @@ void GetFeatureInfo(ChipDefBase& chip, const char* name, std::string& out, const
         std::string first;
         if (f.Span) first = "Spans Registers";
         else if (f.HasReg()) first = Text(chip.GetFeatureTitle(name, TF_BITS));
-        column.push_back(Format("%18s  ", first.c_str()));
-        if (f.Overlap) column.push_back(Format("%18s  ", "[overlap]"));
+        column.push_back(FormatText("%18s  ", first.c_str()));
+        if (f.Overlap) column.push_back(FormatText("%18s  ", "[overlap]"));
     }
     PageWriter page(out, linePrefix, lineEnd, std::move(column));
 
@@ -189,60 +169,60 @@ void GetFeatureInfo(ChipDefBase& chip, const char* name, std::string& out, const
         std::vector<Part> parts = SpanParts(chip, f);
         for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
             std::string form = Text(chip.GetFeatureTitle(it->name.c_str(), TF_REG | TF_SHORT));
-            if (it->shift) form += Format("<<%d", it->shift);
+            if (it->shift) form += FormatText("<<%d", it->shift);
             if (!source.empty()) source += " + ";
             source += form;
             if (it->record->WriteOnly) continue;
             const uint32_t raw = chip.GetRawValue(it->name.c_str());
-            std::string value = it->shift ? Format("%Xh<<%d", raw, it->shift) : Format("%Xh", raw);
+            std::string value = it->shift ? FormatText("%Xh<<%d", raw, it->shift) : FormatText("%Xh", raw);
             if (!rawSource.empty()) rawSource += " + ";
             rawSource += value;
         }
     } else if (IsNumericType(type) || type == FT_LIST || type == FT_BOOL) {
         source = Text(chip.GetFeatureTitle(name, TF_REG | TF_SHORT));
-        if (f.HasReg() && !writeOnly) rawSource = Format("%Xh", chip.GetRawValue(name));
+        if (f.HasReg() && !writeOnly) rawSource = FormatText("%Xh", chip.GetRawValue(name));
     }
 
     // Value lines.
     const char* n = asked.c_str();
     if (IsNumericType(type)) {
-        page.Line(Format("  %s = ", n) + WithOps(f, source));
-        if ((f.Op1.present() || f.Op2.present()) && hasReg && !writeOnly) page.Line(Format("  %s = ", n) + WithOps(f, rawSource));
+        page.Line(FormatText("  %s = ", n) + WithOps(f, source));
+        if ((f.Op1.present() || f.Op2.present()) && hasReg && !writeOnly) page.Line(FormatText("  %s = ", n) + WithOps(f, rawSource));
         if (!writeOnly) {
-            if (hasReg) page.Line(Format("  %s = %Xh (%s)", n, chip.GetValue(name), Text(chip.GetValueText(name, true)).c_str()));
-            else page.Line(Format("  %s = %s", n, Text(chip.GetValueText(name, true)).c_str()));
+            if (hasReg) page.Line(FormatText("  %s = %Xh (%s)", n, chip.GetValue(name), Text(chip.GetValueText(name, true)).c_str()));
+            else page.Line(FormatText("  %s = %s", n, Text(chip.GetValueText(name, true)).c_str()));
         }
     } else if (type == FT_TEXT) {
-        page.Line(Format("  %s = %s", n, source.c_str()));
-        page.Line(Format("  %s = \"%s\"", n, Text(chip.GetValueText(name, true)).c_str()));
+        page.Line(FormatText("  %s = %s", n, source.c_str()));
+        page.Line(FormatText("  %s = \"%s\"", n, Text(chip.GetValueText(name, true)).c_str()));
     } else if (type == FT_LIST || type == FT_BOOL) {
-        page.Line(Format("  %s = %s", n, source.c_str()));
+        page.Line(FormatText("  %s = %s", n, source.c_str()));
         if (!writeOnly)
-            page.Line(Format("  %s = %Xh (%s)", n, chip.GetRawValue(name), Text(chip.GetValueText(name, true)).c_str()));
+            page.Line(FormatText("  %s = %Xh (%s)", n, chip.GetRawValue(name), Text(chip.GetValueText(name, true)).c_str()));
     } else if (type == FT_SEQU) {
-        page.Line(Format("  %s = %s", n, Text(chip.GetValueText(name, true)).c_str()));
+        page.Line(FormatText("  %s = %s", n, Text(chip.GetValueText(name, true)).c_str()));
     }
 
     // Possible values of lists and booleans.
     if (type != FT_LIST && type != FT_BOOL) return;
     page.Line("Possible Values:");
     if (f.Values.empty()) {
-        page.Line(Format("  0h = %s", Text(chip.GetValueText(name, true)).c_str()));
+        page.Line(FormatText("  0h = %s", Text(chip.GetValueText(name, true)).c_str()));
         return;
     }
     uint32_t from = 0, to = 0;
     for (int j = 0; chip.GetValueRange(name, j, from, to); ++j) {
         const std::string reserved = chip.IsValueReserved(name, j) ? " [RESERVED]" : "";
-        const std::string index = from == to ? Format("%Xh", from) : Format("%Xh-%Xh", from, to);
+        const std::string index = from == to ? FormatText("%Xh", from) : FormatText("%Xh-%Xh", from, to);
         if (chip.HasDirectionTexts(name, j)) {
             if (!chip.IsValueWriteOnly(name, j) && !f.WriteOnly)
-                page.Line(Format("  %s [ON READ]  = %s", index.c_str(), Text(chip.FormatValue(name, from, true)).c_str()) +
+                page.Line(FormatText("  %s [ON READ]  = %s", index.c_str(), Text(chip.FormatValue(name, from, true)).c_str()) +
                           reserved);
             if (!chip.IsValueReadOnly(name, j) && !f.ReadOnly)
-                page.Line(Format("  %s [ON WRITE] = %s", index.c_str(), Text(chip.FormatValue(name, from, false)).c_str()) +
+                page.Line(FormatText("  %s [ON WRITE] = %s", index.c_str(), Text(chip.FormatValue(name, from, false)).c_str()) +
                           reserved);
         } else {
-            page.Line(Format("  %s = %s", index.c_str(), Text(chip.FormatValue(name, from, true)).c_str()) + reserved);
+            page.Line(FormatText("  %s = %s", index.c_str(), Text(chip.FormatValue(name, from, true)).c_str()) + reserved);
         }
     }
 }
@@ -318,7 +298,7 @@ std::string BitDiagram(ChipDefBase& chip, uint32_t reg, int bitWidth, int column
                 names += Fit(first, width) + border;
                 more += Fit(rest, width) + border;
             }
-            for (int b = bit; b >= low; --b) numbers += Format(b < 10 ? "----%d---+" : "---%d---+", b);
+            for (int b = bit; b >= low; --b) numbers += FormatText(b < 10 ? "----%d---+" : "---%d---+", b);
             bit = low - 1;
         }
         s += newLine + names + newLine + more + newLine + numbers;
@@ -333,7 +313,7 @@ void GetRegisterInfo(ChipDefBase& chip, uint32_t index, std::string& out, bool u
     int position = -1;
     uint32_t reg = index;
     if (!chip.FindRegister(index, useHclList, position, reg)) {
-        out += Format("REG[%0*Xh] does not exist for this chip.", chip.GetIndexWidth(), index);
+        out += FormatText("REG[%0*Xh] does not exist for this chip.", chip.GetIndexWidth(), index);
         return;
     }
     out.clear();
@@ -349,7 +329,7 @@ void GetRegisterInfo(ChipDefBase& chip, uint32_t index, std::string& out, bool u
             if (!InDiagram(chip, f, reg)) continue;
             const std::string key = f.KeyName;
             const bool writeOnly = f.WriteOnly;
-            out += newLine + Format("%*s %s", 10, Text(chip.GetFeatureTitle(key.c_str(), TF_BITS | TF_SHORT)).c_str(),
+            out += newLine + FormatText("%*s %s", 10, Text(chip.GetFeatureTitle(key.c_str(), TF_BITS | TF_SHORT)).c_str(),
                                     Text(chip.GetFeatureTitle(key.c_str(), TF_NAME | TF_ACCESS | TF_SHORT)).c_str());
             if (!writeOnly) out += " = " + Text(chip.GetValueText(key.c_str(), true));
         }
@@ -358,10 +338,21 @@ void GetRegisterInfo(ChipDefBase& chip, uint32_t index, std::string& out, bool u
 
     const int digits = chip.GetValueWidth(reg, false);
     out += prefix + Text(chip.GetRegisterTitle(reg, false, TF_REG | TF_NAME | TF_ACCESS));
-    if (r.WriteOnly) out += newLine + "Default=N/A";
-    else
-        out += newLine + Format("Default=%0*Xh Current=%0*Xh", digits, r.Default, digits,
+    int listed = -1;
+    if (r.WriteOnly) {
+        out += newLine + "Default=N/A";
+    } else if (r.FakeReg) {
+        // A pseudo register (a delay, the end marker) lives only in the
+        // configuration's register list; the chip has nothing at its index.
+        if (chip.FindListEntry(reg, listed, false))
+            out += newLine + FormatText("Default=%0*Xh Current=%0*Xh", digits, r.Default, digits,
+                                    static_cast<unsigned>(chip.GetListValue(listed)));
+        else
+            out += newLine + FormatText("Default=%0*Xh", digits, r.Default);
+    } else {
+        out += newLine + FormatText("Default=%0*Xh Current=%0*Xh", digits, r.Default, digits,
                                 chip.ReadRegister(index, useHclList));
+    }
     int bitWidth = static_cast<int>(r.BitWidth);
     if (bitWidth != 8 && bitWidth != 16 && bitWidth != 32) bitWidth = 16;
     out += BitDiagram(chip, reg, bitWidth, columns, newLine);

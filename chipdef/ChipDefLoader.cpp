@@ -7,9 +7,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "chipdef/ChipDefBase.h"
 #include "chipdef/ChipDefCheck.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -24,11 +28,8 @@ uint32_t ReadHex(const char* s) {
     for (; *s; ++s) {
         char c = *s;
         if (c == '_') continue;
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else break;
+        const int d = platform::HexDigitValue(c);
+        if (d < 0) break;
         v = (v << 4) | static_cast<uint32_t>(d);
     }
     return v;
@@ -54,11 +55,7 @@ FeatureOp ReadOp(const char* s) {
     return op;
 }
 
-bool EqualNoCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-    return *a == *b;
-}
+using platform::EqualNoCase;
 
 int TypeOf(const char* s) {
     static const struct {
@@ -69,6 +66,182 @@ int TypeOf(const char* s) {
     for (const auto& t : kTypes)
         if (std::strcmp(s, t.word) == 0) return t.type;
     return 0;
+}
+
+// ---- FEATURE attributes ---------------------------------------------------
+
+// What the attribute rules of one FEATURE element work on.
+struct FeatureAttributes {
+    FeatureDef& f;
+    const std::vector<FeatureDef>& earlier;   // the features defined before it
+    std::function<int(uint32_t)> valueWidth;  // hex digits of a register's value
+    bool radixLocked = false;                 // TYPE="addr" fixes the radix at 16
+    std::string badKeyName;                   // a KEYNAME that is not letters and digits
+};
+
+using FeatureAttributeRule = void (*)(FeatureAttributes& a, const char* value);
+
+// KEYNAME: lower-cased, with the position of its first capital kept; the
+// name "reserved" makes a reserved filler (named later after its bits).
+void FeatureKeyName(FeatureAttributes& a, const char* value) {
+    FeatureDef& f = a.f;
+    if (platform::EqualNoCase(value, "reserved") && !f.Reserved) {
+        f.Reserved = "all";
+        f.KeyName.clear();
+        return;
+    }
+    f.KeyName.clear();
+    f.CapitalAt = 1000;
+    for (int i = 0; value[i]; ++i) {
+        char c = value[i];
+        if (c >= 'A' && c <= 'Z') {
+            if (f.CapitalAt == 1000) f.CapitalAt = i;
+            f.KeyName += static_cast<char>(c - 'A' + 'a');
+        } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            f.KeyName += c;
+        } else {
+            // The built-in document has none; a name with such a
+            // character could never be typed as a token.
+            CHIPDEF_CHECK_TEXT(false, "KEYNAME consists of letters and digits");
+            a.badKeyName = value;
+            break;
+        }
+    }
+}
+
+void FeatureType(FeatureAttributes& a, const char* value) {
+    a.f.Type = TypeOf(value);
+    if (a.f.Type == FT_ADDR) {
+        a.f.Radix = 16;
+        a.radixLocked = true;
+    }
+}
+
+void FeatureRadix(FeatureAttributes& a, const char* value) {
+    if (a.radixLocked) return;
+    if (std::strcmp(value, "bin") == 0) a.f.Radix = 2;
+    else if (std::strcmp(value, "dec") == 0) a.f.Radix = 10;
+    else if (std::strcmp(value, "hex") == 0) a.f.Radix = 16;
+}
+
+void FeatureOffsetOf(FeatureAttributes& a, const char* value) {
+    if (std::strcmp(value, "sys") == 0) a.f.OffsetOf = OFFSET_SYS;
+    else if (std::strcmp(value, "base") == 0) a.f.OffsetOf = OFFSET_BASE;
+    else if (std::strcmp(value, "disp") == 0) a.f.OffsetOf = OFFSET_DISP;
+}
+
+void FeatureReg(FeatureAttributes& a, const char* value) {
+    if (std::strcmp(value, "span") == 0) a.f.Span = true;
+    else a.f.Reg = ReadHex(value);
+}
+
+// INDEXOF: the feature is reached through the index register pair
+// <name>ADDR / <name>DATA defined before it; REG (given before INDEXOF)
+// sets the width of the index mask.
+void FeatureIndexOf(FeatureAttributes& a, const char* value) {
+    FeatureDef& f = a.f;
+    f.Indexed = true;
+    f.IndexOf = value;
+    std::string addrName = f.IndexOf + "ADDR";
+    std::string dataName = f.IndexOf + "DATA";
+    for (const FeatureDef& other : a.earlier) {
+        if (platform::EqualNoCase(other.KeyName, addrName)) f.IndexAddrReg = other.Reg;
+        if (platform::EqualNoCase(other.KeyName, dataName)) f.IndexDataReg = other.Reg;
+    }
+    int w = a.valueWidth(f.Reg);
+    f.IndexMask = w >= 8 ? 0xFFFFFFFFu : static_cast<uint32_t>((uint64_t{1} << (4 * w)) - 1);
+}
+
+void FeatureAccess(FeatureAttributes& a, const char* value) {
+    a.f.ReadOnly = std::strcmp(value, "ro") == 0;
+    a.f.WriteOnly = std::strcmp(value, "wo") == 0;
+}
+
+// One rule per attribute name; attributes not listed are ignored.
+const struct {
+    const char* name;
+    FeatureAttributeRule apply;
+} kFeatureAttributes[] = {
+    {"KEYNAME", FeatureKeyName},
+    {"NAME", [](FeatureAttributes& a, const char* v) { a.f.Name = v; }},
+    {"FULLNAME", [](FeatureAttributes& a, const char* v) { a.f.Name = v; }},
+    {"DESC", [](FeatureAttributes& a, const char* v) { a.f.Desc = v; }},
+    {"UNIT", [](FeatureAttributes& a, const char* v) { a.f.Unit = v; }},
+    {"TYPE", FeatureType},
+    {"MIN",
+     [](FeatureAttributes& a, const char* v) {
+         a.f.Min = ReadHex(v);
+         a.f.HasMin = true;
+     }},
+    {"MAX",
+     [](FeatureAttributes& a, const char* v) {
+         a.f.Max = ReadHex(v);
+         a.f.HasMax = true;
+     }},
+    {"OP1", [](FeatureAttributes& a, const char* v) { a.f.Op1 = ReadOp(v); }},
+    {"OP2", [](FeatureAttributes& a, const char* v) { a.f.Op2 = ReadOp(v); }},
+    {"STEP", [](FeatureAttributes& a, const char* v) { a.f.Step = ReadHex(v); }},
+    {"RADIX", FeatureRadix},
+    {"INVERTED", [](FeatureAttributes& a, const char*) { a.f.Inverted = true; }},
+    {"OFFSETOF", FeatureOffsetOf},
+    {"REG", FeatureReg},
+    {"MASK", [](FeatureAttributes& a, const char* v) { a.f.Mask = ReadHex(v); }},
+    {"REGEND", [](FeatureAttributes& a, const char* v) { a.f.RegEnd = ReadHex(v); }},
+    {"REGSTEP", [](FeatureAttributes& a, const char* v) { a.f.RegStep = ReadHex(v); }},
+    {"INDEXOF", FeatureIndexOf},
+    {"NEEDCODE", [](FeatureAttributes& a, const char*) { a.f.NeedCode = true; }},
+    {"ACCESS", FeatureAccess},
+    {"OVERLAP", [](FeatureAttributes& a, const char*) { a.f.Overlap = true; }},
+    {"REDRAWPATTERN", [](FeatureAttributes& a, const char*) { a.f.RedrawPattern = true; }},
+    {"RESERVED", [](FeatureAttributes& a, const char* v) { if (!a.f.Reserved) a.f.Reserved = v; }},
+    {"PRODUCT", [](FeatureAttributes& a, const char* v) { a.f.Product = v; }},
+    {"INFLUENCES", [](FeatureAttributes& a, const char* v) { a.f.Influences = v; }},
+};
+
+void ApplyFeatureAttribute(FeatureAttributes& a, const char* name, const char* value) {
+    for (const auto& rule : kFeatureAttributes)
+        if (std::strcmp(name, rule.name) == 0) return rule.apply(a, value);
+}
+
+// A reserved filler without KEYNAME is named after the bits it covers.
+void NameReservedFiller(FeatureDef& f) {
+    if (!f.KeyName.empty() || !f.Reserved) return;
+    BitRange r = MaskBitRange(f.Mask);
+    char generated[64];
+    if (r.hi == r.lo)
+        std::snprintf(generated, sizeof generated, "rsvd%Xb%d", static_cast<unsigned>(f.Reg), r.lo);
+    else
+        std::snprintf(generated, sizeof generated, "rsvd%Xb%dto%d", static_cast<unsigned>(f.Reg), r.hi, r.lo);
+    f.KeyName = generated;
+    f.Type = FT_NUMB;
+}
+
+// Numeric features without MIN or MAX: the display values of 0 and of the
+// whole mask (no mask: any 32-bit value).
+void CompleteNumericLimits(FeatureDef& f) {
+    if (f.Type != FT_NUMB && f.Type != FT_ADDR && f.Type != FT_FREQ) return;
+    if (!f.HasMin) f.Min = OpForward(f.Op2, OpForward(f.Op1, 0));
+    if (!f.HasMax) {
+        if (!f.HasMask()) {
+            f.Max = 0xFFFFFFFFu;
+        } else {
+            BitRange r = MaskBitRange(f.Mask);
+            uint32_t m = r.lo < 0 ? 0 : f.Mask >> r.lo;
+            f.Max = OpForward(f.Op2, OpForward(f.Op1, m));
+        }
+    }
+}
+
+// A bool feature has the two values False and True (swapped when INVERTED).
+void AddBoolValues(FeatureDef& f) {
+    if (f.Type != FT_BOOL) return;
+    FeatureValueDef no, yes;
+    no.Index = no.ToIndex = 0;
+    yes.Index = yes.ToIndex = 1;
+    no.Value = f.Inverted ? "True" : "False";
+    yes.Value = f.Inverted ? "False" : "True";
+    f.Values = {no, yes};
+    f.NumValues = 2;
 }
 
 }  // namespace
@@ -293,102 +466,15 @@ void ChipDefBase::StartFeature(const char** attributes) {
     m_FeatureOpen = true;
 
     FeatureDef f;
-    bool radixLocked = false;
+    FeatureAttributes parsed{f, m_Features, [this](uint32_t reg) { return GetValueWidth(reg, false); }, false, {}};
     for (const char** a = attributes; a[0]; a += 2) {
-        const char* name = a[0];
-        const char* value = a[1];
-        if (std::strcmp(name, "KEYNAME") == 0) {
-            if (EqualNoCase(value, "reserved") && !f.Reserved) {
-                f.Reserved = "all";
-                f.KeyName.clear();
-                continue;
-            }
-            f.KeyName.clear();
-            f.CapitalAt = 1000;
-            for (int i = 0; value[i]; ++i) {
-                char c = value[i];
-                if (c >= 'A' && c <= 'Z') {
-                    if (f.CapitalAt == 1000) f.CapitalAt = i;
-                    f.KeyName += static_cast<char>(c - 'A' + 'a');
-                } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-                    f.KeyName += c;
-                } else {
-                    // The built-in document has none; a name with such a
-                    // character could never be typed as a token.
-                    CHIPDEF_CHECK_TEXT(false, "KEYNAME consists of letters and digits");
-                    RecordError("CHIPDEF ERROR: %s has a KEYNAME that is not letters and digits.\n", value);
-                    break;
-                }
-            }
-        } else if (std::strcmp(name, "NAME") == 0 || std::strcmp(name, "FULLNAME") == 0) f.Name = value;
-        else if (std::strcmp(name, "DESC") == 0) f.Desc = value;
-        else if (std::strcmp(name, "UNIT") == 0) f.Unit = value;
-        else if (std::strcmp(name, "TYPE") == 0) {
-            f.Type = TypeOf(value);
-            if (f.Type == FT_ADDR) {
-                f.Radix = 16;
-                radixLocked = true;
-            }
-        } else if (std::strcmp(name, "MIN") == 0) {
-            f.Min = ReadHex(value);
-            f.HasMin = true;
-        } else if (std::strcmp(name, "MAX") == 0) {
-            f.Max = ReadHex(value);
-            f.HasMax = true;
-        } else if (std::strcmp(name, "OP1") == 0) f.Op1 = ReadOp(value);
-        else if (std::strcmp(name, "OP2") == 0) f.Op2 = ReadOp(value);
-        else if (std::strcmp(name, "STEP") == 0) f.Step = ReadHex(value);
-        else if (std::strcmp(name, "RADIX") == 0) {
-            if (!radixLocked) {
-                if (std::strcmp(value, "bin") == 0) f.Radix = 2;
-                else if (std::strcmp(value, "dec") == 0) f.Radix = 10;
-                else if (std::strcmp(value, "hex") == 0) f.Radix = 16;
-            }
-        } else if (std::strcmp(name, "INVERTED") == 0) f.Inverted = true;
-        else if (std::strcmp(name, "OFFSETOF") == 0) {
-            if (std::strcmp(value, "sys") == 0) f.OffsetOf = OFFSET_SYS;
-            else if (std::strcmp(value, "base") == 0) f.OffsetOf = OFFSET_BASE;
-            else if (std::strcmp(value, "disp") == 0) f.OffsetOf = OFFSET_DISP;
-        } else if (std::strcmp(name, "REG") == 0) {
-            if (std::strcmp(value, "span") == 0) f.Span = true;
-            else f.Reg = ReadHex(value);
-        } else if (std::strcmp(name, "MASK") == 0) f.Mask = ReadHex(value);
-        else if (std::strcmp(name, "REGEND") == 0) f.RegEnd = ReadHex(value);
-        else if (std::strcmp(name, "REGSTEP") == 0) f.RegStep = ReadHex(value);
-        else if (std::strcmp(name, "INDEXOF") == 0) {
-            f.Indexed = true;
-            f.IndexOf = value;
-            std::string addrName = f.IndexOf + "ADDR";
-            std::string dataName = f.IndexOf + "DATA";
-            for (const FeatureDef& other : m_Features) {
-                if (EqualNoCase(other.KeyName.c_str(), addrName.c_str())) f.IndexAddrReg = other.Reg;
-                if (EqualNoCase(other.KeyName.c_str(), dataName.c_str())) f.IndexDataReg = other.Reg;
-            }
-            int w = GetValueWidth(f.Reg, false);
-            f.IndexMask = w >= 8 ? 0xFFFFFFFFu : static_cast<uint32_t>((uint64_t{1} << (4 * w)) - 1);
-        } else if (std::strcmp(name, "NEEDCODE") == 0) f.NeedCode = true;
-        else if (std::strcmp(name, "ACCESS") == 0) {
-            f.ReadOnly = std::strcmp(value, "ro") == 0;
-            f.WriteOnly = std::strcmp(value, "wo") == 0;
-        } else if (std::strcmp(name, "OVERLAP") == 0) f.Overlap = true;
-        else if (std::strcmp(name, "REDRAWPATTERN") == 0) f.RedrawPattern = true;
-        else if (std::strcmp(name, "RESERVED") == 0) {
-            if (!f.Reserved) f.Reserved = value;
-        } else if (std::strcmp(name, "PRODUCT") == 0) f.Product = value;
-        else if (std::strcmp(name, "INFLUENCES") == 0) f.Influences = value;
+        ApplyFeatureAttribute(parsed, a[0], a[1]);
+        if (!parsed.badKeyName.empty()) {
+            RecordError("CHIPDEF ERROR: %s has a KEYNAME that is not letters and digits.\n", parsed.badKeyName.c_str());
+            parsed.badKeyName.clear();
+        }
     }
-
-    // A reserved filler is named after the bits it covers.
-    if (f.KeyName.empty() && f.Reserved) {
-        BitRange r = MaskBitRange(f.Mask);
-        char generated[64];
-        if (r.hi == r.lo)
-            std::snprintf(generated, sizeof generated, "rsvd%Xb%d", static_cast<unsigned>(f.Reg), r.lo);
-        else
-            std::snprintf(generated, sizeof generated, "rsvd%Xb%dto%d", static_cast<unsigned>(f.Reg), r.hi, r.lo);
-        f.KeyName = generated;
-        f.Type = FT_NUMB;
-    }
+    NameReservedFiller(f);
 
     long n = static_cast<long>(m_Features.size());
     if (f.KeyName.empty()) {
@@ -396,35 +482,15 @@ void ChipDefBase::StartFeature(const char** attributes) {
     } else {
         for (const FeatureDef& earlier : m_Features) {
             if (earlier.KeyName == "reserved") continue;
-            if (EqualNoCase(earlier.KeyName.c_str(), f.KeyName.c_str()) && !earlier.Product && !f.Product) {
+            if (EqualNoCase(earlier.KeyName, f.KeyName) && !earlier.Product && !f.Product) {
                 RecordError("CHIPDEF ERROR: %s is defined twice.\n", f.KeyName.c_str());
                 break;
             }
         }
     }
     if (f.Type == 0) RecordError("CHIPDEF ERROR: %s has an unknown TYPE.\n", f.KeyName.c_str());
-
-    if (f.Type == FT_NUMB || f.Type == FT_ADDR || f.Type == FT_FREQ) {
-        if (!f.HasMin) f.Min = OpForward(f.Op2, OpForward(f.Op1, 0));
-        if (!f.HasMax) {
-            if (!f.HasMask()) {
-                f.Max = 0xFFFFFFFFu;
-            } else {
-                BitRange r = MaskBitRange(f.Mask);
-                uint32_t m = r.lo < 0 ? 0 : f.Mask >> r.lo;
-                f.Max = OpForward(f.Op2, OpForward(f.Op1, m));
-            }
-        }
-    }
-    if (f.Type == FT_BOOL) {
-        FeatureValueDef no, yes;
-        no.Index = no.ToIndex = 0;
-        yes.Index = yes.ToIndex = 1;
-        no.Value = f.Inverted ? "True" : "False";
-        yes.Value = f.Inverted ? "False" : "True";
-        f.Values = {no, yes};
-        f.NumValues = 2;
-    }
+    CompleteNumericLimits(f);
+    AddBoolValues(f);
 
     m_Features.push_back(std::move(f));
     m_OpenFeature = static_cast<int>(m_Features.size()) - 1;

@@ -13,7 +13,11 @@ namespace {
 
 constexpr std::size_t SUMMARY_SIZE = kTextSize;
 
-std::string Dashes(int n) { return " " + std::string(static_cast<std::size_t>(n), '-'); }
+std::string Dashes(int n) {
+    std::string line(" ");
+    line.append(static_cast<std::size_t>(n), '-');
+    return line;
+}
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {

@@ -7,23 +7,15 @@
 
 #include "chipdef/ChipDefBase.h"
 #include "chipdef/ChipDefCheck.h"
+#include "platform/Text.h"
 
 namespace {
 
-bool EqualNoCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-    return *a == *b;
-}
+using platform::EqualNoCase;
 
 bool IsNumeric(int type) { return type == FT_NUMB || type == FT_ADDR || type == FT_FREQ; }
 
-int DigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+using platform::HexDigitValue;
 
 // Reads the digits of `radix` from the start ("_" skipped) up to the first
 // other character. False when there is no digit or the value overflows.
@@ -32,7 +24,7 @@ bool ReadDigits(const char* s, int radix, uint32_t& value) {
     bool any = false;
     for (; *s; ++s) {
         if (*s == '_') continue;
-        int d = DigitValue(*s);
+        int d = HexDigitValue(*s);
         if (d < 0 || d >= radix) break;
         v = v * static_cast<uint64_t>(radix) + static_cast<uint64_t>(d);
         if (v > 0xFFFFFFFFull) return false;
@@ -60,7 +52,7 @@ bool ListTextNumber(const char* text, uint32_t& value) {
     bool any = false;
     for (std::size_t i = 0; i < digits; ++i) {
         if (text[i] == '_') continue;
-        int d = DigitValue(text[i]);
+        int d = HexDigitValue(text[i]);
         if (d < 0 || d >= radix) return false;
         v = v * static_cast<uint64_t>(radix) + static_cast<uint64_t>(d);
         if (v > 0xFFFFFFFFull) return false;
@@ -564,8 +556,8 @@ bool ChipDefBase::SetValueText(const char* name, const char* text) {
                 int radix = type == 0x40000000u ? 10 : 16;
                 uint64_t value = 0;
                 bool overflow = false;
-                for (; DigitValue(*s) >= 0 && DigitValue(*s) < radix; ++s) {
-                    value = value * static_cast<uint64_t>(radix) + static_cast<uint64_t>(DigitValue(*s));
+                for (; HexDigitValue(*s) >= 0 && HexDigitValue(*s) < radix; ++s) {
+                    value = value * static_cast<uint64_t>(radix) + static_cast<uint64_t>(HexDigitValue(*s));
                     if (value > 0xFFFFFFFFull) overflow = true;
                 }
                 std::string comment;

@@ -12,14 +12,31 @@ enum : int {
 inline constexpr int KEY_ESC = 27;
 // What ReadExtendedKeyOrEnd gives once input has ended.
 inline constexpr int KEY_INPUT_ENDED = -1;
+// What ReadExtendedKeyOrEnd gives when VORN was stopped (Ctrl-Z) and continued
+// while it waited: the line on the screen is to be drawn again.
+inline constexpr int KEY_RESUMED = -3;
+
+// No wait ever spins on ended input. The first wait that finds input ended
+// gets its default (ESC from GetKey, KEY_INPUT_ENDED from the editor's read);
+// a further one prints why on the error channel and calls the hook, which
+// ends the running script and VORN as Q does. The main prompt's own read
+// (ReadPromptKey) does not count: input ending there is the normal end.
+using InputEndedHook = void (*)();
+void SetInputEndedHook(InputEndedHook hook);
 
 // One key code from the console (0 or 224 for the first half of an extended
-// key). When input has ended it returns ESC (27), so no wait ever spins.
+// key). When input has ended it returns ESC (27).
 int GetKey();
-// GetKey; when the result is 0 or 224 a second GetKey gives the scan code, returned x 256.
+// True when `key`, just returned by GetKey, is the prefix of an extended key
+// (only a terminal sends those: from a pipe 0 and 224 are characters).
+bool IsKeyPrefix(int key);
+// GetKey; for an extended key a second GetKey gives the scan code, returned x 256.
 int ReadExtendedKey();
-// ReadExtendedKey, but the end of input is KEY_INPUT_ENDED instead of ESC (the line editor).
+// ReadExtendedKey, but the end of input is KEY_INPUT_ENDED instead of ESC,
+// and a stop and continue during the wait is KEY_RESUMED (the line editor).
 int ReadExtendedKeyOrEnd();
+// ReadExtendedKeyOrEnd for the main prompt, where ended input is no fault.
+int ReadPromptKey();
 // True when a key is waiting.
 bool KeyWaiting();
 // True once input has ended with no key left: endless loops that stop only on

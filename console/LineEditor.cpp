@@ -56,9 +56,12 @@ WordTree* TestWords() {
     return tree.get();
 }
 
-EditorIo ConsoleIo() {
+// The main prompt (with history) reads with ReadPromptKey: input ending
+// there is the normal end, not a loop waiting in vain.
+EditorIo ConsoleIo(bool prompt) {
     EditorIo io;
-    io.readKey = ReadExtendedKeyOrEnd;
+    io.readKey = prompt ? ReadPromptKey : ReadExtendedKeyOrEnd;
+    io.rowText = platform::ConsoleRowText;
     io.keyWaiting = platform::ConsoleKeyWaiting;
     io.write = platform::ConsoleWrite;
     io.columns = platform::ConsoleColumns;
@@ -85,6 +88,10 @@ public:
     virtual void Restart(int column) = 0;
     // Ends the line: the cursor leaves it with a line feed.
     virtual void Finish(const std::string& text) = 0;
+    // The terminal was handed to another program (Ctrl-Z) and is back: what
+    // it shows is unknown, so the prompt is written again on a clean row and
+    // the line counts as not drawn.
+    virtual void Redraw() = 0;
 };
 
 // A terminal: the line is drawn from the column where the editor started and
@@ -95,7 +102,15 @@ class TerminalView final : public View {
 public:
     explicit TerminalView(const EditorIo& io) : io_(io) {
         width_ = std::max(1, io_.columns ? io_.columns() : 80);
+        if (io_.rowText) prompt_ = io_.rowText();
         Restart(io_.cursorColumn ? io_.cursorColumn() : 0);
+    }
+
+    void Redraw() override {
+        blockShown_ = false;  // that cell is gone with the rest of the screen
+        width_ = std::max(1, io_.columns ? io_.columns() : 80);
+        io_.write("\r\x1b[K" + prompt_);
+        Restart(static_cast<int>(prompt_.size() % static_cast<std::size_t>(width_)));
     }
 
     void Sync(const std::string& text, std::size_t pos) override {
@@ -203,11 +218,14 @@ private:
     std::string BackOntoCell() const {
         std::size_t column = Column(cursor_);
         if (column + 1 < static_cast<std::size_t>(width_)) return "\b";
-        return column > 0 ? "\r" + Csi(column, 'C') : std::string("\r");
+        std::string back("\r");
+        if (column > 0) back += Csi(column, 'C');
+        return back;
     }
 
     const EditorIo& io_;
     int width_ = 80;
+    std::string prompt_;      // what stood on the row before the line
     std::size_t start_ = 0;   // column of offset 0
     std::string shown_;       // the text on the screen from offset 0
     std::size_t cursor_ = 0;  // offset of the terminal's cursor
@@ -230,6 +248,7 @@ public:
         io_.write(output);
     }
     void Restart(int) override { echoed_ = false; }
+    void Redraw() override {}
     void Finish(const std::string& text) override {
         EchoOnce(text);
         io_.write("\n");
@@ -262,6 +281,11 @@ public:
                 bool more = io_.keyWaiting && io_.keyWaiting();
                 if (!more) view_.ShowCursor(Display(), DisplayPos());
                 int key = io_.readKey();
+                if (key == KEY_RESUMED) {
+                    view_.Redraw();
+                    view_.Sync(Display(), DisplayPos());
+                    continue;
+                }
                 view_.HideCursor();
                 if (key == KEY_INPUT_ENDED) ended_ = true;
                 else if (Handle(key) == Outcome::Finish) break;
@@ -510,7 +534,7 @@ char* Edit(char* buffer, std::size_t size, bool* ended, bool history) {
     if (ended) *ended = false;
     if (!buffer || size == 0) return nullptr;
     EditorIo console;
-    if (!g_io) console = ConsoleIo();
+    if (!g_io) console = ConsoleIo(history);
     const EditorIo& io = g_io ? *g_io : console;
 
     WordTree* tree = TestWords();

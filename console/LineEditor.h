@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 
 class WordTree;
@@ -23,6 +24,7 @@ struct EditorIo {
     std::function<void(std::string_view)> write;   // unbuffered echo
     std::function<int()> columns;                  // width of the terminal
     std::function<int()> cursorColumn;             // where the line starts (after the prompt)
+    std::function<std::string()> rowText;          // optional: the prompt before the line
     bool terminal = true;                          // false: plain echo of the finished line
 };
 // Installs `io` for the following editor calls; nullptr returns to the console.

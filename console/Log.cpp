@@ -7,6 +7,7 @@
 #include "console/Keyboard.h"
 #include "console/OutputState.h"
 #include "platform/Console.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -15,20 +16,6 @@ ScriptView g_scriptView;
 ExpressionHook g_expressionHook = nullptr;
 
 constexpr char kMorePrompt[] = "-- more [ESC to exit] --";
-
-std::string FormatV(const char* format, va_list args) {
-    char small[512];
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(small, sizeof small, format, copy);
-    va_end(copy);
-    if (n < 0) return {};
-    if (static_cast<std::size_t>(n) < sizeof small) return std::string(small, static_cast<std::size_t>(n));
-    std::string text(static_cast<std::size_t>(n) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, args);
-    text.resize(static_cast<std::size_t>(n));
-    return text;
-}
 
 bool ScriptRunning() { return g_scriptView.running && g_scriptView.running(); }
 
@@ -70,7 +57,7 @@ bool PageLine() {
     g_output.pagingCounter = 0;
     platform::ConsoleWrite(kMorePrompt);
     int key = GetKey();
-    if (key == 0 || key == 224) key = GetKey();
+    if (IsKeyPrefix(key)) key = GetKey();
     std::string erase;
     for (std::size_t i = 0; i + 1 < sizeof kMorePrompt; ++i) erase += "\b \b";
     platform::ConsoleWrite(erase);
@@ -83,7 +70,7 @@ static bool LogPrintV(int msgClass, const char* format, va_list args) {
     const bool toLog = g_output.logFile && (stepping || (msgClass & g_output.logMask));
     const bool toConsole = stepping || (msgClass & EffectiveConsoleMask()) != 0;
     if (!toLog && !toConsole) return result;  // nothing to format for
-    std::string text = FormatV(format, args);
+    std::string text = platform::FormatTextV(format, args);
     if (toLog) {
         std::fwrite(text.data(), 1, text.size(), g_output.logFile);
         std::fflush(g_output.logFile);
@@ -107,7 +94,7 @@ bool LogErrorAt(int column, const char* format, ...) {
     LogPrint(MSG_CMD, "^\n");
     va_list args;
     va_start(args, format);
-    std::string text = FormatV(format, args);
+    std::string text = platform::FormatTextV(format, args);
     va_end(args);
     // The message is neither masked, logged nor paged; only a silenced console
     // (the startup script runs with no class shown, errors included) keeps it.

@@ -8,6 +8,7 @@
 #include "console/Log.h"
 #include "console/OutputState.h"
 #include "lang/Helper.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ bool CmdFlog(int argc, ArgVector& argv, Value&) {
         std::fclose(out.logFile);
         out.logFile = nullptr;
     }
-    out.logFile = std::fopen(name, "a");
+    out.logFile = platform::OpenFile(name, "a");  // a FIFO or device is refused, never waited on
     if (!out.logFile) return LogPrint(MSG_ERR, "ERROR: Could not open file '%s' for writing.\n", name);
     return true;
 }

@@ -64,11 +64,17 @@ int CommandFormatToPixelFormat(uint32_t value);
 // Converts src into dst (dst narrowed to src's size); prints the YUV padding
 // warnings straight to standard output. Returns the bytes written (the
 // destination image size), or 0 when an index is invalid or dst's buffer is
-// too small (dst untouched then).
+// too small (dst untouched then). With a stride wider than the line size the
+// buffer must also reach the end of the last line that stride places.
 uint64_t convertImage(const ImageDesc& src, const ImageDesc& dst);
 
+// The same conversion through the bound per-pixel operations only, never a
+// specialised loop: the reference that the fast paths must match byte for byte.
+uint64_t convertImagePerPixel(const ImageDesc& src, const ImageDesc& dst);
+
 // Stores one 0xAARRGGBB value at (x, y) of an image through its row's write
-// operation. Outside the image nothing is written.
+// operation. Outside the image nothing is written; nor when bufferSize is
+// given (not 0) and smaller than the image.
 void WritePixelARGB(const ImageDesc& image, uint32_t x, uint32_t y, uint32_t argb);
 
 // The catalogue listing of SHOW ?? through the normal output channel.

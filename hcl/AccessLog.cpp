@@ -5,6 +5,7 @@
 #include <new>
 
 #include "hcl/HclAssert.h"
+#include "platform/Files.h"
 
 namespace hcl {
 
@@ -227,7 +228,7 @@ std::string FormatAccessLog() {
 bool WriteAccessLog() {
     const LogState& s = State();
     if (!s.reads && !s.writes) return true;
-    std::FILE* f = std::fopen(s.fileName.c_str(), "w");
+    std::FILE* f = platform::OpenFile(s.fileName, "w");  // regular files only: a FIFO would block
     if (!f) {
         ConsolePrintf("Error opening debug logfile %s\n", s.fileName.c_str());
         return false;

@@ -20,6 +20,7 @@ int g_error = HCL_ERR_NONE;
 uint32_t g_acquired = 0;
 bool g_firstAcquisition = true;
 bool g_usbAdapterMissing = false;
+bool g_usbAccessDenied = false;  // the adapter is there, but this user may not open it
 
 const char* const kErrorTexts[] = {
     "There was no error detected",
@@ -43,7 +44,9 @@ const char* const kErrorTexts[] = {
 };
 constexpr int kErrorCount = sizeof kErrorTexts / sizeof kErrorTexts[0];
 
-constexpr uint32_t kDisplayMemoryUnits32 = 0x40000;
+// Display memory is 000000h-05FFFFh; the look-up tables follow at once, so
+// the clear stops where the first table begins.
+constexpr uint32_t kDisplayMemoryUnits32 = kLut1Address / 4;
 
 }  // namespace
 
@@ -72,6 +75,7 @@ void seClearAcquired() {
 int seAcquireController() {
     g_error = HCL_ERR_NONE;
     g_usbAdapterMissing = false;
+    g_usbAccessDenied = false;
     if (g_firstAcquisition) {
         g_firstAcquisition = false;
         hcl::SetWriteEcho((seHclData.Flags & sefDEBUG_REG_WRITES) != 0);
@@ -84,6 +88,7 @@ int seAcquireController() {
         hcl::InstallOps(nullptr);
         g_error = HCL_ERR_NO_ADAPTER;
         g_usbAdapterMissing = hcl::GetUsbDriver() && !hcl::UsingSimulatedBoard();
+        g_usbAccessDenied = g_usbAdapterMissing && hcl::GetUsbDriver()->AccessDenied();
         return 0;
     }
     g_acquired = 255;
@@ -105,6 +110,30 @@ const char* seGetLastErrorHint() {
                   "start VORN with VORN_ADAPTER=sim.",
                   id.c_str(), name[std::strlen(name) - 1]);
     return hint;
+}
+
+const char* seGetPermissionProblem() {
+    static char text[1024];
+    if (g_error != HCL_ERR_NO_ADAPTER || !g_usbAccessDenied) return "";
+    std::string id = hcl::kDefaultUsbId;
+    if (auto given = platform::GetEnv("VORN_USB_ID"); given && !given->empty()) id = *given;
+    std::snprintf(text, sizeof text,
+                  "ERROR: The USB adapter %s was found, but this user is not permitted to open it.\n"
+                  "The udev rule 60-vorn.rules gives the logged-in user (TAG+=\"uaccess\") and the plugdev\n"
+                  "group access to the adapter. The Debian package installs it in /usr/lib/udev/rules.d;\n"
+                  "from the source folder install it with\n"
+                  "    sudo install -m 644 packaging/60-vorn.rules /etc/udev/rules.d/\n"
+                  "    sudo udevadm control --reload-rules && sudo udevadm trigger\n"
+                  "then plug the adapter in again. Logged in from afar, join the group instead\n"
+                  "(sudo adduser $USER plugdev) and log in again.\n",
+                  id.c_str());
+    if (id != hcl::kDefaultUsbId) {
+        const std::size_t used = std::strlen(text);
+        std::snprintf(text + used, sizeof text - used,
+                      "The rule names %s: for %s change its idVendor and idProduct to match.\n", hcl::kDefaultUsbId,
+                      id.c_str());
+    }
+    return text;
 }
 
 int seInitializeHcl(uint32_t flags) {

@@ -62,3 +62,7 @@ void seClearAcquired();
 // A line that helps after a failed acquisition (which adapter was looked for
 // and how to reach the simulated board), or "" when there is none.
 const char* seGetLastErrorHint();
+// After a failed acquisition that found the adapter but was not permitted to
+// open it: the lines saying so, naming the udev rule and how to install it
+// (each ends with a line feed). "" otherwise.
+const char* seGetPermissionProblem();

@@ -7,6 +7,7 @@
 #include "hcl/Acquire.h"
 #include "hcl/HclAssert.h"
 #include "platform/Console.h"
+#include "platform/Text.h"
 
 namespace hcl {
 
@@ -18,8 +19,10 @@ bool g_stepMode = false;
 std::function<int()> g_readKey;
 
 int ReadKey() { return g_readKey ? g_readKey() : platform::ConsoleReadKey(); }
+// The first half of an extended key; from a pipe 0 and 224 are characters.
+bool IsPrefix(int key) { return (key == 0 || key == 224) && (g_readKey || platform::ConsoleScanPending()); }
 
-bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsHex(char c) { return platform::HexDigitValue(c) >= 0; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads hexadecimal digits at `pos`; a value beyond 32 bits stays at FFFFFFFFh.
@@ -28,10 +31,7 @@ std::size_t ReadHex(std::string_view s, std::size_t pos, uint32_t* value) {
     uint64_t v = 0;
     std::size_t n = 0;
     while (pos + n < s.size() && IsHex(s[pos + n])) {
-        char c = s[pos + n];
-        uint32_t d = IsDigit(c) ? static_cast<uint32_t>(c - '0')
-                                : static_cast<uint32_t>((c | 0x20) - 'a' + 10);
-        v = v * 16 + d;
+        v = v * 16 + static_cast<uint32_t>(platform::HexDigitValue(s[pos + n]));
         if (v > 0xFFFFFFFFu) v = 0x100000000u;  // keeps saturating without overflow
         ++n;
     }
@@ -174,7 +174,7 @@ void Prompt(uint32_t index, const BreakpointSlot* slot) {
     for (;;) {
         int key = ReadKey();
         if (key == platform::kKeyEnd) key = 'r';  // nobody can answer any more: run on
-        if (key == 0 || key == 224) {             // an extended key is no command
+        if (IsPrefix(key)) {                      // an extended key is no command
             if (ReadKey() == platform::kKeyEnd) {
                 key = 'r';
             } else {

@@ -128,8 +128,39 @@ void BurstWriteRegBytes(uint32_t index, const uint8_t* buffer, std::size_t bytes
     if (!ok) hclAssert("seBurstWriteReg8() CSCL Error");
 }
 
-void BurstReadReg8(uint32_t index, uint8_t* buffer, uint32_t count) { BurstReadRegBytes(index, buffer, count); }
-void BurstWriteReg8(uint32_t index, const uint8_t* buffer, uint32_t count) { BurstWriteRegBytes(index, buffer, count); }
+// A register block of 8-bit units acts on the byte a single 8-bit access
+// reaches (the low byte of the even index), unit after unit. A block of the
+// bridge's bytes would walk both bytes of the register instead, so the read
+// fetches whole registers and keeps their low bytes, and the write sends one
+// byte-wide register write per unit, all under one hold of the lock.
+void BurstReadReg8(uint32_t index, uint8_t* buffer, uint32_t count) {
+    if (index & 1) hclAssert("seBurstReadReg8() Index must be even.");
+    if (!buffer || count == 0) return;
+    std::unique_ptr<uint8_t[]> units(new (std::nothrow) uint8_t[std::size_t{count} * 2]);
+    if (!units) {
+        hclAssert("Unable to allocate a transfer buffer");
+        return;
+    }
+    std::size_t delivered;
+    {
+        BridgeLockGuard lock;
+        delivered = seCsclBurstRdMge(RegisterAddress(index), std::size_t{count} * 2, RegFlags(), units.get());
+    }
+    for (uint32_t i = 0; i < count; ++i) buffer[i] = units[std::size_t{i} * 2];
+    if (delivered != std::size_t{count} * 2) hclAssert("seBurstReadReg8() CSCL Error: Bytes number != Count.");
+}
+
+void BurstWriteReg8(uint32_t index, const uint8_t* buffer, uint32_t count) {
+    if (index & 1) hclAssert("seBurstWriteReg8() Index must be even.");
+    if (!buffer || count == 0) return;
+    int ok = 1;
+    {
+        BridgeLockGuard lock;
+        const uint32_t address = RegisterAddress(index);
+        for (uint32_t i = 0; i < count && ok; ++i) ok = seCsclWrMge(address, 1, RegFlags(), buffer[i]);
+    }
+    if (!ok) hclAssert("seBurstWriteReg8() CSCL Error");
+}
 
 void BurstReadReg16(uint32_t index, uint16_t* buffer, uint32_t count) {
     if (index & 1) hclAssert("seBurstReadReg16() Index must be even.");

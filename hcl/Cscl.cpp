@@ -20,6 +20,19 @@ constexpr std::size_t kConfigPacket = 2 + kConfigCacheSize;  // 26
 
 CsclState g_state;
 
+// The bridge's address space is 24 bits wide; a request header cannot say
+// more, so nothing is sent for bytes beyond it (the board has nothing there).
+constexpr uint64_t kAddressSpace = uint64_t{1} << 24;
+
+// Bytes of a transfer of `count` at `address` that lie inside the address space.
+uint64_t Reachable(uint32_t address, uint64_t count) {
+    return address >= kAddressSpace ? 0 : std::min<uint64_t>(count, kAddressSpace - address);
+}
+
+// A register block addresses the same register for every unit, so its
+// address stays put from chunk to chunk; a memory block moves on.
+bool AdvancesAddress(uint8_t flags) { return flags != g_state.registerFlags; }
+
 void PutRequest(uint8_t* p, uint8_t command, uint32_t address, uint8_t flags, std::size_t length) {
     p[0] = command;
     p[1] = 0;
@@ -40,6 +53,10 @@ std::unique_ptr<uint8_t[]> Allocate(std::size_t n) { return std::unique_ptr<uint
 // Block write of `count` bytes; chunk k's data comes from next(k).
 template <typename Data>
 int BlockWrite(uint32_t address, uint64_t count, uint8_t flags, Data data) {
+    const bool advance = AdvancesAddress(flags);
+    if (advance) count = Reachable(address, count);
+    else if (address >= kAddressSpace) count = 0;
+    if (count == 0) return 1;  // nothing of it is on the board
     std::size_t first = static_cast<std::size_t>(std::min<uint64_t>(count, kChunkLimit));
     auto packet = Allocate(first + kRequestHeader);
     if (!packet) {
@@ -54,7 +71,7 @@ int BlockWrite(uint32_t address, uint64_t count, uint8_t flags, Data data) {
         std::memcpy(packet.get() + kRequestHeader, data(done), chunk);
         seUsbTransportOut(packet.get(), static_cast<uint32_t>(chunk + kRequestHeader), more);
         done += chunk;
-        address += static_cast<uint32_t>(chunk);
+        if (advance) address += static_cast<uint32_t>(chunk);
     }
     return 1;
 }
@@ -74,6 +91,9 @@ using namespace hcl;
 
 uint32_t seCsclRdMge(uint32_t address, uint32_t length, uint8_t accessFlags) {
     if (length != 1 && length != 2 && length != 4) return 0;
+    // Bytes beyond the address space are not asked for and read as 0.
+    length = static_cast<uint32_t>(Reachable(address, length));
+    if (length == 0) return 0;
     uint8_t request[kRequestHeader];
     PutRequest(request, kCmdRead, address, accessFlags, length);
     seUsbTransportOut(request, sizeof request, true);
@@ -98,6 +118,8 @@ uint32_t seCsclRdMge(uint32_t address, uint32_t length, uint8_t accessFlags) {
 
 int seCsclWrMge(uint32_t address, uint32_t length, uint8_t accessFlags, uint32_t value) {
     if (length < 1 || length > 4) return 0;
+    length = static_cast<uint32_t>(Reachable(address, length));
+    if (length == 0) return 1;  // beyond the address space: dropped, as the board would
     uint8_t packet[kRequestHeader + 4];
     PutRequest(packet, kCmdWrite, address, accessFlags, length);
     for (uint32_t i = 0; i < length; ++i) packet[kRequestHeader + i] = static_cast<uint8_t>(value >> (8 * i));
@@ -107,6 +129,13 @@ int seCsclWrMge(uint32_t address, uint32_t length, uint8_t accessFlags, uint32_t
 
 std::size_t seCsclBurstRdMge(uint32_t address, std::size_t count, uint8_t accessFlags, uint8_t* buffer) {
     if (!buffer) return 0;
+    const bool advance = AdvancesAddress(accessFlags);
+    if (address >= kAddressSpace || advance) {
+        // What lies beyond the address space reads as 0 without a request.
+        const std::size_t reachable = static_cast<std::size_t>(Reachable(address, count));
+        std::memset(buffer + reachable, 0, count - reachable);
+        count = reachable;
+    }
     std::size_t total = 0;
     std::size_t offset = 0;  // start of the current chunk in `buffer`
     std::unique_ptr<uint8_t[]> answer;
@@ -160,7 +189,7 @@ std::size_t seCsclBurstRdMge(uint32_t address, std::size_t count, uint8_t access
             }
         }
         total += std::min({reported, counted, chunk});
-        address += static_cast<uint32_t>(chunk);
+        if (advance) address += static_cast<uint32_t>(chunk);
         offset += chunk;
     }
     return total;

@@ -311,3 +311,39 @@ void seWriteRaw(uint32_t baseIndex, uint32_t offset, uint32_t width, uint32_t va
         ConsolePrintf(format, baseIndex, static_cast<unsigned long>(offset), value);
     }
 }
+
+uint32_t seReadRegWidth(uint32_t index, uint32_t bits) {
+    switch (bits) {
+        case 8: return seReadReg8(index);
+        case 16: return seReadReg16(index);
+        case 32: return seReadReg32(index);
+        default: return 0;
+    }
+}
+
+void seWriteRegWidth(uint32_t index, uint32_t bits, uint32_t value) {
+    switch (bits) {
+        case 8: seWriteReg8(index, value); break;
+        case 16: seWriteReg16(index, value); break;
+        case 32: seWriteReg32(index, value); break;
+        default: break;
+    }
+}
+
+uint32_t seReadMemoryWidth(uint32_t address, uint32_t bits) {
+    switch (bits) {
+        case 8: return seReadMemory8(address);
+        case 16: return seReadMemory16(address);
+        case 32: return seReadMemory32(address);
+        default: return 0;
+    }
+}
+
+void seWriteMemoryWidth(uint32_t address, uint32_t bits, uint32_t value) {
+    switch (bits) {
+        case 8: seWriteMemory8(address, value); break;
+        case 16: seWriteMemory16(address, value); break;
+        case 32: seWriteMemory32(address, value); break;
+        default: break;
+    }
+}

@@ -44,6 +44,14 @@ void seBurstWriteMemory8(uint32_t address, const uint8_t* buffer, uint32_t count
 void seBurstWriteMemory16(uint32_t address, const uint16_t* buffer, uint32_t count);
 void seBurstWriteMemory32(uint32_t address, const uint32_t* buffer, uint32_t count);
 
+// The single accesses above with the width chosen at run time: `bits` 8, 16
+// or 32 picks the operation of that width. Any other width reads 0 and
+// writes nothing, without an access.
+uint32_t seReadRegWidth(uint32_t index, uint32_t bits);
+void seWriteRegWidth(uint32_t index, uint32_t bits, uint32_t value);
+uint32_t seReadMemoryWidth(uint32_t address, uint32_t bits);
+void seWriteMemoryWidth(uint32_t address, uint32_t bits, uint32_t value);
+
 uint32_t seReadRaw(uint32_t baseIndex, uint32_t offset, uint32_t width);
 void seWriteRaw(uint32_t baseIndex, uint32_t offset, uint32_t width, uint32_t value);
 

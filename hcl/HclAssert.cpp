@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Console.h"
+#include "platform/Text.h"
 
 namespace hcl {
 
@@ -16,25 +17,14 @@ ConsoleIo& Io() {
 }
 
 int ReadKey() { return Io().readKey ? Io().readKey() : platform::ConsoleReadKey(); }
+// The first half of an extended key. Only a terminal sends those: from a pipe
+// 0 and 224 are characters like any other.
+bool IsPrefix(int key) { return (key == 0 || key == 224) && (Io().readKey || platform::ConsoleScanPending()); }
 
 [[noreturn]] void Abort() {
     if (Io().exit) Io().exit(kAbortExitStatus);
     platform::ConsoleRestore();
     std::exit(kAbortExitStatus);
-}
-
-std::string Format(const char* format, va_list args) {
-    char small[512];
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(small, sizeof small, format, copy);
-    va_end(copy);
-    if (n < 0) return {};
-    if (static_cast<std::size_t>(n) < sizeof small) return std::string(small, static_cast<std::size_t>(n));
-    std::string big(static_cast<std::size_t>(n) + 1, '\0');
-    std::vsnprintf(big.data(), big.size(), format, args);
-    big.resize(static_cast<std::size_t>(n));
-    return big;
 }
 
 }  // namespace
@@ -50,7 +40,7 @@ void ConsoleText(std::string_view text) {
     }
 }
 
-void ConsoleVPrintf(const char* format, va_list args) { ConsoleText(Format(format, args)); }
+void ConsoleVPrintf(const char* format, va_list args) { ConsoleText(platform::FormatTextV(format, args)); }
 
 void ConsolePrintf(const char* format, ...) {
     va_list args;
@@ -64,7 +54,7 @@ void ConsolePrintf(const char* format, ...) {
 void hclAssert(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = "ASSERT - " + hcl::Format(format, args) + "\nAbort [Y]: ";
+    std::string text = "ASSERT - " + platform::FormatTextV(format, args) + "\nAbort [Y]: ";
     va_end(args);
     hcl::ConsoleText(text);
 
@@ -76,7 +66,7 @@ void hclAssert(const char* format, ...) {
             answer = 'y';  // input has ended: the default answer
             break;
         }
-        if (key == 0 || key == 224) {  // an extended key: its scan code is no answer
+        if (hcl::IsPrefix(key)) {  // an extended key: its scan code is no answer
             if (hcl::ReadKey() == platform::kKeyEnd) {
                 answer = 'y';
                 break;

@@ -1,5 +1,4 @@
-// The two drivers of this build: the real bridge through libusb, and the
-// simulated board in this process.
+// The driver of the real bridge, through libusb.
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -9,16 +8,10 @@
 #include "platform/Console.h"
 #include "platform/Environment.h"
 #include "platform/UsbDevice.h"
-#include "sim/Board.h"
-#include "sim/PanelOutput.h"
 
 namespace hcl {
 
 namespace {
-
-// Version this program's transports report for request 222074h.
-constexpr uint16_t kTransportMajor = 2;
-constexpr uint16_t kTransportMinor = 0;
 
 int BoardIndex(const char* deviceName) {
     std::size_t n = deviceName ? std::strlen(deviceName) : 0;
@@ -44,9 +37,11 @@ public:
         }
         std::string why;
         if (device_.Open(id, BoardIndex(deviceName), &why)) return true;
-        if (why.rfind("no USB device", 0) != 0) ConsolePrintf("%s\n", why.c_str());
+        // No device, and no permission to open it, are reported by the caller.
+        if (why.rfind("no USB device", 0) != 0 && !device_.AccessDenied()) ConsolePrintf("%s\n", why.c_str());
         return false;
     }
+    bool AccessDenied() const override { return device_.AccessDenied(); }
     void Close() override { device_.Close(); }
     bool IsOpen() const override { return device_.IsOpen(); }
     bool DriverVersion(uint16_t version[3]) override {
@@ -80,72 +75,8 @@ private:
     platform::UsbDevice device_;
 };
 
-class SimDriver final : public UsbDriver {
-public:
-    bool Open(const char*) override {
-        static bool told = false;
-        if (!told) {
-            if (platform::ConsoleCursorColumn() != 0) ConsoleText("\n");  // after RESET's " Resetting ..."
-            ConsoleText("NOTE: VORN_ADAPTER=sim - talking to the simulated board, not to hardware.\n");
-            told = true;
-        }
-        open_ = true;
-        return true;
-    }
-    void Close() override { open_ = false; }
-    bool IsOpen() const override { return open_; }
-    bool DriverVersion(uint16_t version[3]) override {
-        version[0] = kTransportMajor;
-        version[1] = kTransportMinor;
-        version[2] = 0;
-        return open_;
-    }
-    bool PipeInfo(uint8_t* buffer, std::size_t size, std::size_t* returned) override {
-        *returned = CopyText("simulated board: pipe 0 requests, pipe 2 answers", buffer, size);
-        return open_;
-    }
-    bool Send(int pipe, const uint8_t* data, std::size_t length, bool transferFlag, std::size_t* accepted,
-              int* error) override {
-        if (!open_ || pipe != kRequestPipe) {
-            *error = open_ ? EINVAL : ENODEV;
-            return false;
-        }
-        SimBoard().HostOut(data, length, transferFlag);
-        *accepted = length;
-        return true;
-    }
-    bool Receive(int pipe, uint8_t* buffer, std::size_t size, bool transferFlag, std::size_t* received,
-                 int* error) override {
-        if (!open_ || pipe != kAnswerPipe) {
-            *error = open_ ? EINVAL : ENODEV;
-            return false;
-        }
-        sim::Board& board = SimBoard();
-        if (board.PendingAnswerBytes() == 0) {  // the board answers at once or never
-            *received = 0;
-            *error = ETIMEDOUT;
-            return false;
-        }
-        *received = board.HostIn(buffer, size, transferFlag);
-        return true;
-    }
-
-    bool Simulated() const override { return true; }
-
-private:
-    bool open_ = false;
-};
-
 }  // namespace
 
 std::unique_ptr<UsbDriver> MakeLibusbDriver() { return std::make_unique<LibusbDriver>(); }
-std::unique_ptr<UsbDriver> MakeSimDriver() { return std::make_unique<SimDriver>(); }
-
-sim::Board& SimBoard() {
-    static sim::Board board;
-    // What the board's panel shows, as VORN_PANEL asks; ends with the program.
-    static sim::PanelOutputs panel(board, platform::GetEnv("VORN_PANEL").value_or(""));
-    return board;
-}
 
 }  // namespace hcl

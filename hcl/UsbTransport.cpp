@@ -1,11 +1,11 @@
 // The USB transport: device naming by board digit, the driver checks, and
 // the send and receive operations the bridge protocol rests on.
-#include <cctype>
 #include <string>
 
 #include "hcl/HclAssert.h"
 #include "hcl/usbibridge.h"
 #include "platform/Environment.h"
+#include "platform/Text.h"
 
 namespace hcl {
 
@@ -14,26 +14,25 @@ namespace {
 // "\\.\ezusb-0"; the last character is the board digit.
 char g_deviceName[] = "\\\\.\\ezusb-0";
 
+UsbDriverFactory g_simDriverFactory = nullptr;
+
 std::unique_ptr<UsbDriver>& Driver() {
     static std::unique_ptr<UsbDriver> driver;
     return driver;
-}
-
-bool SameNoCase(const std::string& a, const char* b) {
-    std::size_t n = 0;
-    for (; b[n]; ++n)
-        if (n >= a.size() || std::tolower(static_cast<unsigned char>(a[n])) != b[n]) return false;
-    return n == a.size();
 }
 
 // Chooses the driver by VORN_ADAPTER the first time one is needed.
 UsbDriver* EnsureDriver() {
     if (Driver()) return Driver().get();
     auto adapter = platform::GetEnv("VORN_ADAPTER");
-    if (!adapter || adapter->empty() || SameNoCase(*adapter, "usb")) {
+    if (!adapter || adapter->empty() || platform::EqualNoCase(*adapter, "usb")) {
         Driver() = MakeLibusbDriver();
-    } else if (SameNoCase(*adapter, "sim")) {
-        Driver() = MakeSimDriver();
+    } else if (platform::EqualNoCase(*adapter, "sim")) {
+        if (!g_simDriverFactory) {
+            ConsolePrintf("ERROR: VORN_ADAPTER=%s: this program has no simulated board.\n", adapter->c_str());
+            return nullptr;
+        }
+        Driver() = g_simDriverFactory();
     } else {
         ConsolePrintf("ERROR: VORN_ADAPTER=%s is not an adapter of this program; use usb or sim.\n",
                       adapter->c_str());
@@ -45,6 +44,8 @@ UsbDriver* EnsureDriver() {
 }  // namespace
 
 void SetUsbDriver(std::unique_ptr<UsbDriver> driver) { Driver() = std::move(driver); }
+
+void SetSimDriverFactory(UsbDriverFactory factory) { g_simDriverFactory = factory; }
 
 UsbDriver* GetUsbDriver() { return Driver().get(); }
 

@@ -8,15 +8,12 @@
 //                  names the adapter (default kDefaultUsbId), the board digit
 //                  picks the n-th such device; every receive has a time limit
 //                  of kUsbReceiveTimeoutMs
-//   sim            the simulated board, in this process
+//   sim            the simulated board, in this process (its driver is
+//                  installed from above with SetSimDriverFactory)
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-
-namespace sim {
-class Board;
-}
 
 namespace hcl {
 
@@ -26,6 +23,9 @@ inline constexpr unsigned kUsbSendTimeoutMs = 2000;
 inline constexpr int kRequestPipe = 0;
 inline constexpr int kAnswerPipe = 2;
 inline constexpr std::size_t kPipeInfoSize = 1024;
+// Version this program's transports report for request 222074h.
+inline constexpr uint16_t kTransportMajor = 2;
+inline constexpr uint16_t kTransportMinor = 0;
 
 // The driver requests of the bridge adapter. Each transport answers them in
 // its own way; the packet bytes, pipes and transfer flags are the same for all.
@@ -50,18 +50,22 @@ public:
                          int* error) = 0;
     // True for the simulated board.
     virtual bool Simulated() const { return false; }
+    // True when the last Open found the adapter but the system refused to
+    // let this user open it (no udev rule, not in the group).
+    virtual bool AccessDenied() const { return false; }
 };
 
 // Installs the driver the transport uses from now on (tests install fakes);
 // nullptr goes back to choosing by VORN_ADAPTER at the next open.
 void SetUsbDriver(std::unique_ptr<UsbDriver> driver);
 UsbDriver* GetUsbDriver();
-// Drivers of this build.
+// The real bridge through libusb.
 std::unique_ptr<UsbDriver> MakeLibusbDriver();
-std::unique_ptr<UsbDriver> MakeSimDriver();
-// The simulated board of this process (created at first use; kept across
-// transport resets, like a board that stays powered).
-sim::Board& SimBoard();
+// How VORN_ADAPTER=sim makes its driver. The simulated board lives above
+// this layer; the program installs the factory at start. Without one,
+// VORN_ADAPTER=sim is refused.
+using UsbDriverFactory = std::unique_ptr<UsbDriver> (*)();
+void SetSimDriverFactory(UsbDriverFactory factory);
 // True when the installed driver is the simulated board.
 bool UsingSimulatedBoard();
 

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "lang/Helper.h"
 #include "lang/ScriptLevel.h"
@@ -22,6 +26,7 @@ constexpr std::size_t npos = std::string_view::npos;
 struct Ctx {
     const char* scope;
     const char** message;
+    ExpressionTree* tree;  // where the nodes met during this evaluation live
 };
 
 int Fail(const Ctx& ctx, const char* message, int column) {
@@ -66,13 +71,16 @@ struct Part {
     std::size_t count = 0;
 };
 
+struct Node;
+
 struct Operands {
     std::size_t start[3] = {};
     std::size_t end[3] = {};
+    Node* node[3] = {};  // each operand's expression
     int count = 0;
 };
 
-using Routine = int (*)(const Ctx&, std::string_view, const Operands&, Value&);
+using Routine = int (*)(const Ctx&, const Operands&, Value&);
 
 struct Row {
     const char* pattern;
@@ -85,20 +93,19 @@ struct CompiledRow {
     std::size_t partCount = 0;
 };
 
-int Eval(std::string_view text, Value& out, const Ctx& ctx);
+int Run(Node& node, Value& out, const Ctx& ctx);
 
 // Evaluates operand k; an error keeps its column, moved to the operand's place.
-int EvalOperand(const Ctx& ctx, std::string_view t, const Operands& ops, int k, Value& v) {
-    const std::size_t start = ops.start[k];
-    const int r = Eval(t.substr(start, ops.end[k] - start), v, ctx);
-    return r ? r + static_cast<int>(start) : 0;
+int EvalOperand(const Ctx& ctx, const Operands& ops, int k, Value& v) {
+    const int r = Run(*ops.node[k], v, ctx);
+    return r ? r + static_cast<int>(ops.start[k]) : 0;
 }
 
 // Both operands of a binary operator, left first.
-int EvalBoth(const Ctx& ctx, std::string_view t, const Operands& ops, Value& a, Value& b) {
+int EvalBoth(const Ctx& ctx, const Operands& ops, Value& a, Value& b) {
     if (ops.count < 2) return Fail(ctx, kMissingAfterOperator, 1);
-    if (int r = EvalOperand(ctx, t, ops, 0, a)) return r;
-    return EvalOperand(ctx, t, ops, 1, b);
+    if (int r = EvalOperand(ctx, ops, 0, a)) return r;
+    return EvalOperand(ctx, ops, 1, b);
 }
 
 void SetBool(Value& out, bool b) { out.SetNumber(b ? 1 : 0); }
@@ -122,60 +129,60 @@ void TextAfter(const Value& a, const Value& b, Value& out) {
     }
 }
 
-int OpConditional(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
+int OpConditional(const Ctx& ctx, const Operands& ops, Value& out) {
     if (ops.count < 3) return Fail(ctx, kMissingAfterOperator, 1);
-    Value c;
-    if (int r = EvalOperand(ctx, t, ops, 0, c)) return r;
-    return EvalOperand(ctx, t, ops, c.IsTrue() ? 1 : 2, out);
+    Value c(kScratch);
+    if (int r = EvalOperand(ctx, ops, 0, c)) return r;
+    return EvalOperand(ctx, ops, c.IsTrue() ? 1 : 2, out);
 }
 
-int OpAnd(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
+int OpAnd(const Ctx& ctx, const Operands& ops, Value& out) {
     if (ops.count < 2) return Fail(ctx, kMissingAfterOperator, 1);
-    Value a;
-    if (int r = EvalOperand(ctx, t, ops, 0, a)) return r;
+    Value a(kScratch);
+    if (int r = EvalOperand(ctx, ops, 0, a)) return r;
     if (!a.IsTrue()) {
         SetBool(out, false);
         return 0;
     }
-    Value b;
-    if (int r = EvalOperand(ctx, t, ops, 1, b)) return r;
+    Value b(kScratch);
+    if (int r = EvalOperand(ctx, ops, 1, b)) return r;
     SetBool(out, b.IsTrue());
     return 0;
 }
 
-int OpOr(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
+int OpOr(const Ctx& ctx, const Operands& ops, Value& out) {
     if (ops.count < 2) return Fail(ctx, kMissingAfterOperator, 1);
-    Value a;
-    if (int r = EvalOperand(ctx, t, ops, 0, a)) return r;
+    Value a(kScratch);
+    if (int r = EvalOperand(ctx, ops, 0, a)) return r;
     if (a.IsTrue()) {
         SetBool(out, true);
         return 0;
     }
-    Value b;
-    if (int r = EvalOperand(ctx, t, ops, 1, b)) return r;
+    Value b(kScratch);
+    if (int r = EvalOperand(ctx, ops, 1, b)) return r;
     SetBool(out, b.IsTrue());
     return 0;
 }
 
-int OpXor(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
-    Value a, b;
-    if (int r = EvalBoth(ctx, t, ops, a, b)) return r;
+int OpXor(const Ctx& ctx, const Operands& ops, Value& out) {
+    Value a(kScratch), b(kScratch);
+    if (int r = EvalBoth(ctx, ops, a, b)) return r;
     SetBool(out, a.IsTrue() != b.IsTrue());
     return 0;
 }
 
-int OpNot(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
+int OpNot(const Ctx& ctx, const Operands& ops, Value& out) {
     if (ops.count < 1) return Fail(ctx, kMissingAfterOperator, 1);
-    Value a;
-    if (int r = EvalOperand(ctx, t, ops, 0, a)) return r;
+    Value a(kScratch);
+    if (int r = EvalOperand(ctx, ops, 0, a)) return r;
     SetBool(out, !a.IsTrue());
     return 0;
 }
 
-int OpComplement(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
+int OpComplement(const Ctx& ctx, const Operands& ops, Value& out) {
     if (ops.count < 1) return Fail(ctx, kMissingAfterOperator, 1);
-    Value a;
-    if (int r = EvalOperand(ctx, t, ops, 0, a)) return r;
+    Value a(kScratch);
+    if (int r = EvalOperand(ctx, ops, 0, a)) return r;
     if (a.isText) return Fail(ctx, kUnexpectedString, 1);
     out.SetNumber(~a.number);
     return 0;
@@ -183,9 +190,9 @@ int OpComplement(const Ctx& ctx, std::string_view t, const Operands& ops, Value&
 
 // Operators on two numbers only: a text on the left is column 1, on the right column 2.
 template <uint32_t (*F)(uint32_t, uint32_t)>
-int OpNumbers(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
-    Value a, b;
-    if (int r = EvalBoth(ctx, t, ops, a, b)) return r;
+int OpNumbers(const Ctx& ctx, const Operands& ops, Value& out) {
+    Value a(kScratch), b(kScratch);
+    if (int r = EvalBoth(ctx, ops, a, b)) return r;
     if (a.isText) return Fail(ctx, kUnexpectedString, 1);
     if (b.isText) return Fail(ctx, kUnexpectedString, 2);
     out.SetNumber(F(a.number, b.number));
@@ -208,9 +215,9 @@ uint32_t Power(uint32_t a, uint32_t b) {
 }
 
 template <bool Equal>
-int OpCompare(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
-    Value a, b;
-    if (int r = EvalBoth(ctx, t, ops, a, b)) return r;
+int OpCompare(const Ctx& ctx, const Operands& ops, Value& out) {
+    Value a(kScratch), b(kScratch);
+    if (int r = EvalBoth(ctx, ops, a, b)) return r;
     if (a.isText != b.isText) return Fail(ctx, kMixedKinds, 3);
     const bool same = a.isText ? EqualNoCase(a.text, b.text) : a.number == b.number;
     SetBool(out, same == Equal);
@@ -219,9 +226,9 @@ int OpCompare(const Ctx& ctx, std::string_view t, const Operands& ops, Value& ou
 
 // Shifts (Rotate false) and rotations; Left gives the direction.
 template <bool Left, bool Rotate>
-int OpShift(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
-    Value a, b;
-    if (int r = EvalBoth(ctx, t, ops, a, b)) return r;
+int OpShift(const Ctx& ctx, const Operands& ops, Value& out) {
+    Value a(kScratch), b(kScratch);
+    if (int r = EvalBoth(ctx, ops, a, b)) return r;
     if (b.isText) return Fail(ctx, kUnexpectedString, 2);
     const uint32_t n = b.number;
     if (a.isText) {
@@ -249,9 +256,9 @@ int OpShift(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out)
     return 0;
 }
 
-int OpAdd(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
-    Value a, b;
-    if (int r = EvalBoth(ctx, t, ops, a, b)) return r;
+int OpAdd(const Ctx& ctx, const Operands& ops, Value& out) {
+    Value a(kScratch), b(kScratch);
+    if (int r = EvalBoth(ctx, ops, a, b)) return r;
     if (a.isText != b.isText) return Fail(ctx, kMixedKinds, 2);
     if (!a.isText) {
         out.SetNumber(a.number + b.number);
@@ -263,9 +270,9 @@ int OpAdd(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
     return 0;
 }
 
-int OpSubtract(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
-    Value a, b;
-    if (int r = EvalBoth(ctx, t, ops, a, b)) return r;
+int OpSubtract(const Ctx& ctx, const Operands& ops, Value& out) {
+    Value a(kScratch), b(kScratch);
+    if (int r = EvalBoth(ctx, ops, a, b)) return r;
     if (!a.isText) {
         if (b.isText) return Fail(ctx, kUnexpectedString, 2);
         out.SetNumber(a.number - b.number);
@@ -282,9 +289,9 @@ int OpSubtract(const Ctx& ctx, std::string_view t, const Operands& ops, Value& o
     return 0;
 }
 
-int OpModulus(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
-    Value a, b;
-    if (int r = EvalBoth(ctx, t, ops, a, b)) return r;
+int OpModulus(const Ctx& ctx, const Operands& ops, Value& out) {
+    Value a(kScratch), b(kScratch);
+    if (int r = EvalBoth(ctx, ops, a, b)) return r;
     if (a.isText) {
         TextAfter(a, b, out);
         return 0;
@@ -295,9 +302,9 @@ int OpModulus(const Ctx& ctx, std::string_view t, const Operands& ops, Value& ou
     return 0;
 }
 
-int OpDivide(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
-    Value a, b;
-    if (int r = EvalBoth(ctx, t, ops, a, b)) return r;
+int OpDivide(const Ctx& ctx, const Operands& ops, Value& out) {
+    Value a(kScratch), b(kScratch);
+    if (int r = EvalBoth(ctx, ops, a, b)) return r;
     if (a.isText) {
         std::string_view s(a.text);
         if (b.isText) {
@@ -315,9 +322,9 @@ int OpDivide(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out
     return 0;
 }
 
-int OpMultiply(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
-    Value a, b;
-    if (int r = EvalBoth(ctx, t, ops, a, b)) return r;
+int OpMultiply(const Ctx& ctx, const Operands& ops, Value& out) {
+    Value a(kScratch), b(kScratch);
+    if (int r = EvalBoth(ctx, ops, a, b)) return r;
     if (b.isText) return Fail(ctx, kExpectedNumber, 2);
     if (!a.isText) {
         out.SetNumber(a.number * b.number);
@@ -333,9 +340,9 @@ int OpMultiply(const Ctx& ctx, std::string_view t, const Operands& ops, Value& o
 enum class Round { Nearest, Up, Down };
 
 template <Round Mode>
-int OpRound(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
-    Value a, b;
-    if (int r = EvalBoth(ctx, t, ops, a, b)) return r;
+int OpRound(const Ctx& ctx, const Operands& ops, Value& out) {
+    Value a(kScratch), b(kScratch);
+    if (int r = EvalBoth(ctx, ops, a, b)) return r;
     if (a.isText) {
         TextAfter(a, b, out);
         return 0;
@@ -351,8 +358,8 @@ int OpRound(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out)
     return 0;
 }
 
-int OpPower(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
-    return OpNumbers<Power>(ctx, t, ops, out);
+int OpPower(const Ctx& ctx, const Operands& ops, Value& out) {
+    return OpNumbers<Power>(ctx, ops, out);
 }
 
 uint32_t RgbToYcbcr(uint32_t v) {
@@ -378,10 +385,10 @@ uint32_t YcbcrToRgb(uint32_t v) {
 }
 
 template <uint32_t (*F)(uint32_t)>
-int OpColour(const Ctx& ctx, std::string_view t, const Operands& ops, Value& out) {
+int OpColour(const Ctx& ctx, const Operands& ops, Value& out) {
     if (ops.count < 1) return Fail(ctx, kMissingAfterOperator, 1);
-    Value a;
-    if (int r = EvalOperand(ctx, t, ops, 0, a)) return r;
+    Value a(kScratch);
+    if (int r = EvalOperand(ctx, ops, 0, a)) return r;
     if (a.isText) return Fail(ctx, kUnexpectedString, 1);
     out.SetNumber(F(a.number));
     return 0;
@@ -545,11 +552,10 @@ uint64_t CandidateRows(std::string_view t) {
     return rows;
 }
 
-// Tries one row. Returns false when its pattern does not match; otherwise
-// *result is the routine's result.
-bool TryRow(std::size_t r, std::string_view t, Value& out, const Ctx& ctx, int* result) {
+// Matches one row's pattern against `t`. False when it does not match;
+// otherwise `ops` holds the places of its operands.
+bool MatchRow(std::size_t r, std::string_view t, Operands& ops) {
     const CompiledRow& row = g_compiled[r];
-    Operands ops;
     std::size_t pos = 0;
     for (std::size_t pi = 0; pi < row.partCount; ++pi) {
         const Part& part = row.parts[pi];
@@ -571,13 +577,6 @@ bool TryRow(std::size_t r, std::string_view t, Value& out, const Ctx& ctx, int* 
         }
         ++ops.count;
     }
-    for (int k = 0; k < ops.count; ++k) {
-        if (TrimView(t.substr(ops.start[k], ops.end[k] - ops.start[k]), nullptr).empty()) {
-            *result = Fail(ctx, kExpectedExpression, static_cast<int>(ops.start[k]) + 1);
-            return true;
-        }
-    }
-    *result = g_rows[r].routine(ctx, t, ops, out);
     return true;
 }
 
@@ -634,42 +633,6 @@ std::size_t ParseConverter(std::string_view form, Converter& conv) {
     return i < form.size() ? i : npos;
 }
 
-// The text between the quotes, with {expression} substitution.
-void TextLiteral(std::string_view content, Value& out, const Ctx& ctx) {
-    content = content.substr(0, kMaxText);
-    std::string text;
-    text.reserve(content.size());
-    std::size_t i = 0;
-    while (i < content.size() && text.size() < kMaxText) {
-        const char c = content[i];
-        if (c == '{') {
-            const std::size_t close = content.find('}', i + 1);
-            if (close != npos) {
-                Value inner;
-                const char* ignored = nullptr;
-                if (Eval(content.substr(i + 1, close - i - 1), inner, Ctx{ctx.scope, &ignored}) == 0) {
-                    if (inner.isText)
-                        text += inner.text;
-                    else
-                        text += FormatNumber(inner.number, 16);
-                    i = close + 1;
-                    continue;
-                }
-            }
-        }
-        text += c;
-        ++i;
-    }
-    SetText(out, text);
-}
-
-int Variable(std::string_view operand, Value& out, const Ctx& ctx) {
-    std::string name;
-    if (int r = ArrayElementName(operand, name, ctx.scope, ctx.message)) return r;
-    if (!GetVariable(name, out, ctx.scope)) return Fail(ctx, kUnknownToken, 1);
-    return 0;
-}
-
 int ApplyConverter(const Converter& conv, const Value& v, Value& out, int dotColumn, const Ctx& ctx) {
     if (conv.direction == 'n') {
         if (!v.isText) return Fail(ctx, kNumToNum, dotColumn + 2);
@@ -685,27 +648,108 @@ int ApplyConverter(const Converter& conv, const Value& v, Value& out, int dotCol
     }
     std::string s = FormatNumber(v.number, conv.radix, conv.zeroPad ? conv.width : 0, conv.isSigned, conv.separators);
     if (!conv.zeroPad && s.size() < width) s.insert(0, width - s.size(), ' ');
+    // Separators can make a wide field longer than a text holds: the padding
+    // on the left gives way, never a digit on the right.
+    if (s.size() > kMaxText) s.erase(0, s.size() - kMaxText);
     SetText(out, s);
     return 0;
 }
 
-// The operand before any converter: a text literal, a number, a variable or a token.
-int OperandValue(std::string_view operand, const Converter& conv, Value& v, const Ctx& ctx) {
-    if (!operand.empty() && operand[0] == '"') {
-        if (operand.size() < 2 || operand.back() != '"') return Fail(ctx, kInvalidString, 1);
-        TextLiteral(operand.substr(1, operand.size() - 2), v, ctx);
-        return 0;
+// ---------------------------------------------------------------------------
+// Prepared expressions.
+//
+// Everything that decides an expression's shape -- where an operator splits
+// it, whether an operand is a literal, a variable or a token, its converter,
+// and every error that the text alone decides -- depends on the text and on
+// nothing else. So each piece of text is examined once, the first time it is
+// evaluated, and kept as a node; later evaluations only run the nodes. What
+// can change from one evaluation to the next is looked at every time:
+// variables (reached through a VariableRef, which notices when a variable is
+// created, deleted or the scope changes), tokens, array indexes and the
+// expressions in the braces of text literals. Pieces that are not evaluated
+// (the branch not taken, the right side of a false "and") are not examined
+// either, so the results, messages and columns are those of walking the text.
+
+enum class NodeKind : uint8_t { New, Error, Operator, Number, Text, Braces, Variable, Array, Token };
+
+struct Node {
+    std::string_view text;  // as handed to the evaluator, blanks and parentheses included
+    NodeKind kind = NodeKind::New;
+    int offset = 0;         // columns before the expression proper (blanks, a removed "(")
+    // Error: the message and its column within `text`.
+    const char* message = nullptr;
+    int column = 0;
+    // Operator: the row and its operands.
+    std::size_t row = 0;
+    Operands ops;
+    // An operand, with its converter when it has one.
+    bool hasConverter = false;
+    Converter conv;
+    int dotColumn = 0;
+    std::string_view operand;     // the operand before the converter
+    uint32_t number = 0;          // Number
+    std::string_view content;     // Text and Braces: between the quotes, at most 255 characters
+    std::vector<Node*> braces;    // Braces: the expression of a "{...}" by the position of its "{"
+    VariableRef ref;              // Variable
+    std::size_t open = 0;         // Array: where "[" stands
+    Node* index = nullptr;        // Array: the index expression
+};
+
+// The numeric program of an expression (see CompileProgram below).
+enum class OpCode : uint8_t {
+    Const, Var, Bail, Jump, JumpIfZero, JumpIfNotZero, Truth,
+    Not, Complement, RgbToYcbcr, YcbcrToRgb,
+    Xor, Or, And, NotEqual, Equal, Greater, Less, GreaterEqual, LessEqual, ShiftRight, ShiftLeft,
+    RotateRight, RotateLeft, Add, Subtract, Modulus, Divide, Multiply, Power, RoundTo, RoundUp, RoundDown, TruthXor,
+};
+
+// Where a binary operator takes an operand from: the stack, the
+// instruction's number, or one of the instruction's variables.
+enum class Source : uint8_t { Stack, Const, Var };
+
+struct Instruction;
+struct Machine;
+// Runs one instruction; false when the program gives up.
+using Step = bool (*)(const Instruction&, Machine&);
+
+struct Instruction {
+    OpCode code;
+    Step step = nullptr;    // the code that runs it, chosen for its operator and sources
+    Source left = Source::Stack;
+    Source right = Source::Stack;
+    uint32_t value = 0;     // Const, a Const operand: the number; jumps: the target
+    Node* node = nullptr;   // Var, a Var left operand: the variable's node (name and ref)
+    Node* rightNode = nullptr;  // a Var right operand
+};
+
+enum class ProgramState : uint8_t { Untried, Ready, None };
+
+}  // namespace
+
+struct ExpressionTree {
+    std::string text;
+    std::deque<Node> nodes;  // never moves a node
+    Node* root = nullptr;
+    ProgramState state = ProgramState::Untried;
+    std::vector<Instruction> program;
+
+    Node* Add(std::string_view piece) {
+        nodes.emplace_back();
+        nodes.back().text = piece;
+        return &nodes.back();
     }
-    if (uint32_t n = 0; ParseNumber(operand, 16, &n)) {
-        v.SetNumber(n);
-        return 0;
-    }
-    if (!operand.empty() && operand[0] == '$') return Variable(operand, v, ctx);
-    v.isText = conv.direction == 's' && !conv.hasRadix;
-    return ReadTokenValue(operand.data(), operand.size(), v, false, ctx.message);
+};
+
+namespace {
+
+void SetError(Node& node, const char* message, int column) {
+    node.kind = NodeKind::Error;
+    node.message = message;
+    node.column = column;
 }
 
-int Operand(std::string_view t, Value& out, const Ctx& ctx) {
+// The operand `t` (trimmed): a text literal, a number, a variable or a token.
+void PrepareOperand(Node& node, std::string_view t) {
     std::size_t dot = npos;
     bool inQuotes = false;
     for (std::size_t i = 0; i < t.size(); ++i) {
@@ -719,23 +763,74 @@ int Operand(std::string_view t, Value& out, const Ctx& ctx) {
             break;
         }
     }
-    Converter conv;
     std::string_view operand = t;
     if (dot != npos) {
         operand = t.substr(0, dot);
-        const std::size_t bad = ParseConverter(t.substr(dot + 1), conv);
-        if (bad != npos) return Fail(ctx, kUnknownFormat, static_cast<int>(dot + 2 + bad));
+        const std::size_t bad = ParseConverter(t.substr(dot + 1), node.conv);
+        if (bad != npos) return SetError(node, kUnknownFormat, static_cast<int>(dot + 2 + bad) + node.offset);
+        node.hasConverter = true;
+        node.dotColumn = static_cast<int>(dot) + 1;
     }
+    node.operand = operand;
 
-    if (dot == npos) return OperandValue(operand, conv, out, ctx);
-    Value v;
-    if (int r = OperandValue(operand, conv, v, ctx)) return r;
-    return ApplyConverter(conv, v, out, static_cast<int>(dot) + 1, ctx);
+    if (!operand.empty() && operand[0] == '"') {
+        if (operand.size() < 2 || operand.back() != '"') return SetError(node, kInvalidString, 1 + node.offset);
+        node.content = operand.substr(1, operand.size() - 2).substr(0, kMaxText);
+        // A "{" with a later "}" may substitute; without one the literal is constant.
+        const std::size_t open = node.content.find('{');
+        const std::size_t close = node.content.rfind('}');
+        if (open != npos && close != npos && close > open) {
+            node.kind = NodeKind::Braces;
+            node.braces.assign(node.content.size(), nullptr);
+        } else {
+            node.kind = NodeKind::Text;
+        }
+        return;
+    }
+    if (ParseNumber(operand, 16, &node.number)) {
+        node.kind = NodeKind::Number;
+        return;
+    }
+    if (!operand.empty() && operand[0] == '$') {
+        const std::size_t open = operand.find('[');
+        if (open == npos) {
+            node.kind = NodeKind::Variable;
+            return;
+        }
+        // The closing bracket that matches, so an index may itself hold an element.
+        std::size_t close = npos;
+        int depth = 0;
+        inQuotes = false;
+        for (std::size_t i = open; i < operand.size(); ++i) {
+            const char c = operand[i];
+            if (inQuotes) {
+                if (c == '"' && !EscapedAt(operand, i)) inQuotes = false;
+            } else if (c == '"') {
+                inQuotes = true;
+            } else if (c == '[') {
+                ++depth;
+            } else if (c == ']' && --depth == 0) {
+                close = i;
+                break;
+            }
+        }
+        if (close == npos) return SetError(node, kMissingBracket, static_cast<int>(open) + 1 + node.offset);
+        if (close == open + 1) return SetError(node, kEmptyBrackets, static_cast<int>(close) + 1 + node.offset);
+        if (open + 11 > kMaxText) return SetError(node, kArrayNameTooLong, 1 + node.offset);
+        node.kind = NodeKind::Array;
+        node.open = open;
+        node.index = nullptr;  // made when first evaluated
+        node.content = operand.substr(open + 1, close - open - 1);
+        return;
+    }
+    node.kind = NodeKind::Token;
 }
 
-int Eval(std::string_view text, Value& out, const Ctx& ctx) {
+// Examines the node's text: its parentheses, the first operator row that
+// splits it, or the operand it is.
+void Prepare(Node& node, ExpressionTree& tree) {
     std::size_t lead = 0;
-    std::string_view t = TrimView(text, &lead);
+    std::string_view t = TrimView(node.text, &lead);
     int offset = static_cast<int>(lead);
 
     // Parentheses must balance (outside quotes).
@@ -754,20 +849,504 @@ int Eval(std::string_view text, Value& out, const Ctx& ctx) {
             }
         }
     }
-    if (depth != 0) return Fail(ctx, kParenthesisMismatch, offset + 1);
+    if (depth != 0) return SetError(node, kParenthesisMismatch, offset + 1);
     if (!t.empty() && t[0] == '(' && closesAt == t.size() - 1) {
         std::size_t inner = 0;
         t = TrimView(t.substr(1, t.size() - 2), &inner);
         offset += 1 + static_cast<int>(inner);
     }
+    node.offset = offset;
 
     for (uint64_t rows = CandidateRows(t); rows != 0; rows &= rows - 1) {
         const auto r = static_cast<std::size_t>(__builtin_ctzll(rows));
-        int result = 0;
-        if (TryRow(r, t, out, ctx, &result)) return result ? result + offset : 0;
+        Operands ops;
+        if (!MatchRow(r, t, ops)) continue;
+        for (int k = 0; k < ops.count; ++k) {
+            if (TrimView(t.substr(ops.start[k], ops.end[k] - ops.start[k]), nullptr).empty())
+                return SetError(node, kExpectedExpression, static_cast<int>(ops.start[k]) + 1 + offset);
+        }
+        for (int k = 0; k < ops.count; ++k) ops.node[k] = tree.Add(t.substr(ops.start[k], ops.end[k] - ops.start[k]));
+        node.kind = NodeKind::Operator;
+        node.row = r;
+        node.ops = ops;
+        return;
     }
-    const int r = Operand(t, out, ctx);
-    return r ? r + offset : 0;
+    PrepareOperand(node, t);
+}
+
+// The text between the quotes, with {expression} substitution.
+void RunBraces(Node& node, Value& out, const Ctx& ctx) {
+    const std::string_view content = node.content;
+    std::string text;
+    text.reserve(content.size());
+    std::size_t i = 0;
+    while (i < content.size() && text.size() < kMaxText) {
+        const char c = content[i];
+        if (c == '{') {
+            const std::size_t close = content.find('}', i + 1);
+            if (close != npos) {
+                Node*& inner = node.braces[i];
+                if (!inner) inner = ctx.tree->Add(content.substr(i + 1, close - i - 1));
+                Value v(kScratch);
+                const char* ignored = nullptr;
+                if (Run(*inner, v, Ctx{ctx.scope, &ignored, ctx.tree}) == 0) {
+                    if (v.isText)
+                        text += v.text;
+                    else
+                        text += FormatNumber(v.number, 16);
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        text += c;
+        ++i;
+    }
+    SetText(out, text);
+}
+
+// An array element: the index evaluated, then "$name[XXXXXXXXh]" looked up.
+int RunArray(Node& node, Value& out, const Ctx& ctx) {
+    if (!node.index) node.index = ctx.tree->Add(node.content);
+    Value index(kScratch);
+    const char* ignored = nullptr;
+    const int column = static_cast<int>(node.open) + 2;
+    if (Run(*node.index, index, Ctx{ctx.scope, &ignored, ctx.tree}) != 0) return Fail(ctx, kUnknownToken, column);
+    if (index.isText) return Fail(ctx, kIndexIsString, column);
+    char name[kValueTextSize + 16];
+    const int length = std::snprintf(name, sizeof name, "%.*s[%08Xh]", static_cast<int>(node.open),
+                                     node.operand.data(), index.number);
+    if (!GetVariable(std::string_view(name, static_cast<std::size_t>(length)), out, ctx.scope))
+        return Fail(ctx, kUnknownToken, 1);
+    return 0;
+}
+
+// The operand's value before its converter.
+int OperandValue(Node& node, Value& v, const Ctx& ctx) {
+    switch (node.kind) {
+        case NodeKind::Number: v.SetNumber(node.number); return 0;
+        case NodeKind::Text: v.SetText(node.content); return 0;
+        case NodeKind::Braces: RunBraces(node, v, ctx); return 0;
+        case NodeKind::Variable:
+            if (!GetVariable(node.operand, v, ctx.scope, node.ref)) return Fail(ctx, kUnknownToken, 1);
+            return 0;
+        case NodeKind::Array: return RunArray(node, v, ctx);
+        default:
+            v.isText = node.conv.direction == 's' && !node.conv.hasRadix;
+            return ReadTokenValue(node.operand.data(), node.operand.size(), v, false, ctx.message);
+    }
+}
+
+int Run(Node& node, Value& out, const Ctx& ctx) {
+    if (node.kind == NodeKind::New) Prepare(node, *ctx.tree);
+    int r = 0;
+    switch (node.kind) {
+        case NodeKind::Error: return Fail(ctx, node.message, node.column);
+        case NodeKind::Operator: r = g_rows[node.row].routine(ctx, node.ops, out); break;
+        default:
+            if (!node.hasConverter) {
+                r = OperandValue(node, out, ctx);
+            } else {
+                Value v(kScratch);
+                r = OperandValue(node, v, ctx);
+                if (r == 0) r = ApplyConverter(node.conv, v, out, node.dotColumn, ctx);
+            }
+            break;
+    }
+    return r ? r + node.offset : 0;
+}
+
+// ---------------------------------------------------------------------------
+// The numeric program.
+//
+// Most expressions in loops are arithmetic on numbers and variables. Once an
+// expression has been evaluated, the parts of it made only of numbers,
+// variables and operators are turned into a flat program that runs on
+// 32-bit numbers. Those parts cannot change anything (they read variables,
+// nothing else), so when the program meets anything unusual -- a variable
+// that holds a text or does not exist, a division by zero, an error the text
+// decides -- it gives up, and the expression is evaluated by its nodes from
+// the start, with the usual results and messages. An expression with any
+// other kind of operand (tokens, texts, converters, array elements) has no
+// program.
+
+constexpr int kMaxProgramDepth = 32;
+
+// The operator of each row when both operands are numbers (rows 0, 4 to 9 are
+// the logical ones, compiled with jumps).
+constexpr OpCode kRowOps[kRowCount] = {
+    OpCode::Bail,       OpCode::RoundTo,     OpCode::RoundUp,      OpCode::RoundDown,  OpCode::TruthXor,
+    OpCode::Bail,       OpCode::Bail,        OpCode::Not,          OpCode::Bail,       OpCode::Bail,
+    OpCode::Xor,        OpCode::Or,          OpCode::And,          OpCode::NotEqual,   OpCode::Equal,
+    OpCode::Greater,    OpCode::Less,        OpCode::GreaterEqual, OpCode::LessEqual,  OpCode::ShiftRight,
+    OpCode::ShiftLeft,  OpCode::RotateRight, OpCode::RotateLeft,   OpCode::Add,        OpCode::Subtract,
+    OpCode::Modulus,    OpCode::Divide,      OpCode::Multiply,     OpCode::Complement, OpCode::Not,
+    OpCode::RgbToYcbcr, OpCode::YcbcrToRgb,  OpCode::Power,
+};
+
+struct ProgramBuilder {
+    ExpressionTree& tree;
+    std::vector<Instruction>& code;
+    int depth = 0;
+    int maxDepth = 0;
+
+    void Emit(OpCode op, int effect, uint32_t value = 0, Node* node = nullptr) {
+        Instruction in{op};
+        in.value = value;
+        in.node = node;
+        code.push_back(in);
+        depth += effect;
+        if (depth > maxDepth) maxDepth = depth;
+    }
+    std::size_t Here() const { return code.size(); }
+    void Patch(std::size_t at) { code[at].value = static_cast<uint32_t>(code.size()); }
+
+    // Appends the code that leaves the node's number on the stack.
+    bool Compile(Node& node) {
+        if (node.kind == NodeKind::New) Prepare(node, tree);  // examining text changes nothing
+        switch (node.kind) {
+            case NodeKind::Error: Emit(OpCode::Bail, 1); return true;
+            case NodeKind::Number:
+                if (node.hasConverter) return false;
+                Emit(OpCode::Const, 1, node.number);
+                return true;
+            case NodeKind::Variable:
+                if (node.hasConverter) return false;
+                Emit(OpCode::Var, 1, 0, &node);
+                return true;
+            case NodeKind::Operator: break;
+            default: return false;
+        }
+        const Operands& ops = node.ops;
+        const std::size_t row = node.row;
+        const int needed = row == 0 ? 3 : (row == 7 || (row >= 28 && row <= 31)) ? 1 : 2;
+        if (ops.count != needed) return false;
+        switch (row) {
+            case 0: {  // a ? b : c
+                if (!Compile(*ops.node[0])) return false;
+                const std::size_t toElse = Here();
+                Emit(OpCode::JumpIfZero, -1);
+                if (!Compile(*ops.node[1])) return false;
+                const std::size_t toEnd = Here();
+                Emit(OpCode::Jump, -1);
+                Patch(toElse);
+                if (!Compile(*ops.node[2])) return false;
+                Patch(toEnd);
+                return true;
+            }
+            case 5: case 8:    // or: a true left gives 1 without the right
+            case 6: case 9: {  // and: a false left gives 0 without the right
+                const bool isOr = row == 5 || row == 8;
+                if (!Compile(*ops.node[0])) return false;
+                const std::size_t skip = Here();
+                Emit(isOr ? OpCode::JumpIfNotZero : OpCode::JumpIfZero, -1);
+                if (!Compile(*ops.node[1])) return false;
+                Emit(OpCode::Truth, 0);
+                const std::size_t toEnd = Here();
+                Emit(OpCode::Jump, -1);
+                Patch(skip);
+                Emit(OpCode::Const, 1, isOr ? 1 : 0);
+                Patch(toEnd);
+                return true;
+            }
+            default: break;
+        }
+        if (needed == 1) {
+            if (!Compile(*ops.node[0])) return false;
+            Emit(kRowOps[row], 0);
+            return true;
+        }
+        // A variable, or a number, as an operand rides with the operator.
+        // The pieces read nothing but numbers, so their order does not matter.
+        Instruction in{kRowOps[row]};
+        Node& left = *ops.node[0];
+        Node& right = *ops.node[1];
+        if (right.kind == NodeKind::New) Prepare(right, tree);
+        if (left.kind == NodeKind::New) Prepare(left, tree);
+        int pushed = 0;
+        if (Plain(right, NodeKind::Number)) {
+            in.right = Source::Const;
+            in.value = right.number;
+        } else if (Plain(right, NodeKind::Variable)) {
+            in.right = Source::Var;
+            in.rightNode = &right;
+        }
+        if (Plain(left, NodeKind::Variable)) {
+            in.left = Source::Var;
+            in.node = &left;
+        } else if (Plain(left, NodeKind::Number) && in.right != Source::Const) {
+            in.left = Source::Const;
+            in.value = left.number;
+        }
+        // What stays on the stack is pushed left first, so the right one is on top.
+        if (in.left == Source::Stack) {
+            if (!Compile(left)) return false;
+            ++pushed;
+        }
+        if (in.right == Source::Stack) {
+            if (!Compile(right)) return false;
+            ++pushed;
+        }
+        code.push_back(in);
+        depth += 1 - pushed;
+        if (depth > maxDepth) maxDepth = depth;
+        return true;
+    }
+
+    static bool Plain(const Node& node, NodeKind kind) { return node.kind == kind && !node.hasConverter; }
+};
+
+Step StepFor(const Instruction& in);
+
+bool CompileProgram(ExpressionTree& tree) {
+    ProgramBuilder builder{tree, tree.program};
+    if (!builder.Compile(*tree.root) || builder.maxDepth > kMaxProgramDepth) {
+        tree.program.clear();
+        tree.program.shrink_to_fit();
+        return false;
+    }
+    for (Instruction& in : tree.program) in.step = StepFor(in);
+    return true;
+}
+
+uint32_t Rotate(uint32_t x, uint32_t n, bool left) {
+    const uint32_t k = n % 32;
+    if (k == 0) return x;
+    return left ? (x << k) | (x >> (32 - k)) : (x >> k) | (x << (32 - k));
+}
+
+// The number of the variable `node` names, when its ref still holds and it
+// holds a number.
+inline bool ReadCell(const Node* node, const char* scope, std::uint64_t layout, uint32_t* number) {
+    const VariableRef& ref = node->ref;
+    if (ref.layout != layout || ref.scope != scope || !ref.cell || ref.cell->isText) return false;
+    *number = ref.cell->number;
+    return true;
+}
+
+// The program runs as threaded code: each instruction carries the function
+// made for its operator and for where its operands come from, so running one
+// is a call without any decision in between.
+struct Machine {
+    uint32_t stack[kMaxProgramDepth + 1];
+    int sp = 0;
+    const Instruction* base = nullptr;
+    const Instruction* pc = nullptr;
+    const char* scope = nullptr;
+    std::uint64_t layout = 0;
+};
+
+bool StepConst(const Instruction& in, Machine& m) {
+    m.stack[m.sp++] = in.value;
+    return true;
+}
+bool StepVar(const Instruction& in, Machine& m) { return ReadCell(in.node, m.scope, m.layout, &m.stack[m.sp++]); }
+bool StepBail(const Instruction&, Machine&) { return false; }
+bool StepJump(const Instruction& in, Machine& m) {
+    m.pc = m.base + in.value;
+    return true;
+}
+bool StepJumpIfZero(const Instruction& in, Machine& m) {
+    if (m.stack[--m.sp] == 0) m.pc = m.base + in.value;
+    return true;
+}
+bool StepJumpIfNotZero(const Instruction& in, Machine& m) {
+    if (m.stack[--m.sp] != 0) m.pc = m.base + in.value;
+    return true;
+}
+
+uint32_t Truth(uint32_t a) { return a != 0; }
+uint32_t LogicalNot(uint32_t a) { return a == 0; }
+uint32_t Complement(uint32_t a) { return ~a; }
+
+template <uint32_t (*F)(uint32_t)>
+bool StepUnary(const Instruction&, Machine& m) {
+    m.stack[m.sp - 1] = F(m.stack[m.sp - 1]);
+    return true;
+}
+
+// a = a op b; false where the nodes would give an error (a divisor of 0).
+template <OpCode Op>
+inline bool Apply(uint32_t& a, uint32_t b) {
+    if constexpr (Op == OpCode::TruthXor) a = (a != 0) != (b != 0);
+    else if constexpr (Op == OpCode::Xor) a ^= b;
+    else if constexpr (Op == OpCode::Or) a |= b;
+    else if constexpr (Op == OpCode::And) a &= b;
+    else if constexpr (Op == OpCode::NotEqual) a = a != b;
+    else if constexpr (Op == OpCode::Equal) a = a == b;
+    else if constexpr (Op == OpCode::Greater) a = a > b;
+    else if constexpr (Op == OpCode::Less) a = a < b;
+    else if constexpr (Op == OpCode::GreaterEqual) a = a >= b;
+    else if constexpr (Op == OpCode::LessEqual) a = a <= b;
+    else if constexpr (Op == OpCode::ShiftRight) a = b >= 32 ? 0 : a >> b;
+    else if constexpr (Op == OpCode::ShiftLeft) a = b >= 32 ? 0 : a << b;
+    else if constexpr (Op == OpCode::RotateRight) a = Rotate(a, b, false);
+    else if constexpr (Op == OpCode::RotateLeft) a = Rotate(a, b, true);
+    else if constexpr (Op == OpCode::Add) a += b;
+    else if constexpr (Op == OpCode::Subtract) a -= b;
+    else if constexpr (Op == OpCode::Multiply) a *= b;
+    else if constexpr (Op == OpCode::Power) a = Power(a, b);
+    else {
+        if (b == 0) return false;  // the nodes give the message
+        if constexpr (Op == OpCode::Modulus) {
+            a %= b;
+        } else if constexpr (Op == OpCode::Divide) {
+            a /= b;
+        } else {
+            uint32_t q = a / b;
+            const uint32_t rem = a % b;
+            if (Op == OpCode::RoundTo && rem > (b >> 1)) ++q;
+            if (Op == OpCode::RoundUp && rem != 0) ++q;
+            a = q * b;
+        }
+    }
+    return true;
+}
+
+// The right operand first, then the left one (on the stack's top, or pushed).
+template <OpCode Op, Source L, Source R>
+bool StepBinary(const Instruction& in, Machine& m) {
+    uint32_t b = 0;
+    if constexpr (R == Source::Stack) {
+        b = m.stack[--m.sp];
+    } else if constexpr (R == Source::Const) {
+        b = in.value;
+    } else if (!ReadCell(in.rightNode, m.scope, m.layout, &b)) {
+        return false;
+    }
+    if constexpr (L == Source::Const) {
+        m.stack[m.sp++] = in.value;
+    } else if constexpr (L == Source::Var) {
+        if (!ReadCell(in.node, m.scope, m.layout, &m.stack[m.sp])) return false;
+        ++m.sp;
+    }
+    return Apply<Op>(m.stack[m.sp - 1], b);
+}
+
+template <OpCode Op, Source L>
+Step BinaryStep(Source right) {
+    switch (right) {
+        case Source::Stack: return StepBinary<Op, L, Source::Stack>;
+        case Source::Const: return StepBinary<Op, L, Source::Const>;
+        case Source::Var: return StepBinary<Op, L, Source::Var>;
+    }
+    return StepBail;
+}
+
+template <OpCode Op>
+Step BinaryStep(Source left, Source right) {
+    switch (left) {
+        case Source::Stack: return BinaryStep<Op, Source::Stack>(right);
+        case Source::Const: return BinaryStep<Op, Source::Const>(right);
+        case Source::Var: return BinaryStep<Op, Source::Var>(right);
+    }
+    return StepBail;
+}
+
+Step StepFor(const Instruction& in) {
+    const Source l = in.left, r = in.right;
+    switch (in.code) {
+        case OpCode::Const: return StepConst;
+        case OpCode::Var: return StepVar;
+        case OpCode::Bail: return StepBail;
+        case OpCode::Jump: return StepJump;
+        case OpCode::JumpIfZero: return StepJumpIfZero;
+        case OpCode::JumpIfNotZero: return StepJumpIfNotZero;
+        case OpCode::Truth: return StepUnary<Truth>;
+        case OpCode::Not: return StepUnary<LogicalNot>;
+        case OpCode::Complement: return StepUnary<Complement>;
+        case OpCode::RgbToYcbcr: return StepUnary<RgbToYcbcr>;
+        case OpCode::YcbcrToRgb: return StepUnary<YcbcrToRgb>;
+        case OpCode::Xor: return BinaryStep<OpCode::Xor>(l, r);
+        case OpCode::Or: return BinaryStep<OpCode::Or>(l, r);
+        case OpCode::And: return BinaryStep<OpCode::And>(l, r);
+        case OpCode::NotEqual: return BinaryStep<OpCode::NotEqual>(l, r);
+        case OpCode::Equal: return BinaryStep<OpCode::Equal>(l, r);
+        case OpCode::Greater: return BinaryStep<OpCode::Greater>(l, r);
+        case OpCode::Less: return BinaryStep<OpCode::Less>(l, r);
+        case OpCode::GreaterEqual: return BinaryStep<OpCode::GreaterEqual>(l, r);
+        case OpCode::LessEqual: return BinaryStep<OpCode::LessEqual>(l, r);
+        case OpCode::ShiftRight: return BinaryStep<OpCode::ShiftRight>(l, r);
+        case OpCode::ShiftLeft: return BinaryStep<OpCode::ShiftLeft>(l, r);
+        case OpCode::RotateRight: return BinaryStep<OpCode::RotateRight>(l, r);
+        case OpCode::RotateLeft: return BinaryStep<OpCode::RotateLeft>(l, r);
+        case OpCode::Add: return BinaryStep<OpCode::Add>(l, r);
+        case OpCode::Subtract: return BinaryStep<OpCode::Subtract>(l, r);
+        case OpCode::Modulus: return BinaryStep<OpCode::Modulus>(l, r);
+        case OpCode::Divide: return BinaryStep<OpCode::Divide>(l, r);
+        case OpCode::Multiply: return BinaryStep<OpCode::Multiply>(l, r);
+        case OpCode::Power: return BinaryStep<OpCode::Power>(l, r);
+        case OpCode::RoundTo: return BinaryStep<OpCode::RoundTo>(l, r);
+        case OpCode::RoundUp: return BinaryStep<OpCode::RoundUp>(l, r);
+        case OpCode::RoundDown: return BinaryStep<OpCode::RoundDown>(l, r);
+        case OpCode::TruthXor: return BinaryStep<OpCode::TruthXor>(l, r);
+    }
+    return StepBail;
+}
+
+// Runs the program; false when it gave up (nothing has changed then). The
+// caller made sure that `scope` is the running level's, for which refs hold.
+inline bool RunProgram(const std::vector<Instruction>& code, const char* scope, uint32_t* result) {
+    Machine m;
+    m.base = code.data();
+    m.pc = m.base;
+    m.scope = scope;
+    m.layout = VariableLayout();
+    const Instruction* const end = m.base + code.size();
+    while (m.pc != end) {
+        const Instruction& in = *m.pc++;
+        if (!in.step(in, m)) return false;
+    }
+    *result = m.stack[0];
+    return true;
+}
+
+// Evaluates the tree: by its program when it has one and it runs through,
+// else by its nodes. The program is made after the first evaluation by the
+// nodes, which has found the variables it reads.
+int EvaluateByNodes(ExpressionTree& tree, Value& result, const char* scope, const char** message) {
+    const int r = Run(*tree.root, result, Ctx{scope, message, &tree});
+    if (tree.state == ProgramState::Untried) tree.state = CompileProgram(tree) ? ProgramState::Ready : ProgramState::None;
+    return r;
+}
+
+inline int EvaluateTree(ExpressionTree& tree, Value& result, const char* scope, const char** message) {
+    if (tree.state == ProgramState::Ready && scope == CurrentScope()) {
+        uint32_t number = 0;
+        if (RunProgram(tree.program, scope, &number)) {
+            result.SetNumber(number);
+            return 0;
+        }
+    }
+    return EvaluateByNodes(tree, result, scope, message);
+}
+
+std::shared_ptr<ExpressionTree> NewTree(std::string_view text) {
+    auto tree = std::make_shared<ExpressionTree>();
+    tree->text.assign(text);
+    tree->root = tree->Add(tree->text);
+    return tree;
+}
+
+// Expressions evaluated by their text (command arguments, conditions, token
+// indexes) are prepared once and kept here. Bounded: when full it starts
+// afresh (trees still being evaluated live on through their owners).
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+constexpr std::size_t kCachedExpressions = 4096;
+constexpr std::size_t kCachedTextLength = 1024;
+
+std::shared_ptr<ExpressionTree> TreeFor(std::string_view text) {
+    static std::unordered_map<std::string, std::shared_ptr<ExpressionTree>, TextHash, std::equal_to<>> cache;
+    if (auto it = cache.find(text); it != cache.end()) return it->second;
+    auto tree = NewTree(text);
+    if (text.size() <= kCachedTextLength) {
+        if (cache.size() >= kCachedExpressions) cache.clear();
+        cache.emplace(std::string(text), tree);
+    }
+    return tree;
 }
 
 bool NumberFallback(const char* text, std::size_t length, uint32_t* number) {
@@ -797,9 +1376,22 @@ int WriteTokenValue(const char* text, std::size_t length, const Value& value, bo
 
 void InstallNumberExpressionFallback() { SetNumberExpressionFallback(NumberFallback); }
 
+PreparedExpression PrepareExpression(std::string_view text) {
+    (void)g_rowsCompiled;
+    PreparedExpression prepared;
+    prepared.tree = NewTree(text);
+    return prepared;
+}
+
+int Evaluate(PreparedExpression& expression, Value& result, const char* scope, const char** message) {
+    if (!expression.tree) expression = PrepareExpression("");
+    return EvaluateTree(*expression.tree, result, scope, message);
+}
+
 int Evaluate(std::string_view text, Value& result, const char* scope, const char** message) {
     (void)g_rowsCompiled;
-    return Eval(text, result, Ctx{scope, message});
+    const std::shared_ptr<ExpressionTree> tree = TreeFor(text);
+    return EvaluateTree(*tree, result, scope, message);
 }
 
 int Evaluate(const char* text, std::size_t length, Value& result, const char* scope, const char** message) {
@@ -808,7 +1400,7 @@ int Evaluate(const char* text, std::size_t length, Value& result, const char* sc
 }
 
 int ArrayElementName(std::string_view token, std::string& name, const char* scope, const char** message) {
-    const Ctx ctx{scope, message};
+    const Ctx ctx{scope, message, nullptr};
     const std::size_t open = token.find('[');
     if (open == npos) {
         name.assign(token);
@@ -836,7 +1428,7 @@ int ArrayElementName(std::string_view token, std::string& name, const char* scop
     if (open + 11 > kMaxText) return Fail(ctx, kArrayNameTooLong, 1);
     Value index;
     const char* ignored = nullptr;
-    if (Eval(token.substr(open + 1, close - open - 1), index, Ctx{scope, &ignored}) != 0)
+    if (Evaluate(token.substr(open + 1, close - open - 1), index, scope, &ignored) != 0)
         return Fail(ctx, kUnknownToken, static_cast<int>(open) + 2);
     if (index.isText) return Fail(ctx, kIndexIsString, static_cast<int>(open) + 2);
     char suffix[16];

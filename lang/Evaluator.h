@@ -13,6 +13,7 @@
 // given text, with a static message stored through `message`. Nothing prints.
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -40,9 +41,23 @@ int WriteTokenValue(const char* text, std::size_t length, const Value& value, bo
 // (lang/Helper.h), evaluating in the running script's scope.
 void InstallNumberExpressionFallback();
 
-// Evaluates `text` in the variable scope `scope` (null at the prompt).
+// Evaluates `text` in the variable scope `scope` (null at the prompt). The
+// text is prepared once (see PreparedExpression) and kept for the next
+// evaluation of the same text.
 int Evaluate(const char* text, std::size_t length, Value& result, const char* scope, const char** message);
 int Evaluate(std::string_view text, Value& result, const char* scope, const char** message);
+
+// An expression examined once and evaluated many times, with the results,
+// messages and columns of Evaluate on its text. Its pieces are examined when
+// first evaluated; variables are found once and reached directly while the
+// variable table has not changed in a way that could move or hide them.
+// Copies share the prepared pieces.
+struct ExpressionTree;
+struct PreparedExpression {
+    std::shared_ptr<ExpressionTree> tree;  // null: not prepared (evaluates the empty text)
+};
+PreparedExpression PrepareExpression(std::string_view text);
+int Evaluate(PreparedExpression& expression, Value& result, const char* scope, const char** message);
 
 // "$name[expression]" -> "$name[XXXXXXXXh]" with the index evaluated in
 // `scope`; a name without "[" is returned unchanged. Anything after the

@@ -13,7 +13,7 @@ NumberExpressionFallback g_numberFallback = nullptr;
 constexpr int kMaxFormatWidth = 1024;
 
 // ASCII case folding, independent of the locale.
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using platform::LowerAscii;
 
 std::string_view Bounded(const char* text, std::size_t length) {
     if (!text) return {};
@@ -32,11 +32,10 @@ int RadixOfLetter(char c) {
     }
 }
 
+// The digit's value, or 99 for a character that is no digit of any radix.
 int DigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 99;
+    const int digit = platform::HexDigitValue(c);
+    return digit < 0 ? 99 : digit;
 }
 
 bool IsNumberView(std::string_view text, int radix) {
@@ -180,18 +179,11 @@ int CompareNoCase(const char* a, const char* b, std::size_t n) {
     if (!a || !b) return a == b ? 0 : 1;
     for (std::size_t i = 0; i < n; ++i) {
         if (a[i] == '\0' || b[i] == '\0') return a[i] == b[i] ? -1 : (a[i] == '\0' ? -1 : 1);
-        const char x = Lower(a[i]);
-        const char y = Lower(b[i]);
+        const char x = LowerAscii(a[i]);
+        const char y = LowerAscii(b[i]);
         if (x != y) return x < y ? -1 : 1;
     }
     return 0;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
 }
 
 std::size_t FindNoCase(std::string_view text, std::string_view part) {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "lang/StringPool.h"
+#include "platform/Text.h"
 
 // True when `text` (at most `length` characters, or up to a NUL) is a valid
 // literal of `radix` (2, 8, 10 or 16).
@@ -64,7 +65,7 @@ char* AppendNumber(char* buffer, std::size_t size, uint32_t number, int radix, i
 // either text ends before `n` characters were compared, they differ.
 int CompareNoCase(const char* a, const char* b, std::size_t n);
 // Whole texts, without regard to case: true when equal.
-bool EqualNoCase(std::string_view a, std::string_view b);
+using platform::EqualNoCase;
 // First position of `part` in `text` without regard to case, or npos.
 std::size_t FindNoCase(std::string_view text, std::string_view part);
 

@@ -10,7 +10,8 @@
 
 struct ScriptLevel {
     std::vector<std::string> args;  // args[0]: the script name as typed; size() is ARGN
-    std::string scope;              // scope name of the level's variables: args[0] + depth
+    std::string scope;              // scope name of the level's variables: args[0] + depth;
+                                    // set before the level is made current, unchanged while it is
     int verboseMask = 15;           // message classes shown while this level runs
     Value retval;                   // the level's return value, the number 0 at start
 
@@ -20,7 +21,8 @@ struct ScriptLevel {
 
 // The running level, or null at the prompt.
 ScriptLevel* CurrentScriptLevel();
-// Made current by the script runner (null: back at the prompt).
+// Made current by the script runner (null: back at the prompt). Every call
+// tells the variable table that the scope may have changed (VariableLayout).
 void SetCurrentScriptLevel(ScriptLevel* level);
 // Scope name of the running level, or null at the prompt (variables are global there).
 const char* CurrentScope();

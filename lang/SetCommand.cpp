@@ -152,11 +152,55 @@ bool SetToken(int argc, ArgVector& argv) {
     return true;
 }
 
+// Whether a line of class SET would reach the console or the log file; when
+// it would not, LogPrint would only return true, and the echo of a prepared
+// SET is not even handed to it.
+bool EchoReachesAnyone() {
+    if (Output().logFile || SingleSteppingScript()) return true;
+    return (EffectiveConsoleMask() & MSG_SET) != 0;
+}
+
+// SET $name expression, with the expression prepared and the variable found once.
+struct PreparedSetVariable final : PreparedCommand {
+    std::string name;
+    PreparedExpression value;
+    int nameColumn;
+    int valueColumn;
+    VariableRef ref;
+
+    PreparedSetVariable(const ArgVector& argv)
+        : name(argv[1]),
+          value(PrepareExpression(std::string_view(argv[2], strnlen(argv[2], kArgWordSize)))),
+          nameColumn(WordColumn(argv, 1)),
+          valueColumn(WordColumn(argv, 2)) {}
+    bool Run(Value&) override {
+        const char* scope = CurrentScope();
+        Value v(kScratch);
+        const char* message = nullptr;
+        if (int error = Evaluate(value, v, scope, &message))
+            return LogErrorAt(valueColumn + error - 1, "ERROR: %s\n", message);
+        if (VariableCell* cell = v.isText ? nullptr : HeldVariable(ref, scope)) {
+            cell->isText = false;
+            cell->number = v.number;
+        } else if (!SetVariable(name, v, scope, ref)) {
+            return LogErrorAt(nameColumn,
+                              "ERROR: Failed to create user variable; exceeded maximum number of variables.\n");
+        }
+        if (!EchoReachesAnyone()) return true;
+        return PrintVariable(name.c_str(), v);
+    }
+};
+
 }  // namespace
+
+std::unique_ptr<PreparedCommand> PrepareSet(int argc, const ArgVector& argv) {
+    if (argc != 3 || argv[1][0] != '$' || std::strchr(argv[1], '[')) return nullptr;
+    return std::make_unique<PreparedSetVariable>(argv);
+}
 
 void SetWordColumnSource(WordColumnSource source) { g_wordColumns = source; }
 
-bool CmdSet(int argc, ArgVector& argv, Value&) {
+bool CmdSet(int argc, ArgVector& argv, Value& result) {
     if (argv[1][0] == '?') {
         const char* w = argv[0];
         return LogPrint(MSG_OUT, "\n") && LogPrint(MSG_OUT, " %s token    [expression]\n", w) &&
@@ -174,6 +218,8 @@ bool CmdSet(int argc, ArgVector& argv, Value&) {
     }
     if (argc > 3) return LogPrint(MSG_ERR, "ERROR: Too many arguments.\n");
     if (argc == 1) return ListVariables();
+    // SET $name expression runs as the dispatcher runs it when it keeps the line prepared.
+    if (const std::unique_ptr<PreparedCommand> prepared = PrepareSet(argc, argv)) return prepared->Run(result);
     if (argv[1][0] == '$') return SetUserVariable(argc, argv);
     return SetToken(argc, argv);
 }

@@ -15,13 +15,18 @@
 // call of these operations. kPromptStopped means the output was abandoned
 // with ESC at a page pause: nothing more is to be printed.
 #pragma once
+#include <memory>
+
 #include "lang/ArgVector.h"
+#include "lang/PreparedCommand.h"
 
 inline constexpr int kPromptStopped = -1;
 // Width of information pages shown by SET and its prompts.
 inline constexpr int kInfoPageColumns = 80;
 
 bool CmdSet(int argc, ArgVector& argv, Value& result);
+// SET $name expression, prepared once (lang/PreparedCommand.h); null for the other forms.
+std::unique_ptr<PreparedCommand> PrepareSet(int argc, const ArgVector& argv);
 
 // Where word `n` of the statement stands on the echoed line, for the carets of
 // SET's errors. The shell installs its own, which knows the blanks typed and

@@ -30,6 +30,7 @@ constexpr const char* kArgReadOnly = "ARG[] is read-only and cannot be set.";
 constexpr const char* kFexistReadOnly = "fexist[] is read-only and cannot be set.";
 constexpr const char* kWriteOnlyFeature = "Cannot show value as this feature is write-only.";
 constexpr const char* kInvalidSyntax = "Invalid syntax.";
+constexpr const char* kBitOutsideRegister = "Bit number is outside the register.";
 constexpr const char* kValueIsString = "Value cannot be a string.";
 constexpr const char* kMustBeString = "Value must be a string.";
 constexpr const char* kStringValue = "Cannot use string value.";
@@ -132,6 +133,7 @@ struct RegAccess {
     bool bits = false;     // bit form
     int high = 0, low = 0; // bit numbers n and m (low == high for one bit)
     uint32_t mask = 0;
+    std::size_t bitAt = 0; // offset of the bit number n in the contents
 };
 
 bool AllDigits(std::string_view s, bool hex) {
@@ -163,12 +165,15 @@ bool ParseBitForm(std::string_view s, RegAccess& r) {
         if (!AllDigits(mText, false) || mText.size() > 2) return false;
         m = static_cast<int>(TextToNumber(mText, 10));
     }
-    if (n > 31 || m > 31 || n < m) return false;
+    // Two-digit bit numbers beyond the register still make a bit form (so
+    // "20h-b32" is never read as a subtraction); ParseReg refuses them.
+    if (n < m) return false;
     r.index = TextToNumber(index, 16);
     r.bits = true;
     r.high = n;
     r.low = m;
-    r.mask = WidthMask(n - m + 1) << m;
+    r.mask = n > 31 ? 0 : WidthMask(n - m + 1) << m;
+    r.bitAt = rest;
     return true;
 }
 
@@ -183,23 +188,16 @@ int ParseReg(const Token& t, RegAccess& r, const char** message) {
     }
     r.width = t.width ? t.width : Chip().GetValueWidth(r.index, false) * 4;
     if (r.width != 8 && r.width != 16 && r.width != 32) r.width = 16;
+    if (r.bits && r.high >= r.width)
+        return Fail(message, kBitOutsideRegister, ContentsColumn(t) + static_cast<int>(r.bitAt));
     return 0;
 }
 
-uint32_t ReadReg(uint32_t index, int width) {
-    switch (width) {
-        case 8: return seReadReg8(index);
-        case 32: return seReadReg32(index);
-        default: return seReadReg16(index);
-    }
-}
+// The register token's width is 8, 16 or 32 (see the parser above).
+uint32_t ReadReg(uint32_t index, int width) { return seReadRegWidth(index, static_cast<uint32_t>(width)); }
 
 void WriteReg(uint32_t index, int width, uint32_t value) {
-    switch (width) {
-        case 8: seWriteReg8(index, value); break;
-        case 32: seWriteReg32(index, value); break;
-        default: seWriteReg16(index, value); break;
-    }
+    seWriteRegWidth(index, static_cast<uint32_t>(width), value);
 }
 
 void EchoRegName(const RegAccess& r) {
@@ -264,7 +262,7 @@ int ReadDisp(const Token& t, Value& value, bool show, const char** message) {
     if (int e = EvaluateContents(t, address, message)) return e;
     if (!seIsAcquired()) return Fail(message, kNotAcquired, 1);
     const int w = UnitWidth(t);
-    const uint32_t v = w == 8 ? seReadMemory8(address) : w == 16 ? seReadMemory16(address) : seReadMemory32(address);
+    const uint32_t v = seReadMemoryWidth(address, w == 8 || w == 16 ? static_cast<uint32_t>(w) : 32u);
     value.SetNumber(v);
     if (show) LogPrint(MSG_SET, "DISP[%08lXh] = %0*Xh (%lut)\n", static_cast<unsigned long>(address), w / 4, v,
                        static_cast<unsigned long>(v));

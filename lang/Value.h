@@ -7,10 +7,18 @@
 
 inline constexpr std::size_t kValueTextSize = 256;  // 255 characters and a terminator
 
+// Asks for a Value whose text is only terminated, not cleared: for the
+// temporaries of the evaluator and the dispatcher, made millions of times.
+struct ValueScratch {};
+inline constexpr ValueScratch kScratch{};
+
 struct Value {
     bool isText = false;
     uint32_t number = 0;
-    char text[kValueTextSize] = {};
+    char text[kValueTextSize];
+
+    Value() : text{} {}
+    explicit Value(ValueScratch) { text[0] = '\0'; }
 
     // A number is true when not 0, a text when not empty.
     bool IsTrue() const { return isText ? text[0] != '\0' : number != 0; }

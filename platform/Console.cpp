@@ -31,9 +31,11 @@ bool g_outputIsTerminal = false;
 struct termios g_saved;
 volatile sig_atomic_t g_haveSaved = 0;
 volatile sig_atomic_t g_raw = 0;        // raw mode is on now
+volatile sig_atomic_t g_everRaw = 0;    // raw mode was entered at least once
 volatile sig_atomic_t g_suspended = 0;  // ConsoleSuspend left raw mode
 volatile sig_atomic_t g_cursorHidden = 0;
 volatile sig_atomic_t g_inverse = 0;
+volatile sig_atomic_t g_resumed = 0;    // continued after a stop; not yet told
 
 // Input.
 std::deque<unsigned char> g_input;  // bytes read and not yet used
@@ -42,6 +44,10 @@ int g_pendingScan = -1;             // second half of an extended key
 
 // Output tracking (column of the cursor, escape sequence in progress).
 int g_column = 0;
+// What was written on the cursor's row. Plain storage: output may come
+// from constructors of other files before this one's have run.
+char g_rowText[1024];
+std::size_t g_rowLength = 0;
 enum class OutState { Text, Escape, Csi } g_outState = OutState::Text;
 std::string g_csiParams;
 
@@ -75,25 +81,24 @@ void EnterRaw() {
     raw.c_lflag |= ISIG;  // Ctrl-C still ends VORN
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    g_everRaw = 1;  // before the change: a signal may land while it is made
     if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0) g_raw = 1;
 }
 
-// Async-signal-safe: termios, write and flags only.
+// Async-signal-safe: termios, write and flags only. Once raw mode was
+// entered the terminal is put back unconditionally: the inverse-video and
+// cursor flags are updated before their bytes are written, so a signal
+// between the two would find them ahead of what the terminal shows.
 void RestoreTerminal() {
-    if (g_inverse) {
-        static const char kNormal[] = "\x1b[27m";
+    if (!g_everRaw) return;
+    if (g_outputIsTerminal) {
+        static const char kNormal[] = "\x1b[27m\x1b[?25h";
         WriteAll(kNormal, sizeof kNormal - 1);
-        g_inverse = 0;
     }
-    if (g_cursorHidden) {
-        static const char kShow[] = "\x1b[?25h";
-        WriteAll(kShow, sizeof kShow - 1);
-        g_cursorHidden = 0;
-    }
-    if (g_raw) {
-        ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved);
-        g_raw = 0;
-    }
+    g_inverse = 0;
+    g_cursorHidden = 0;
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved);
+    g_raw = 0;
 }
 
 void OnFatalSignal(int sig, siginfo_t* info, void*) {
@@ -124,6 +129,7 @@ void OnStop(int) {
     ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);  // stops here until continued
     ::sigaction(SIGTSTP, &mine, nullptr);
     if (wasRaw) EnterRaw();
+    g_resumed = 1;
     errno = saved;
 }
 
@@ -156,14 +162,20 @@ void AtExitRestore() { RestoreTerminal(); }
 // time, so that a child process started by VORN finds the rest of the input.
 bool Fill(int timeoutMs) {
     while (!g_ended) {
+        // A continue that lands just before poll() starts would not wake it,
+        // so an endless wait looks at the flag every 200 ms as well.
+        if (g_resumed && timeoutMs < 0) return false;  // the reader may redraw
         struct pollfd pfd = {STDIN_FILENO, POLLIN, 0};
-        int r = ::poll(&pfd, 1, timeoutMs);
+        int r = ::poll(&pfd, 1, timeoutMs < 0 ? 200 : timeoutMs);
         if (r < 0) {
             if (errno == EINTR) continue;
             g_ended = true;
             break;
         }
-        if (r == 0) return false;
+        if (r == 0) {
+            if (timeoutMs < 0) continue;
+            return false;
+        }
         unsigned char buffer[256];
         std::size_t want = g_inputIsTerminal ? sizeof buffer : 1;
         ssize_t n = ::read(STDIN_FILENO, buffer, want);
@@ -261,6 +273,7 @@ void TrackOutput(std::string_view text) {
             g_outState = OutState::Escape;
         } else if (c == '\r' || c == '\n') {
             g_column = 0;
+            g_rowLength = 0;
         } else if (c == '\b') {
             // From the pending wrap the cursor steps back from the last column.
             if (g_column >= width)
@@ -273,6 +286,7 @@ void TrackOutput(std::string_view text) {
             // Printable, or the first byte of a UTF-8 character.
             if (g_column >= width) g_column = 0;  // the pending wrap happens now
             ++g_column;
+            if (g_rowLength < sizeof g_rowText) g_rowText[g_rowLength++] = ch;
         }
     }
 }
@@ -321,15 +335,22 @@ bool ConsoleOutputIsTerminal() {
     return g_outputIsTerminal;
 }
 
-int ConsoleReadKey() {
+namespace {
+int ReadKey(bool tellResume) {
     ConsoleInit();
     if (g_pendingScan >= 0) {
         int scan = g_pendingScan;
         g_pendingScan = -1;
         return scan;
     }
+    g_resumed = 0;  // only a stop during this wait counts
     for (;;) {
         int byte = NextByte(-1);
+        if (byte == kTimeout) {  // interrupted by a stop and continue
+            g_resumed = 0;
+            if (tellResume) return kKeyResumed;
+            continue;
+        }
         if (byte < 0) return kKeyEnd;
         if (!g_inputIsTerminal) return byte;  // bytes are keys
         if (byte == 27) {
@@ -341,6 +362,12 @@ int ConsoleReadKey() {
         return SwapBackspace(byte);
     }
 }
+}  // namespace
+
+int ConsoleReadKey() { return ReadKey(false); }
+int ConsoleReadKeyOrResume() { return ReadKey(true); }
+bool ConsoleScanPending() { return g_pendingScan >= 0; }
+std::string ConsoleRowText() { return std::string(g_rowText, g_rowLength); }
 
 bool ConsoleInputEnded() {
     ConsoleInit();

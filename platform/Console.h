@@ -5,12 +5,16 @@
 // terminal, its bytes are the keys.
 #pragma once
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace platform {
 
 // Key read result meaning "input has ended" (pipe or file exhausted, terminal hung up).
 inline constexpr int kKeyEnd = -1;
+// ConsoleReadKeyOrResume's answer when VORN was stopped (Ctrl-Z) and continued
+// while it waited: the terminal may show something else now.
+inline constexpr int kKeyResumed = -3;
 
 // Prepares the console; raw mode when standard input is a terminal. Safe to call twice.
 void ConsoleInit();
@@ -27,8 +31,16 @@ bool ConsoleOutputIsTerminal();
 // One key code, blocking: a character code 1..255 (never 0 or 224 alone), or for
 // an extended key first the prefix 0 or 224 and on the next call its scan code.
 // Terminal escape sequences are decoded into these codes. Returns kKeyEnd when
-// input has ended; never blocks again after that.
+// input has ended; never blocks again after that. From a pipe or a file every
+// byte is a character: 0 and 224 are never prefixes there (see
+// ConsoleScanPending).
 int ConsoleReadKey();
+// ConsoleReadKey, but a stop and continue during the wait ends it with
+// kKeyResumed, so that the caller can draw its line again.
+int ConsoleReadKeyOrResume();
+// True when the next ConsoleReadKey gives the scan code of an extended key
+// whose prefix (0 or 224) it has just returned.
+bool ConsoleScanPending();
 // True when a key (or the second half of an extended key) is waiting. After the
 // end of input it reports true, so that a waiting reader gets kKeyEnd at once.
 bool ConsoleKeyWaiting();
@@ -45,6 +57,9 @@ int ConsoleColumns();
 // 0 after a line end; ConsoleColumns() when the last character filled the
 // row and the terminal has not wrapped yet.
 int ConsoleCursorColumn();
+// The characters written on the cursor's row so far (escape sequences left
+// out): the prompt a line editor starts after.
+std::string ConsoleRowText();
 
 // Block cursor: show the cell under the cursor in inverse video / restore it.
 // `cell` is the character currently under the cursor (' ' at the line end).

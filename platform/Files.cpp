@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,15 +32,31 @@ bool CanReadFile(const std::string& path) {
     return ::access(path.c_str(), R_OK) == 0;
 }
 
+bool IsRegularFile(const std::string& path) { return !path.empty() && IsRegular(path); }
+
 FILE* OpenFile(const std::string& path, const char* mode) {
-    if (path.empty() || !mode) return nullptr;
-    FILE* f = std::fopen(path.c_str(), mode);
-    if (!f) return nullptr;
+    if (path.empty() || !mode || !*mode) return nullptr;
+    const bool update = std::strchr(mode, '+') != nullptr;
+    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    bool truncate = false;
+    switch (mode[0]) {
+        case 'r': flags |= update ? O_RDWR : O_RDONLY; break;
+        case 'w': flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT; truncate = true; break;
+        case 'a': flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+        default: return nullptr;
+    }
+    // O_NONBLOCK keeps the open of a FIFO from waiting for its other end; the
+    // file is checked before anything is truncated.
+    const int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0) return nullptr;
     struct stat st {};
-    if (::fstat(::fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(f);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (truncate && ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
         return nullptr;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = ::fdopen(fd, mode);
+    if (!f) ::close(fd);
     return f;
 }
 

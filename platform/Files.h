@@ -20,8 +20,13 @@ bool CanReadFile(const std::string& path);
 bool ReadFilePrefix(const std::string& path, std::size_t maxBytes, std::string& text);
 // Size in bytes of the regular file `path`; false when it does not exist.
 bool GetFileSize(const std::string& path, uint64_t* size);
-// Opens a file in an fopen mode ("rb", "wb", "ab", ...); null on failure.
-// Reading never opens a directory.
+// True when `path` names a regular file (not a directory, FIFO, socket or
+// device). Never blocks.
+bool IsRegularFile(const std::string& path);
+// Opens a file in an fopen mode ("rb", "wb", "ab", "r+b", ...); null on
+// failure. Only regular files are opened (a mode that writes creates a
+// missing one): a FIFO, device, socket or directory is refused without
+// waiting for the other end of a FIFO and without truncating anything.
 FILE* OpenFile(const std::string& path, const char* mode);
 
 // Names (without directory) of the regular files in `directory` ("" is the

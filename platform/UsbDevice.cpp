@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/Text.h"
+
 namespace platform {
 
 bool ParseUsbId(const std::string& text, UsbId* id) {
@@ -16,11 +18,8 @@ bool ParseUsbId(const std::string& text, UsbId* id) {
         if (s.empty() || s.size() > 4) return false;
         unsigned v = 0;
         for (char c : s) {
-            int d;
-            if (c >= '0' && c <= '9') d = c - '0';
-            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-            else return false;
+            const int d = HexDigitValue(c);
+            if (d < 0) return false;
             v = v * 16 + static_cast<unsigned>(d);
         }
         *out = static_cast<uint16_t>(v);
@@ -77,6 +76,7 @@ bool UsbDevice::Open(UsbId id, int index, std::string* why) {
     Close();
     id_ = id;
     index_ = index;
+    accessDenied_ = false;
     auto fail = [&](const std::string& text) {
         if (why) *why = text;
         Close();
@@ -121,11 +121,13 @@ bool UsbDevice::Open(UsbId id, int index, std::string* why) {
     std::snprintf(idText, sizeof idText, "%04x:%04x", id.vendor, id.product);
     if (rc != 0) {
         if (!found) return fail(std::string("no USB device ") + idText + " number " + std::to_string(index));
+        accessDenied_ = rc == LIBUSB_ERROR_ACCESS;
         return fail(std::string("USB device ") + idText + " could not be opened: " + libusb_error_name(rc));
     }
     if (!outEndpoint_ || !inEndpoint_) return fail(std::string("USB device ") + idText + " has no bulk endpoints");
     libusb_set_auto_detach_kernel_driver(handle_, 1);
     rc = libusb_claim_interface(handle_, 0);
+    accessDenied_ = rc == LIBUSB_ERROR_ACCESS;
     if (rc != 0) return fail(std::string("USB device ") + idText + " is busy: " + libusb_error_name(rc));
     claimed_ = true;
     return true;

@@ -40,6 +40,9 @@ public:
     // `id`, claims interface 0 and finds its bulk endpoints. On failure `why`
     // says what was missing.
     bool Open(UsbId id, int index, std::string* why);
+    // True when the last Open found the device but was not permitted to open
+    // or claim it.
+    bool AccessDenied() const { return accessDenied_; }
     void Close();
     bool IsOpen() const { return handle_ != nullptr; }
 
@@ -58,6 +61,7 @@ private:
     unsigned char outEndpoint_ = 0;
     unsigned char inEndpoint_ = 0;
     bool claimed_ = false;
+    bool accessDenied_ = false;
     UsbId id_;
     int index_ = 0;
 };

@@ -130,21 +130,15 @@ std::string CharColumn(uint32_t value, uint32_t unitBytes) {
     return out;
 }
 
-uint32_t ReadMemoryUnit(uint32_t address, uint32_t unitBytes) {
-    switch (unitBytes) {
-        case 1: return seReadMemory8(address);
-        case 2: return seReadMemory16(address);
-        default: return seReadMemory32(address);
-    }
-}
+namespace {
+// Units of 1 and 2 bytes; anything else is a 32-bit access.
+uint32_t UnitBits(uint32_t unitBytes) { return unitBytes == 1 || unitBytes == 2 ? 8 * unitBytes : 32; }
+}  // namespace
+
+uint32_t ReadMemoryUnit(uint32_t address, uint32_t unitBytes) { return seReadMemoryWidth(address, UnitBits(unitBytes)); }
 
 void WriteMemoryUnit(uint32_t address, uint32_t unitBytes, uint32_t value) {
-    value &= UnitMask(unitBytes);
-    switch (unitBytes) {
-        case 1: seWriteMemory8(address, value); break;
-        case 2: seWriteMemory16(address, value); break;
-        default: seWriteMemory32(address, value); break;
-    }
+    seWriteMemoryWidth(address, UnitBits(unitBytes), value & UnitMask(unitBytes));
 }
 
 bool PrintUsageLines(const std::string& letters, const char* tail) {

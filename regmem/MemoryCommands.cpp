@@ -193,7 +193,7 @@ bool ModifyMode(uint32_t start, RangeState& state) {
                 // ESC (also what an ended input gives) leaves as well.
                 break;
             } else {
-                if (key == 0 || key == 224) GetKey();  // the second half of an extended key
+                if (IsKeyPrefix(key)) GetKey();  // the second half of an extended key
                 LogPrint(MSG_OUT, "\a");
             }
         }
@@ -267,13 +267,16 @@ bool CmdFill(int argc, ArgVector& argv, Value&) {
     if (!ReadRange(argc, argv, g_fill, start, length)) return false;
     std::vector<uint32_t> data;
     int bad = 0;
-    if (!ReadDataList(argc, argv, 3, data, bad)) {
+    // A list of empty texts holds no value to write.
+    if (!ReadDataList(argc, argv, 3, data, bad) || data.empty()) {
         g_fill.current = start;
-        return BadData(argv[bad]);
+        return BadData(argv[data.empty() && bad == 0 ? 3 : bad]);
     }
     const uint32_t unit = g_fill.unitBytes;
     const uint64_t units = length / unit;
-    for (uint64_t i = 0; i < units; ++i)
+    // A fill that would run past the top of the address range stops there
+    // instead of wrapping round onto address 0.
+    for (uint64_t i = 0; i < units && start + i * unit <= 0xFFFFFFFFull; ++i)
         WriteMemoryUnit(static_cast<uint32_t>(start + i * unit), unit, data[i % data.size()]);
     g_fill.current = static_cast<int64_t>(start) + static_cast<int64_t>(length);
     g_fill.lastLength = static_cast<int64_t>(length);
@@ -307,9 +310,10 @@ bool CmdSearch(int argc, ArgVector& argv, Value&) {
     if (!ReadRange(argc, argv, g_search, start, length)) return false;
     std::vector<uint32_t> data;
     int bad = 0;
-    if (!ReadDataList(argc, argv, 3, data, bad)) {
+    // An empty pattern would match everywhere.
+    if (!ReadDataList(argc, argv, 3, data, bad) || data.empty()) {
         g_search.current = start;
-        return BadData(argv[bad]);
+        return BadData(argv[data.empty() && bad == 0 ? 3 : bad]);
     }
     const uint32_t unit = g_search.unitBytes;
     const uint32_t mask = UnitMask(unit);
@@ -351,6 +355,7 @@ bool CmdWrite(int argc, ArgVector& argv, Value&) {
     if (data.empty()) return ModifyMode(start, g_write);
     bool ok = true;
     for (std::size_t k = 0; k < data.size(); ++k) {
+        if (uint64_t{start} + k * unit > 0xFFFFFFFFull) break;  // never wraps round onto address 0
         const uint32_t address = static_cast<uint32_t>(start + k * unit);
         WriteMemoryUnit(address, unit, data[k]);
         if (ok) ok = PrintValueLine(address, data[k], unit, "\n");

@@ -56,17 +56,9 @@ bool ApplyRegisterSuffix(const CommandWord& word, uint32_t& unitBytes) {
 }
 uint32_t AccessBytes(uint32_t unitBytes) { return unitBytes == 2 || unitBytes == 4 ? unitBytes : 1; }
 
-uint32_t ReadRegisterUnit(uint32_t index, uint32_t bytes) {
-    return bytes == 2 ? seReadReg16(index) : bytes == 4 ? seReadReg32(index) : seReadReg8(index);
-}
+uint32_t ReadRegisterUnit(uint32_t index, uint32_t bytes) { return seReadRegWidth(index, 8 * AccessBytes(bytes)); }
 void WriteRegisterUnit(uint32_t index, uint32_t bytes, uint32_t value) {
-    value &= UnitMask(bytes);
-    if (bytes == 2)
-        seWriteReg16(index, value);
-    else if (bytes == 4)
-        seWriteReg32(index, value);
-    else
-        seWriteReg8(index, value);
+    seWriteRegWidth(index, 8 * AccessBytes(bytes), value & UnitMask(bytes));
 }
 
 // Binary digits of the unit; for 16 and 32 bits in groups of four joined by "-".
@@ -386,10 +378,31 @@ bool CmdRegisterRereadBurst(int argc, ArgVector& argv, Value&) {
     return true;
 }
 
+// True when `text` is a number literal whose digits say more than 32 bits
+// hold (it would wrap to a small number and pass a range check).
+static bool LiteralOverflows(const char* text, int defaultRadix) {
+    uint32_t ignored = 0;
+    int radix = defaultRadix;
+    if (!ParseNumber(text, defaultRadix, &ignored, &radix)) return false;
+    uint64_t value = 0;
+    for (const char* p = text; *p; ++p) {
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else continue;  // "_" and the radix letter
+        if (digit >= radix) continue;  // a radix letter that is also a digit ("...h", "...i")
+        value = value * static_cast<uint64_t>(radix) + static_cast<uint64_t>(digit);
+        if (value > 0xFFFFFFFFull) return true;
+    }
+    return false;
+}
+
 bool CmdBar(int argc, ArgVector& argv, Value&) {
     if (WantsHelp(argc, argv)) return BarHelp();
     uint32_t window = 0;
-    if (argc < 2 || !ReadArgNumber(argv[1], window, 10) || window > 5) return InvalidArgument();
+    if (argc < 2 || !ReadArgNumber(argv[1], window, 10) || window > 5 || LiteralOverflows(argv[1], 10))
+        return InvalidArgument();
     uint32_t index = g_bar.index;
     if (argc > 2) {
         if (!ReadArgNumber(argv[2], index)) return InvalidArgument();

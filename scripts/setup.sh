@@ -10,9 +10,10 @@ packages=(build-essential cmake pkg-config libexpat1-dev libusb-1.0-0-dev libpng
           libgtest-dev libgmock-dev)
 # What the tests and benchmarks need besides: the outside oracles
 # (ImageMagick, netpbm, ffmpeg, a virtual X server), clang for the fuzz
-# targets, tclsh for the script benchmark. VORN_SETUP_TESTS=1 asks for them.
+# targets, tclsh for the script benchmark, lintian and man for the package
+# test. VORN_SETUP_TESTS=1 asks for them.
 if [ "${VORN_SETUP_TESTS:-0}" = 1 ]; then
-  packages+=(imagemagick netpbm ffmpeg xvfb xauth clang
+  packages+=(imagemagick netpbm ffmpeg xvfb xauth clang lintian man-db
              libclang-rt-14-dev tcl)
 fi
 missing=()

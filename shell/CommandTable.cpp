@@ -3,9 +3,14 @@
 #include <cstring>
 
 #include "console/OutputCommands.h"
+#include "display/FileCommands.h"
+#include "display/LutCommand.h"
+#include "display/ShowCommand.h"
+#include "display/WinCommand.h"
 #include "lang/SetCommand.h"
 #include "regmem/MemoryCommands.h"
 #include "regmem/RegisterCommands.h"
+#include "regmem/XbsCommand.h"
 #include "shell/DebugCommand.h"
 #include "shell/HclCommands.h"
 #include "shell/HelpCommand.h"
@@ -21,8 +26,8 @@
 const CommandEntry g_Commands[kCommandCount] = {
     {GROUP_BASIC, "init", CmdInit, false, "INIT [NOflags|ONLYflags]                  - Initializes LCD controller"},
     {GROUP_BASIC, "m", CmdMode, true, "M                                         - Shows current Mode info"},
-    {GROUP_BASIC, "show;sh", nullptr, true, "SHOW [..]                                 - Shows a test pattern to screen"},
-    {GROUP_BASIC, "win", nullptr, false, "WIN [MAIN|PIP] [SA=addr] [F=n] [..]       - Sets up the display window"},
+    {GROUP_BASIC, "show;sh", CmdShow, true, "SHOW [..]                                 - Shows a test pattern to screen"},
+    {GROUP_BASIC, "win", CmdWin, false, "WIN [MAIN|PIP] [SA=addr] [F=n] [..]       - Sets up the display window"},
     {GROUP_BASIC, "set", CmdSet, true, "SET [token [expression]]                  - Sets register, feature, $variable"},
     {GROUP_BASIC, "r;r8;r16;r32", CmdRead, false, "R[8|16|32] [addr1 addr2 ..]               - Reads from memory"},
     {GROUP_BASIC, "w;w8;w16;w32", CmdWrite, false, "W[8|16|32] [addr [data1 data2 ..]         - Writes to memory"},
@@ -34,19 +39,19 @@ const CommandEntry g_Commands[kCommandCount] = {
     {GROUP_BASIC, "xr;xr8;xr16;xr32", CmdRegisterReread, false, "XR[8|16|32] index [cycle]                 - Register Re-Read"},
     {GROUP_BASIC, "xfb;xfb8;xfb16;xfb32", CmdRegisterFillBurst, false, "XFB[8|16|32] index cycle data1 [data2 ..] - Register Fill in burst"},
     {GROUP_BASIC, "xrb;xrb8;xrb16;xrb32", CmdRegisterRereadBurst, false, "XRB[8|16|32] index [cycle]                - Register Re-Read in burst"},
-    {GROUP_BASIC, "xbs;bitstatus", nullptr, false, "XBS REG[8|16|32]=r [BIT=b [GPIO=g]] [..]  - Register Bit Status"},
+    {GROUP_BASIC, "xbs;bitstatus", CmdXbs, false, "XBS REG[8|16|32]=r [BIT=b [GPIO=g]] [..]  - Register Bit Status"},
     {GROUP_BASIC, "bar;bar8;bar16;bar32", CmdBar, false, "BAR[8|16|32] n [index [data]]             - Register Get/Set using PCI BAR"},
     {GROUP_BASIC, "q;quit;ex;exit", CmdQuit, true, "Q                                         - Quits VORN"},
     {GROUP_BASIC, "?;help", CmdHelp, true, "? [regindex|searchtext]                   - Help, or use to search chip info"},
     {GROUP_ADVANCED, "calc", CmdCalc, true, "CALC expression                           - Built-in calculator"},
     {GROUP_ADVANCED, "debug", CmdDebug, false, "DEBUG                                     - HCL debugging"},
     {GROUP_ADVANCED, "diagnose;diagn", CmdDiagnose, true, "DIAGNOSE                                  - Diagnose using spec restrictions"},
-    {GROUP_ADVANCED, "fdump;fdump8;fdump16;fdump32", nullptr, false, "FDUMP[8|16|32] file area s [e|len] [..]   - Write to file"},
-    {GROUP_ADVANCED, "fload;fload8;fload16;fload32", nullptr, false, "FLOAD[8|16|32] file area s [e|len] [..]   - Read from file"},
+    {GROUP_ADVANCED, "fdump;fdump8;fdump16;fdump32", CmdFileDump, false, "FDUMP[8|16|32] file area s [e|len] [..]   - Write to file"},
+    {GROUP_ADVANCED, "fload;fload8;fload16;fload32", CmdFileLoad, false, "FLOAD[8|16|32] file area s [e|len] [..]   - Read from file"},
     {GROUP_ADVANCED, "flog", CmdFlog, false, "FLOG file [CMD|OUT|SET=ON|OFF] [..]       - Logs output to file"},
-    {GROUP_ADVANCED, "fsize;fsize8;fsize16;fsize32", nullptr, true, "FSIZE[8|16|32] file                       - Returns file size"},
+    {GROUP_ADVANCED, "fsize;fsize8;fsize16;fsize32", CmdFileSize, true, "FSIZE[8|16|32] file                       - Returns file size"},
     {GROUP_ADVANCED, "h;halt", CmdHalt, true, "H [nLines]                                - Halts by nLines when screen fills"},
-    {GROUP_ADVANCED, "l;l1;l2;l1a;l2a", nullptr, false, "L[1|2][A] index [[red green blue]|[data]] - Programs the Look-Up Tables"},
+    {GROUP_ADVANCED, "l;l1;l2;l1a;l2a", CmdLut, false, "L[1|2][A] index [[red green blue]|[data]] - Programs the Look-Up Tables"},
     {GROUP_ADVANCED, "run", CmdRun, true, "[RUN] [scriptfile]                        - Runs a script file"},
     {GROUP_ADVANCED, "runpath", CmdRunPath, true, "RUNPATH [path1[ path2 path3 .. pathN]]    - Sets path to run scripts from"},
     {GROUP_ADVANCED, "ver;version", CmdVer, true, "VER                                       - Show build version info"},

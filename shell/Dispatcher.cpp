@@ -1,15 +1,19 @@
 #include "shell/Dispatcher.h"
 
-#include <strings.h>
-
 #include <cctype>
+#include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "console/Log.h"
+#include "lang/SetCommand.h"
 #include "shell/Assignment.h"
 #include "shell/CommandTable.h"
 #include "shell/Script.h"
+#include "shell/ScriptCommands.h"
 #include "shell/ShellState.h"
+#include "shell/Statement.h"
 
 namespace {
 
@@ -19,14 +23,6 @@ bool g_haveColumns = false;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// The control words whose statements run to the end of the line.
-bool IsControlWord(const char* word, std::size_t length) {
-    static const char* const kWords[] = {"if", "else", "while"};
-    for (const char* keyword : kWords)
-        if (length == std::strlen(keyword) && strncasecmp(word, keyword, length) == 0) return true;
-    return false;
-}
 
 // Words keep at most 255 characters; what follows is dropped.
 struct WordBuilder {
@@ -38,100 +34,192 @@ struct WordBuilder {
     }
 };
 
-// Runs the first statement of `text`; `base` is the column of text[0] in the
-// echoed line. *rest becomes the offset just after the semicolon that ended
-// the statement, or npos when the statement ended the line.
-bool ExecuteStatement(const char* text, std::size_t length, std::size_t base, bool* ran, std::size_t* rest) {
-    *rest = std::string::npos;
-    std::size_t pos = 0;
-    while (pos < length && IsBlank(text[pos])) ++pos;
-    const std::size_t start = pos;
-    // The first word ends at a blank, a tab or the end. Only its first six
-    // characters are looked at here (no control word is longer), so that a
-    // line of many statements is not scanned once per statement.
-    std::size_t wordEnd = start;
-    auto inWord = [&](std::size_t i) { return i < length && !IsBlank(text[i]) && text[i] != '\0'; };
-    while (wordEnd - start < 6 && inWord(wordEnd)) ++wordEnd;
-    const bool control = !inWord(wordEnd) && IsControlWord(text + start, wordEnd - start);
+// The commands that prepare themselves for a statement run many times.
+struct PreparerRow {
+    CommandHandler handler;
+    CommandPreparer prepare;
+};
+const PreparerRow kPreparers[] = {
+    {CmdSet, PrepareSet},
+    {CmdIf, PrepareIf},
+    {CmdElse, PrepareElse},
+    {CmdWhile, PrepareWhile},
+};
 
-    bool assignment = false;
-    std::size_t commandStart = start;
-    std::size_t end = length;       // end of this statement
-    bool endsAtSemicolon = false;
-    bool inQuotes = false;
-    bool firstBlankSeen = false;
-    for (std::size_t i = start; i < length; ++i) {
-        const char c = text[i];
-        if (c == '\0') {
-            end = i;
-            break;
-        }
-        if (c == '"' && (i == 0 || text[i - 1] != '\\')) inQuotes = !inQuotes;
-        if (c == ' ' && !firstBlankSeen) {
-            firstBlankSeen = true;
-            if (i + 2 < length && text[i + 1] == '=' && text[i + 2] == ' ') {
-                assignment = true;
-                commandStart = i + 3;
-                while (commandStart < length && IsBlank(text[commandStart])) ++commandStart;
-                i = commandStart - 1;
-                continue;
-            }
-            if (control) {
-                end = length;
-                break;
-            }
-        }
-        if (inQuotes) continue;
-        if (c == '\'') {
-            end = i;
-            break;
-        }
-        if (c == ';' && !control) {
-            end = i;
-            endsAtSemicolon = true;
-            break;
-        }
-    }
+CommandPreparer PreparerFor(CommandHandler handler) {
+    for (const PreparerRow& row : kPreparers)
+        if (row.handler == handler) return row.prepare;
+    return nullptr;
+}
 
-    ShellState& shell = Shell();
-    if (commandStart < end) {
-        ArgVector& argv = *shell.argv;
-        int columns[kArgWords];
-        const int count = Tokenize(text + commandStart, end - commandStart, argv, columns);
-        for (int i = 0; i < count && i < kArgWords; ++i)
-            g_wordColumns[i] = static_cast<int>(base + commandStart) + columns[i];
-        g_haveColumns = true;
-        if (count >= kArgWords) return LogPrint(MSG_ERR, "ERROR: Too many arguments (max %u).\n", kArgWords - 1);
-        if (count > 0) {
-            Value result;
-            result.Clear();
-            if (ran) *ran = true;
-            const bool ok = ExecuteCommand(count, argv, result);
-            g_haveColumns = false;  // the words may have been replaced by nested statements
-            if (!ok) return false;
-            if (assignment) {
-                while (inWord(wordEnd)) ++wordEnd;
-                std::string token(text + start, text + wordEnd);
-                if (!AssignResult(token.c_str(), static_cast<int>(base + start), result)) return false;
-            }
-        }
-    }
-    if (endsAtSemicolon) *rest = end + 1;
-    return true;
+// Runs the command of table row `row` (-1: word 0 names a script).
+bool RunCommandRow(int row, int argc, ArgVector& argv, Value& result) {
+    if (row < 0) return RunScript(true, argc, argv, result);
+    const CommandEntry& entry = g_Commands[row];
+    if (!entry.handler) return LogPrint(MSG_ERR, "ERROR: This command is not implemented yet.\n");
+    const bool helpOnly = argc == 2 && argv[1][0] == '?';
+    if (!Shell().controllerPresent && !entry.runsWithoutController && !helpOnly)
+        return LogPrint(MSG_ERR, "!!!!! ERROR: This command cannot be invoked with the /nocard switch.\n");
+    return entry.handler(argc, argv, result);
+}
+
+void LowerCase(char* word) {
+    for (char* p = word; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
 }
 
 }  // namespace
 
+// One statement, cut and broken into words once.
+struct PreparedStatement {
+    StatementSplit split;
+    std::size_t base = 0;             // where the statement's text begins in the line
+    int count = 0;                    // words; kArgWords means too many
+    std::vector<std::string> words;   // word 0 in lower case
+    std::vector<int> columns;         // each word's column on the echoed line
+    int row = -1;                     // the command's table row; -1: word 0 names a script
+    std::unique_ptr<PreparedCommand> command;  // null: the handler runs with the words
+    bool needsController = false;     // the prepared command waits for the controller
+    std::string token;                // an assignment's token
+};
+
+struct PreparedLine {
+    std::string text;
+    std::vector<std::unique_ptr<PreparedStatement>> statements;  // as far as the line has run
+    std::size_t next = 0;                      // where the first statement not yet prepared begins
+    ~PreparedLine();
+};
+
+namespace {
+
+// Statements held by prepared lines, to bound what the line cache keeps.
+std::size_t g_preparedStatements = 0;
+
+// Prepares the statement that begins at `base` of `text`: split, tokenised
+// into the shared vector (as running it needs anyway), its command found and,
+// when the command can, prepared.
+void PrepareStatement(const char* text, std::size_t length, std::size_t base, PreparedStatement& st) {
+    st.split = SplitStatement(text + base, length - base);
+    st.base = base;
+    if (st.split.Empty()) return;
+    const StatementSplit& split = st.split;
+    ArgVector& argv = *Shell().argv;
+    int columns[kArgWords];
+    st.count = Tokenize(text + base + split.commandStart, split.end - split.commandStart, argv, columns);
+    const int n = st.count < kArgWords ? st.count : kArgWords;
+    st.words.reserve(static_cast<std::size_t>(n));
+    st.columns.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        st.columns.push_back(static_cast<int>(base + split.commandStart) + columns[i]);
+        g_wordColumns[i] = st.columns.back();
+    }
+    if (split.assignment) st.token.assign(text + base + split.start, text + base + split.tokenEnd);
+    if (st.count > 0 && st.count < kArgWords) {
+        LowerCase(argv[0]);
+        if (!FindCommand(argv[0], &st.row)) st.row = -1;
+        if (st.row >= 0) {
+            if (CommandPreparer prepare = PreparerFor(g_Commands[st.row].handler)) {
+                g_haveColumns = true;  // as while the handler runs
+                st.command = prepare(st.count, argv);
+                g_haveColumns = false;
+                st.needsController = !g_Commands[st.row].runsWithoutController;
+            }
+        }
+    }
+    for (int i = 0; i < n; ++i) st.words.emplace_back(argv[i]);
+}
+
+bool RunStatement(const PreparedStatement& st, bool* ran) {
+    if (st.split.Empty()) return true;
+    // A prepared command knows its words and their columns; anything else gets
+    // them in the vector, as the handler expects.
+    const bool prepared = st.command && (!st.needsController || Shell().controllerPresent);
+    if (!prepared) {
+        ArgVector& argv = *Shell().argv;
+        const int n = st.count < kArgWords ? st.count : kArgWords;
+        argv.Clear();
+        for (int i = 0; i < n; ++i) {
+            const std::string& word = st.words[static_cast<std::size_t>(i)];
+            std::memcpy(argv[i], word.c_str(), word.size() + 1);
+            g_wordColumns[i] = st.columns[static_cast<std::size_t>(i)];
+        }
+        g_haveColumns = true;
+    }
+    if (st.count >= kArgWords) return LogPrint(MSG_ERR, "ERROR: Too many arguments (max %u).\n", kArgWords - 1);
+    if (st.count == 0) return true;
+    Value result(kScratch);
+    result.Clear();
+    if (ran) *ran = true;
+    const bool ok = prepared ? st.command->Run(result) : RunCommandRow(st.row, st.count, *Shell().argv, result);
+    g_haveColumns = false;  // the words may have been replaced by nested statements
+    if (!ok) return false;
+    if (st.split.assignment)
+        return AssignResult(st.token.c_str(), static_cast<int>(st.base + st.split.start), result);
+    return true;
+}
+
+// Lines longer than this are run as they are cut and not kept.
+constexpr std::size_t kKeptLineLength = 16384;
+// When the kept lines hold more statements than this, the cache starts afresh.
+constexpr std::size_t kKeptStatements = 100000;
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+}  // namespace
+
+PreparedLine::~PreparedLine() { g_preparedStatements -= statements.size(); }
+
+std::shared_ptr<PreparedLine> PrepareLine(std::string_view text) {
+    if (text.size() > kKeptLineLength) return nullptr;
+    static std::unordered_map<std::string, std::shared_ptr<PreparedLine>, TextHash, std::equal_to<>> cache;
+    if (auto it = cache.find(text); it != cache.end()) return it->second;
+    if (g_preparedStatements > kKeptStatements) cache.clear();  // lines still running live on
+    auto line = std::make_shared<PreparedLine>();
+    line->text.assign(text);
+    cache.emplace(line->text, line);
+    return line;
+}
+
+bool RunPreparedLine(PreparedLine& line, bool* ran) {
+    for (std::size_t i = 0;; ++i) {
+        if (i == line.statements.size()) {
+            auto st = std::make_unique<PreparedStatement>();
+            PrepareStatement(line.text.data(), line.text.size(), line.next, *st);
+            if (st->split.rest != std::string::npos) line.next += st->split.rest;
+            line.statements.push_back(std::move(st));
+            ++g_preparedStatements;
+        }
+        // A statement stays where it is while a nested run of the same line adds more.
+        const PreparedStatement& st = *line.statements[i];
+        if (st.command && !st.needsController && !st.split.assignment) {
+            // The usual case of a loop, in short: a prepared command on its own.
+            Value result(kScratch);
+            result.Clear();
+            if (ran) *ran = true;
+            const bool ok = st.command->Run(result);
+            g_haveColumns = false;
+            if (!ok) return false;
+        } else if (!RunStatement(st, ran)) {
+            return false;
+        }
+        if (st.split.rest == std::string::npos) return true;
+    }
+}
+
 bool ExecuteLine(const char* text, std::size_t length, bool* ran) {
     if (!text) return true;
-    // One statement after the other, in a loop: a script line may hold
-    // thousands of them.
+    const std::string_view line(text, strnlen(text, length));  // a NUL ends the line
+    if (std::shared_ptr<PreparedLine> prepared = PrepareLine(line)) return RunPreparedLine(*prepared, ran);
+    // Too long to keep: one statement after the other, each forgotten once it ran.
     std::size_t base = 0;
     for (;;) {
-        std::size_t rest = 0;
-        if (!ExecuteStatement(text + base, length - base, base, ran, &rest)) return false;
-        if (rest == std::string::npos) return true;
-        base += rest;
+        PreparedStatement st;
+        PrepareStatement(line.data(), line.size(), base, st);
+        if (!RunStatement(st, ran)) return false;
+        if (st.split.rest == std::string::npos) return true;
+        base += st.split.rest;
     }
 }
 
@@ -202,13 +290,8 @@ int Tokenize(const char* text, std::size_t length, ArgVector& argv, int* columns
 }
 
 bool ExecuteCommand(int argc, ArgVector& argv, Value& result) {
-    for (char* p = argv[0]; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    LowerCase(argv[0]);
     int row = 0;
-    if (!FindCommand(argv[0], &row)) return RunScript(true, argc, argv, result);
-    const CommandEntry& entry = g_Commands[row];
-    if (!entry.handler) return LogPrint(MSG_ERR, "ERROR: This command is not implemented yet.\n");
-    const bool helpOnly = argc == 2 && argv[1][0] == '?';
-    if (!Shell().controllerPresent && !entry.runsWithoutController && !helpOnly)
-        return LogPrint(MSG_ERR, "!!!!! ERROR: This command cannot be invoked with the /nocard switch.\n");
-    return entry.handler(argc, argv, result);
+    if (!FindCommand(argv[0], &row)) row = -1;
+    return RunCommandRow(row, argc, argv, result);
 }

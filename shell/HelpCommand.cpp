@@ -135,7 +135,7 @@ bool PageThroughReference() {
         int next = -1;
         if (key == kEnter || key == kLineFeed) next = page + 1 < kPageCount ? page + 1 : -1;
         else if (key >= '1' && key < '1' + kPageCount) next = key - '1';
-        else if (key == 0 || key == 224) GetKey();  // the second half of an extended key
+        else if (IsKeyPrefix(key)) GetKey();  // the second half of an extended key
         LogPrint(MSG_ALL, "\n");
         if (next < 0) return true;
         page = next;

@@ -32,7 +32,8 @@ void ViewSetVerboseMask(int mask) {
     if (g_depth > 0) g_frames[g_depth - 1].level.verboseMask = mask;
 }
 const char* ViewName() { return g_depth > 0 ? g_frames[g_depth - 1].level.name().c_str() : ""; }
-bool ViewSingleStep() { return Shell().singleStep; }
+ShellState& g_shell = Shell();
+bool ViewSingleStep() { return g_shell.singleStep; }
 
 void EnsureScriptView() {
     static bool installed = false;
@@ -209,6 +210,9 @@ bool RunScript(bool reportErrors, int argc, ArgVector& argv, Value& result) {
     level.args.reserve(static_cast<std::size_t>(argc));
     level.args.push_back(word0);
     for (int i = 1; i < argc; ++i) level.args.push_back(EvaluateWord(argv[i], callerScope, "h"));
+    // The scope is named before the level becomes current and stays as it is
+    // while it is (prepared expressions rely on that).
+    level.scope = word0 + std::to_string(g_depth + 1);
     ++g_depth;
     SetCurrentScriptLevel(&level);
 
@@ -216,7 +220,6 @@ bool RunScript(bool reportErrors, int argc, ArgVector& argv, Value& result) {
     frame.text = std::move(text);
     frame.position = 0;
     frame.sections.clear();
-    level.scope = word0 + std::to_string(g_depth);
     level.retval.Clear();
     level.verboseMask = 15;
     Output().pagingCounter = 0;
@@ -228,11 +231,11 @@ bool RunScript(bool reportErrors, int argc, ArgVector& argv, Value& result) {
     result = level.retval;
     DeleteVariableScope(level.scope.c_str());
     level.args.clear();
-    level.scope.clear();
     frame.text.clear();
     frame.text.shrink_to_fit();
     frame.sections.clear();
     --g_depth;
     SetCurrentScriptLevel(g_depth > 0 ? &g_frames[g_depth - 1].level : nullptr);
+    level.scope.clear();
     return ok;
 }

@@ -85,6 +85,72 @@ std::string ControlStatements(const ArgVector& argv, int first, int argc) {
     return line;
 }
 
+// The statements of a prepared IF, ELSE or WHILE: the line prepared once, or
+// the text itself when it is too long to keep.
+struct ControlBody {
+    std::string text;
+    std::shared_ptr<PreparedLine> line;
+
+    ControlBody(const ArgVector& argv, int first, int argc)
+        : text(ControlStatements(argv, first, argc)), line(PrepareLine(text)) {}
+    bool Run() { return line ? RunPreparedLine(*line) : ExecuteLine(text.c_str(), text.size()); }
+};
+
+PreparedExpression WordExpression(const ArgVector& argv, int n) {
+    return PrepareExpression(std::string_view(argv[n], strnlen(argv[n], kArgWordSize)));
+}
+
+// IF: the condition is word 1 alone; its value is kept as the last IF
+// condition; when true, the statements run (all of them belong to the IF).
+struct PreparedIf final : PreparedCommand {
+    PreparedExpression condition;
+    int column;
+    ControlBody body;
+
+    PreparedIf(const ArgVector& argv, int first, int argc)
+        : condition(WordExpression(argv, 1)), column(WordColumn(argv, 1)), body(argv, first, argc) {}
+    bool Run(Value&) override {
+        Value v;
+        const char* message = nullptr;
+        if (int error = Evaluate(condition, v, CurrentScope(), &message))
+            return LogErrorAt(column + error - 1, "ERROR: %s\n", message);
+        g_lastIf = v;
+        if (!v.IsTrue()) return true;
+        return body.Run();
+    }
+};
+
+// ELSE: the statements run when the last IF condition, wherever it was, is false.
+struct PreparedElse final : PreparedCommand {
+    ControlBody body;
+
+    PreparedElse(const ArgVector& argv, int argc) : body(argv, 1, argc) {}
+    bool Run(Value&) override { return g_lastIf.IsTrue() ? true : body.Run(); }
+};
+
+// WHILE: the statements run while the condition holds; an error of the
+// condition after the first round is printed without a caret.
+struct PreparedWhile final : PreparedCommand {
+    PreparedExpression condition;
+    int column;
+    ControlBody body;
+
+    PreparedWhile(const ArgVector& argv, int first, int argc)
+        : condition(WordExpression(argv, 1)), column(WordColumn(argv, 1)), body(argv, first, argc) {}
+    bool Run(Value&) override {
+        Value v(kScratch);
+        const char* message = nullptr;
+        if (int error = Evaluate(condition, v, CurrentScope(), &message))
+            return LogErrorAt(column + error - 1, "ERROR: %s\n", message);
+        while (v.IsTrue()) {
+            if (!body.Run()) return false;
+            if (Shell().quit) return true;
+            if (Evaluate(condition, v, CurrentScope(), &message)) return LogPrint(MSG_ERR, "ERROR: %s\n", message);
+        }
+        return true;
+    }
+};
+
 const ScriptSection* FindSection(const ScriptFrame& frame, std::string_view name) {
     for (const ScriptSection& section : frame.sections)
         if (!section.name.empty() && EqualNoCase(section.name, name)) return &section;
@@ -219,48 +285,31 @@ bool CmdGoto(int argc, ArgVector& argv, Value&) {
     return LogPrint(MSG_ERR, "ERROR: No section named '%s' (nor it's value: '%s') were found.\n", argv[1], v.text);
 }
 
-bool CmdIf(int argc, ArgVector& argv, Value&) {
+// IF, ELSE and WHILE run as prepared commands (PrepareIf etc. below), once
+// here, or again and again when the dispatcher keeps them with their line.
+bool CmdIf(int argc, ArgVector& argv, Value& result) {
     if (AskedForHelp(argv))
         return Help(argv[0], {"\n", " IF expression [THEN] statements\n\n", " Conditional IF construct.\n"});
-    const int first = argc > 2 && CompareNoCase(argv[2], "THEN", 4) == 0 ? 3 : 2;
-    if (first >= argc) return LogPrint(MSG_ERR, "ERROR: Improper IF construct.\n");
-    Value condition;
-    const char* message = nullptr;
-    if (int column = Evaluate(argv[1], kArgWordSize, condition, CurrentScope(), &message))
-        return LogErrorAt(WordColumn(argv, 1) + column - 1, "ERROR: %s\n", message);
-    g_lastIf = condition;
-    if (!condition.IsTrue()) return true;
-    const std::string statements = ControlStatements(argv, first, argc);
-    return ExecuteLine(statements.c_str(), statements.size());
+    const std::unique_ptr<PreparedCommand> prepared = PrepareIf(argc, argv);
+    if (!prepared) return LogPrint(MSG_ERR, "ERROR: Improper IF construct.\n");
+    return prepared->Run(result);
 }
 
-bool CmdElse(int argc, ArgVector& argv, Value&) {
+bool CmdElse(int argc, ArgVector& argv, Value& result) {
     if (AskedForHelp(argv))
         return Help(argv[0], {"\n", " ELSE statements\n\n", " Contrary condition of the last IF statement.\n"});
-    if (argc < 2) return LogPrint(MSG_ERR, "ERROR: Missing statements in ELSE construct.\n");
-    if (g_lastIf.IsTrue()) return true;
-    const std::string statements = ControlStatements(argv, 1, argc);
-    return ExecuteLine(statements.c_str(), statements.size());
+    const std::unique_ptr<PreparedCommand> prepared = PrepareElse(argc, argv);
+    if (!prepared) return LogPrint(MSG_ERR, "ERROR: Missing statements in ELSE construct.\n");
+    return prepared->Run(result);
 }
 
-bool CmdWhile(int argc, ArgVector& argv, Value&) {
+bool CmdWhile(int argc, ArgVector& argv, Value& result) {
     if (AskedForHelp(argv))
         return Help(argv[0], {"\n", " WHILE expression [DO] statements\n\n", " Conditional WHILE construct.\n"});
-    const int first = argc > 2 && CompareNoCase(argv[2], "DO", 2) == 0 ? 3 : 2;
-    if (first >= argc) return LogPrint(MSG_ERR, "ERROR: Improper WHILE construct.\n");
-    // The statements overwrite the shared vector: keep what the loop needs.
-    const std::string condition = argv[1];
-    const std::string statements = ControlStatements(argv, first, argc);
-    Value v;
-    const char* message = nullptr;
-    if (int column = Evaluate(condition, v, CurrentScope(), &message))
-        return LogErrorAt(WordColumn(argv, 1) + column - 1, "ERROR: %s\n", message);
-    while (v.IsTrue()) {
-        if (!ExecuteLine(statements.c_str(), statements.size())) return false;
-        if (Shell().quit) return true;
-        if (Evaluate(condition, v, CurrentScope(), &message)) return LogPrint(MSG_ERR, "ERROR: %s\n", message);
-    }
-    return true;
+    // The prepared command keeps what the loop needs: the statements overwrite the shared vector.
+    const std::unique_ptr<PreparedCommand> prepared = PrepareWhile(argc, argv);
+    if (!prepared) return LogPrint(MSG_ERR, "ERROR: Improper WHILE construct.\n");
+    return prepared->Run(result);
 }
 
 bool CmdSingleStep(int argc, ArgVector& argv, Value&) {
@@ -278,4 +327,24 @@ bool CmdSingleStep(int argc, ArgVector& argv, Value&) {
         return true;
     }
     return LogPrint(MSG_ERR, "ERROR: %s accepts only ON or OFF\n", UpperWord(argv[0]).c_str());
+}
+
+// The forms the handlers above answer with help or an error run through the handlers.
+std::unique_ptr<PreparedCommand> PrepareIf(int argc, const ArgVector& argv) {
+    if (AskedForHelp(argv)) return nullptr;
+    const int first = argc > 2 && CompareNoCase(argv[2], "THEN", 4) == 0 ? 3 : 2;
+    if (first >= argc) return nullptr;
+    return std::make_unique<PreparedIf>(argv, first, argc);
+}
+
+std::unique_ptr<PreparedCommand> PrepareElse(int argc, const ArgVector& argv) {
+    if (AskedForHelp(argv) || argc < 2) return nullptr;
+    return std::make_unique<PreparedElse>(argv, argc);
+}
+
+std::unique_ptr<PreparedCommand> PrepareWhile(int argc, const ArgVector& argv) {
+    if (AskedForHelp(argv)) return nullptr;
+    const int first = argc > 2 && CompareNoCase(argv[2], "DO", 2) == 0 ? 3 : 2;
+    if (first >= argc) return nullptr;
+    return std::make_unique<PreparedWhile>(argv, first, argc);
 }

@@ -2,9 +2,11 @@
 // SINGLESTEP (handlers of the command table).
 #pragma once
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "lang/ArgVector.h"
+#include "lang/PreparedCommand.h"
 
 bool CmdRun(int argc, ArgVector& argv, Value& result);
 bool CmdRunPath(int argc, ArgVector& argv, Value& result);
@@ -14,6 +16,12 @@ bool CmdIf(int argc, ArgVector& argv, Value& result);
 bool CmdElse(int argc, ArgVector& argv, Value& result);
 bool CmdWhile(int argc, ArgVector& argv, Value& result);
 bool CmdSingleStep(int argc, ArgVector& argv, Value& result);
+
+// IF, ELSE and WHILE prepared once (lang/PreparedCommand.h): the condition
+// and the statements they run are prepared when the statement first runs.
+std::unique_ptr<PreparedCommand> PrepareIf(int argc, const ArgVector& argv);
+std::unique_ptr<PreparedCommand> PrepareElse(int argc, const ArgVector& argv);
+std::unique_ptr<PreparedCommand> PrepareWhile(int argc, const ArgVector& argv);
 
 // Prints help lines in class OUT, each by its own print; "%s" in a line is
 // `word`. False when the user left a page pause with ESC.

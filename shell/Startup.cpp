@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include "chipdef/ChipDef.h"
+#include "console/Keyboard.h"
 #include "console/LineEditor.h"
 #include "console/Log.h"
 #include "console/tree.h"
@@ -15,10 +16,14 @@
 #include "lang/Variables.h"
 #include "shell/Script.h"
 #include "shell/ScriptCommands.h"
+#include "shell/ShellState.h"
 
 namespace {
 // Set once a /debug: switch was accepted: the access log is then written at the end.
 bool g_debugLogStarted = false;
+
+// A key was awaited again after input had ended: end as Q does.
+void QuitOnEndedInput() { Shell().quit = true; }
 }  // namespace
 
 void StartupInstallCallbacks() {
@@ -27,6 +32,7 @@ void StartupInstallCallbacks() {
     InstallTokens();
     SetWordColumnSource(WordColumn);
     InstallScriptView();
+    SetInputEndedHook(QuitOnEndedInput);
     hcl::ResetBreakpoints();
 }
 
@@ -51,6 +57,8 @@ void StartupFillWordTree() {
 
 bool StartupAcquire() {
     if (seAcquireController()) return true;
+    // Found but not permitted: say so, not that there is no adapter.
+    if (const char* problem = seGetPermissionProblem(); *problem) return LogPrint(MSG_OUT, "%s", problem) && false;
     char text[81];
     seGetLastErrorText(text, sizeof text);
     LogPrint(MSG_OUT, "%s\n", text);

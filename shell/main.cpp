@@ -1,3 +1,7 @@
 #include "shell/Program.h"
+#include "simdriver/SimDriver.h"
 
-int main(int argc, char** argv) { return RunProgram(argc, argv); }
+int main(int argc, char** argv) {
+    hcl::InstallSimDriver();  // VORN_ADAPTER=sim
+    return RunProgram(argc, argv);
+}

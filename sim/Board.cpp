@@ -25,6 +25,7 @@ enum : uint8_t {
 };
 
 constexpr uint32_t kAddressMask = 0xFFFFFF;
+constexpr uint64_t kAddressSpace = uint64_t{kAddressMask} + 1;  // nothing lies beyond it
 constexpr std::size_t kRequestHeader = 8;
 
 enum class Region { Memory, Lut1, Lut2, Registers, None };
@@ -121,9 +122,9 @@ void Board::ReadBus(uint32_t address, uint8_t flags, uint8_t* out, std::size_t l
     address &= kAddressMask;
     if (flags == FLAGS_REGISTER) {
         for (std::size_t k = 0; k < length; ++k) {
-            uint32_t a = (address + (k & 1)) & kAddressMask;
+            const uint64_t a = uint64_t{address} + (k & 1);
             uint32_t offset, room;
-            switch (Locate(a, &offset, &room)) {
+            switch (a < kAddressSpace ? Locate(static_cast<uint32_t>(a), &offset, &room) : Region::None) {
                 case Region::Memory: out[k] = chip_.memory()[offset]; break;
                 case Region::Lut1: out[k] = chip_.lut(0)[offset]; break;
                 case Region::Lut2: out[k] = chip_.lut(1)[offset]; break;
@@ -135,6 +136,10 @@ void Board::ReadBus(uint32_t address, uint8_t flags, uint8_t* out, std::size_t l
     }
     std::size_t k = 0;
     while (k < length) {
+        if (k > 0 && address == 0) {  // ran past the top of the map: the rest reads 0
+            std::memset(out + k, 0, length - k);
+            break;
+        }
         uint32_t offset, room;
         Region region = Locate(address, &offset, &room);
         std::size_t n = std::min<std::size_t>(room, length - k);
@@ -173,9 +178,9 @@ void Board::WriteBus(uint32_t address, uint8_t flags, const uint8_t* data, std::
     address &= kAddressMask;
     if (flags == FLAGS_REGISTER) {
         for (std::size_t k = 0; k < length; ++k) {
-            uint32_t a = (address + (k & 1)) & kAddressMask;
+            const uint64_t a = uint64_t{address} + (k & 1);
             uint32_t offset, room;
-            switch (Locate(a, &offset, &room)) {
+            switch (a < kAddressSpace ? Locate(static_cast<uint32_t>(a), &offset, &room) : Region::None) {
                 case Region::Memory: chip_.memory()[offset] = data[k]; break;
                 case Region::Lut1: chip_.WriteLutByte(0, offset, data[k]); break;
                 case Region::Lut2: chip_.WriteLutByte(1, offset, data[k]); break;
@@ -187,6 +192,7 @@ void Board::WriteBus(uint32_t address, uint8_t flags, const uint8_t* data, std::
     }
     std::size_t k = 0;
     while (k < length) {
+        if (k > 0 && address == 0) break;  // ran past the top of the map: the rest is dropped
         uint32_t offset, room;
         Region region = Locate(address, &offset, &room);
         std::size_t n = std::min<std::size_t>(room, length - k);

@@ -131,6 +131,9 @@ void Chip::WriteRegister(uint8_t index, uint16_t value, uint16_t byteMask) {
             Store(PIP_EN, value, static_cast<uint16_t>(byteMask & ~kFadeStatus));
             state_.effectOriginNs = Now();
             break;
+        case GPIO_CONFIG:    // pin directions: the pins read through GpioStatus
+        case GPIO_STATUS:    // levels of the output pins; inputs keep what is written for later
+        case GPIO_PULLDOWN:  // pull-downs of the open inputs
         default: Store(index, value, byteMask); break;
     }
 }
@@ -167,8 +170,11 @@ uint16_t Chip::MainHeight() const {
 }
 
 uint16_t Chip::GpioStatus() const {
-    uint16_t outputs = Reg(GPIO_CONFIG);
-    return static_cast<uint16_t>((Reg(GPIO_STATUS) & outputs) | (state_.gpioInputs & ~outputs));
+    const uint16_t outputs = Reg(GPIO_CONFIG);
+    const uint16_t open = static_cast<uint16_t>(~state_.gpioDriven);
+    const uint16_t floating = static_cast<uint16_t>(open & ~Reg(GPIO_PULLDOWN));  // high without a pull-down
+    const uint16_t inputs = static_cast<uint16_t>((state_.gpioInputs & state_.gpioDriven) | floating);
+    return static_cast<uint16_t>((Reg(GPIO_STATUS) & outputs) | (inputs & ~outputs));
 }
 
 FrameTiming Chip::Timing() const {

@@ -3,6 +3,13 @@
 // PLL with its lock time, the main layer size, the tearing-effect timeline
 // (in host time) and the GPIO pins.
 //
+// GPIO: REG[D0h] makes a pin an output (bit set) or an input, REG[D4h]
+// enables a pin's pull-down, REG[D2h] holds the levels driven on the output
+// pins and reads the pins: an output reads back as driven, an input reads
+// the level driven onto it from outside; an input nobody drives reads low
+// with its pull-down on and floats high without it. At power-on every pin
+// is held low from outside.
+//
 // The frame timeline runs while the panel output is enabled (REG[22h] bit
 // 0): lines of HDISP x 8 + HNDP pixel clocks, frames of VDISP + VNDP lines,
 // the pixel clock being the system clock (CLKI, or the locked PLL's output
@@ -49,6 +56,7 @@ struct ChipState {
     std::vector<uint8_t> memory;
     std::array<std::array<uint8_t, kLutBytes>, 2> lut{};
     uint16_t gpioInputs = 0;      // levels driven onto the pins from outside
+    uint16_t gpioDriven = 0xFFFF; // pins driven from outside (the rest are open)
     uint64_t pllLockAtNs = 0;     // when the lock bit sets after the PLL was enabled
     uint64_t timelineOriginNs = 0;  // start of frame 0
     uint64_t effectOriginNs = 0;    // last write of the PIP enable register: the blink/fade effect starts
@@ -85,7 +93,13 @@ public:
     // Inspection for tests.
     uint16_t StoredRegister(uint8_t index) const { return state_.reg[index >> 1]; }
     void PokeRegister(uint8_t index, uint16_t value) { state_.reg[index >> 1] = value; }
-    void SetGpioInputs(uint16_t levels) { state_.gpioInputs = levels; }
+    // Drives `levels` onto the pins of `driven` from outside; the other pins are left open.
+    void SetGpioInputs(uint16_t levels, uint16_t driven = 0xFFFF) {
+        state_.gpioInputs = levels;
+        state_.gpioDriven = driven;
+    }
+    // What the pins carry: outputs as driven, inputs from outside or their pull-down.
+    uint16_t GpioPins() const { return GpioStatus(); }
     bool PllLocked() const;
     FrameTiming Timing() const;
     bool TeStatus() const;

@@ -2,6 +2,8 @@
 // terminal and from a pipe, the bridge lock held by another program, and the
 // first acquisition made by RESET after /nocard.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <unistd.h>
 
 #include <string>
@@ -73,6 +75,8 @@ TEST(BridgeLockSession, VornWaitsForAnotherProgramOnTheSameBoard) {
 
     SessionOptions options = OnSim();
     options.env["KQ9BOARD"] = board;
+    // Where this test took the lock, not the session's own temporary folder.
+    options.env["TMPDIR"] = std::filesystem::path(other.path()).parent_path().string();
     PtySession vorn;
     ASSERT_TRUE(vorn.Start(options));
     ASSERT_TRUE(vorn.Expect("Bus Type")) << vorn.Output();

@@ -317,7 +317,7 @@ TEST_F(Computed, LcdSequenceRefusals) {
     // The comment pool holds 256 bytes: comments that do not fit are not
     // kept, but every entry is.
     std::string text;
-    for (int i = 0; i < 30; ++i) text += "c" + std::to_string(i) + "(comment" + std::to_string(i) + ") ";
+    for (int i = 0; i < 30; ++i) text += 'c' + std::to_string(i) + "(comment" + std::to_string(i) + ") ";
     EXPECT_TRUE(chip->SetValueText("lcdseq", text.c_str()));
     EXPECT_EQ(chip->GetSequenceLength("lcdseq"), 30);
     int commented = 0;

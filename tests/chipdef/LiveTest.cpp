@@ -6,6 +6,7 @@
 #include "hcl/Hcl.h"
 #include "hcl/HclOps.h"
 #include "hcl/usbibridge.h"
+#include "simdriver/SimDriver.h"
 #include "sim/Board.h"
 
 using chipdef_test::CheckCapture;

@@ -251,12 +251,18 @@ TEST_F(EditorSession, LongLineOnANarrowTerminal) {
 
     auto rows = [&](const std::string& text) {
         std::string all = "=" + text, out;
-        for (std::size_t i = 0; i < all.size(); i += 80) out += (i ? "\n" : "") + all.substr(i, 80);
+        for (std::size_t i = 0; i < all.size(); i += 80) {
+            if (i) out += '\n';
+            out += all.substr(i, 80);
+        }
         return out;
     };
     auto shown = [&] {
         std::string out;
-        for (int r = top; r < top + 3; ++r) out += (r > top ? "\n" : "") + session.screen().Row(r);
+        for (int r = top; r < top + 3; ++r) {
+            if (r > top) out += '\n';
+            out += session.screen().Row(r);
+        }
         while (!out.empty() && out.back() == '\n') out.pop_back();
         return out;
     };

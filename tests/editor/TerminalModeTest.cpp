@@ -58,10 +58,11 @@ public:
     pid_t pid() const { return pid_; }
     void Type(const std::string& keys) { (void)!write(master_, keys.data(), keys.size()); }
 
-    // Reads until `text` has appeared (or the time is up).
-    bool WaitFor(const std::string& text, int timeoutMs = 5000) {
+    // Reads until `text` has appeared at or after offset `from` of the
+    // output (or the time is up).
+    bool WaitFor(const std::string& text, int timeoutMs = 5000, std::size_t from = 0) {
         auto start = Clock::now();
-        while (output_.find(text) == std::string::npos) {
+        while (output_.find(text, from) == std::string::npos) {
             if (Clock::now() - start > std::chrono::milliseconds(timeoutMs)) return false;
             Pump(50);
         }
@@ -145,8 +146,11 @@ TEST(TerminalMode, RawWhileRunningAndRestoredOnEveryWayOut) {
         ASSERT_TRUE(term.Started());
         ASSERT_TRUE(Cooked(term.initial()));
         ASSERT_TRUE(term.WaitFor("mode.\r\n\r\n=")) << e.what << ": " << term.output();
+        // VORN is idle once it has echoed the "2" and hidden the cursor to
+        // wait for the next key (the banner holds a "2" of its own).
+        const std::size_t mark = term.output().size();
         term.Type("h 2");
-        ASSERT_TRUE(term.WaitFor("2")) << e.what;
+        ASSERT_TRUE(term.WaitFor("2\x1b[?25l", 5000, mark)) << e.what << ": " << term.output().substr(mark);
         struct termios raw = term.Settings();
         EXPECT_FALSE(raw.c_lflag & ECHO) << e.what;
         EXPECT_FALSE(raw.c_lflag & ICANON) << e.what;
@@ -200,13 +204,14 @@ vorntest::SessionOptions Piped(const std::string& words = "") {
 }
 
 TEST(PipedInput, EchoesThePlainLineAndEndsWithTheInput) {
-    // Bytes are keys: 8 is Backspace, 0xE0 0x48 is UP, ESC clears the line.
+    // Bytes are keys: 8 is Backspace, ESC clears the line; 0xE0 is a
+    // character like any other (no UP from a pipe), so "\xe0H" runs H.
     auto run = vorntest::RunPiped(Piped(), "h 5x\b6\n\xe0\x48\nq q\x1bh 38\nh 39");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << "no control sequences in a transcript";
     EXPECT_EQ(run.output.find('\b'), std::string::npos);
     EXPECT_NE(run.output.find("=h 56\nCurrent Halt setting: 56 lines\n\n"
-                              "=h 56\nCurrent Halt setting: 56 lines\n\n"
+                              "=H\nCurrent Halt setting: 56 lines\n\n"
                               "=h 38\nCurrent Halt setting: 38 lines\n\n"
                               "=h 39\nCurrent Halt setting: 39 lines\n"),
               std::string::npos)

@@ -1,4 +1,5 @@
 // Packets of the bridge protocol, to the byte, as the HCL operations send them.
+#include <cstring>
 #include <numeric>
 
 #include "hcl/Hcl.h"
@@ -48,7 +49,6 @@ TEST_F(Packets, RegisterIndexTranslationAndAccessFlags) {
         {"index FBh still translates", [] { seReadReg8(0xFB); }, Request(0, 0x608FB, 4, 1)},
         {"index FCh does not", [] { seReadReg8(0xFC); }, Request(0, 0xFC, 4, 1)},
         {"memory read uses flags 1", [] { seReadMemory16(0x2468); }, Request(0, 0x2468, 1, 2)},
-        {"only 24 address bits travel", [] { seReadMemory8(0x12345678); }, Request(0, 0x345678, 1, 1)},
         {"raw read at 60800h is not translated", [] { seReadRaw(0, 0x60800, 2); }, Request(0, 0x60800, 1, 2)},
         {"raw read of 4 bytes", [] { seReadRaw(0, 0x10, 4); }, Request(0, 0x10, 1, 4)},
     };
@@ -238,34 +238,42 @@ TEST_F(Packets, RegisterBlock16RunsTheByteBlockOnTwiceTheCount) {
     EXPECT_EQ(driver->sent[0].bytes, expected);
 }
 
+// The bridge's bytes of a register block, as a 16-bit block of two units
+// delivers them (an 8-bit block keeps only the low bytes).
+Bytes BlockBytes(const uint16_t (&units)[2]) {
+    Bytes b(4);
+    std::memcpy(b.data(), units, 4);
+    return b;
+}
+
 TEST_F(Packets, RegisterBlockAnswerInPiecesAndStaleAnswers) {
-    uint8_t values[4] = {};
+    uint16_t values[2] = {};
     driver->answers.push_back(DataAnswer({1, 2}, 4));  // first packet: 2 of 4 bytes
     driver->answers.push_back({});                     // an empty receive counts nothing
     driver->answers.push_back({9});                    // the rest as pure data
     driver->answers.push_back({8});
-    seBurstReadReg8(0x20, values, 4);
+    seBurstReadReg16(0x20, values, 2);
     EXPECT_EQ(console.out, "");
-    EXPECT_EQ((Bytes{values, values + 4}), (Bytes{1, 2, 9, 8}));
+    EXPECT_EQ(BlockBytes(values), (Bytes{1, 2, 9, 8}));
 
     driver->answers.push_back(DataAnswer({1, 2, 3}, 3));     // reported 3 for a 4-byte block: not ours
     driver->answers.push_back(DataAnswer({1, 2}, 2));        // nor this
     driver->answers.push_back(DataAnswer({5, 6, 7, 8}, 5));  // 5 with bit 0 cleared is 4: accepted
-    seBurstReadReg8(0x20, values, 4);
+    seBurstReadReg16(0x20, values, 2);
     EXPECT_EQ(console.out, "");
-    EXPECT_EQ((Bytes{values, values + 4}), (Bytes{5, 6, 7, 8}));
+    EXPECT_EQ(BlockBytes(values), (Bytes{5, 6, 7, 8}));
 }
 
 TEST_F(Packets, BogusFirstPacketIsCountedButNotStored) {
-    uint8_t values[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+    uint16_t values[2] = {0xEEEE, 0xEEEE};
     driver->answers.push_back(TypeAnswer(3));  // 2 bytes of the wrong type
     driver->answers.push_back({7, 8});         // taken as data
     console.CarryOn(2);
-    seBurstReadReg8(0x20, values, 4);
+    seBurstReadReg16(0x20, values, 2);
     EXPECT_EQ(console.Take(),
               "ASSERT - seCsclBurstRdMge:Bogus packet received 0x3, expected 0x1 (len rcvd 0)\nAbort [Y]: \a\n"
               "ASSERT - seBurstReadReg8() CSCL Error: Bytes number != Count.\nAbort [Y]: \a\n");
-    EXPECT_EQ((Bytes{values, values + 4}), (Bytes{0xEE, 0xEE, 7, 8}));
+    EXPECT_EQ(BlockBytes(values), (Bytes{0xEE, 0xEE, 7, 8}));
 }
 
 TEST_F(Packets, ConfigurationByteAccess) {
@@ -325,4 +333,54 @@ TEST_F(Packets, ConfigurationWritePrintsTheEnginesBeforeSendingAndWaitsForDone) 
 }
 
 }  // namespace
+TEST_F(Packets, RegisterBlocksKeepTheirAddressInEveryChunk) {
+    // 65520 data bytes per chunk: 40000 16-bit units need two chunks, and
+    // both address REG[20h] (the register commands rely on it).
+    std::vector<uint16_t> units(40000, 0x000B);
+    seBurstWriteReg16(0x20, units.data(), static_cast<uint32_t>(units.size()));
+    ASSERT_EQ(driver->sent.size(), 2u);
+    EXPECT_EQ(Bytes(driver->sent[0].bytes.begin(), driver->sent[0].bytes.begin() + 8), Request(2, 0x60820, 4, 65520));
+    EXPECT_EQ(Bytes(driver->sent[1].bytes.begin(), driver->sent[1].bytes.begin() + 8), Request(2, 0x60820, 4, 14480));
+
+    driver->Clear();
+    driver->board = std::make_unique<sim::Board>();
+    driver->board->SetAnswerPacketSize(65536 + 8);
+    seBurstReadReg16(0x20, units.data(), static_cast<uint32_t>(units.size()));
+    ASSERT_EQ(driver->sent.size(), 2u);
+    EXPECT_EQ(driver->sent[0].bytes, Request(0, 0x60820, 4, 65520));
+    EXPECT_EQ(driver->sent[1].bytes, Request(0, 0x60820, 4, 14480));
+}
+
+TEST_F(Packets, NothingBeyondThe24BitAddressSpaceIsSent) {
+    // A request header carries 24 address bits: what lies above is never
+    // sent as a request at a low address.
+    EXPECT_EQ(seReadMemory8(0x12345678), 0u);
+    seWriteMemory16(0x01000000, 0xBEEF);
+    EXPECT_TRUE(driver->sent.empty());
+
+    // A single access across the top is cut to the bytes below it.
+    seWriteMemory32(0xFFFFFE, 0x11223344);
+    ASSERT_EQ(driver->sent.size(), 1u);
+    EXPECT_EQ(driver->sent[0].bytes, (Bytes{2, 0, 0xFE, 0xFF, 0xFF, 1, 2, 0, 0x44, 0x33}));
+
+    // Blocks stop at the top; a read gives 0 for the rest.
+    driver->Clear();
+    std::vector<uint8_t> data(0x20, 0x77);
+    seBurstWriteMemory8(0xFFFFF0, data.data(), static_cast<uint32_t>(data.size()));
+    ASSERT_EQ(driver->sent.size(), 1u);
+    EXPECT_EQ(Bytes(driver->sent[0].bytes.begin(), driver->sent[0].bytes.begin() + 8), Request(2, 0xFFFFF0, 5, 0x10));
+    driver->Clear();
+    seFillMemory32(0xFFFFF8, 0x01020304, 100);
+    ASSERT_EQ(driver->sent.size(), 1u);
+    EXPECT_EQ(driver->sent[0].bytes.size(), 8u + 8u);
+
+    driver->Clear();
+    driver->board = std::make_unique<sim::Board>();
+    std::vector<uint8_t> buffer(0x20, 0xEE);
+    seBurstReadMemory8(0xFFFFF0, buffer.data(), static_cast<uint32_t>(buffer.size()));
+    ASSERT_EQ(driver->sent.size(), 1u);
+    EXPECT_EQ(driver->sent[0].bytes, Request(0, 0xFFFFF0, 5, 0x10));
+    EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0; }));
+}
+
 }  // namespace hcltest

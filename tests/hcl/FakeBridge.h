@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -114,6 +115,7 @@ class FakeDriver : public hcl::UsbDriver {
 public:
     // Behaviour.
     bool openOk = true;
+    bool accessDenied = false;  // with openOk false: the adapter is there, the system says no
     bool versionOk = true;
     uint16_t version[3] = {2, 0, 0};
     bool pipeInfoOk = true;
@@ -133,6 +135,7 @@ public:
     std::vector<ReceiveCall> receives;
     std::function<void(const std::string&)> trace;  // hook-order tests
 
+    bool AccessDenied() const override { return accessDenied; }
     bool Open(const char* deviceName) override {
         openedNames.push_back(deviceName);
         open_ = openOk;
@@ -201,8 +204,11 @@ private:
 // A data answer: type 1, reported length, data.
 inline Bytes DataAnswer(const Bytes& data, int reportedLength = -1) {
     std::size_t n = reportedLength < 0 ? data.size() : static_cast<std::size_t>(reportedLength);
-    Bytes a = {1, 0, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8)};
-    a.insert(a.end(), data.begin(), data.end());
+    Bytes a(4 + data.size());
+    a[0] = 1;
+    a[2] = static_cast<uint8_t>(n);
+    a[3] = static_cast<uint8_t>(n >> 8);
+    std::copy(data.begin(), data.end(), a.begin() + 4);
     return a;
 }
 inline Bytes TypeAnswer(uint8_t type) { return {type, 0}; }

@@ -5,6 +5,7 @@
 #include "hcl/Acquire.h"
 #include "hcl/Hcl.h"
 #include "hcl/Lut.h"
+#include "simdriver/SimDriver.h"
 #include "tests/hcl/FakeBridge.h"
 
 namespace hcltest {

@@ -253,5 +253,54 @@ TEST_F(PublicLayer, InitializeControllerNeedsTheAdapter) {
     EXPECT_TRUE(driver->sent.empty());
 }
 
+// The run-time width picks the operation of that width; any other width is
+// no access at all.
+class WidthChosenAtRunTime : public HclTest {
+protected:
+    WidthChosenAtRunTime() { withBoard = true; }
+};
+
+TEST_F(WidthChosenAtRunTime, EachWidthIsItsOwnOperation) {
+    struct Case {
+        uint32_t bits;
+        hcl::LogKind regWrite, regRead, memWrite, memRead;
+    };
+    const Case cases[] = {
+        {8, hcl::LogKind::RegWrite8, hcl::LogKind::RegRead8, hcl::LogKind::MemWrite8, hcl::LogKind::MemRead8},
+        {16, hcl::LogKind::RegWrite16, hcl::LogKind::RegRead16, hcl::LogKind::MemWrite16, hcl::LogKind::MemRead16},
+    };
+    for (const Case& c : cases) {
+        std::vector<hcl::LogKind> kinds;
+        struct : hcl::DebugHookObserver {
+            std::vector<hcl::LogKind>* kinds;
+            void Breakpoint(uint32_t, hcl::AccessKind, hcl::AccessPhase, uint32_t, uint32_t) override {}
+            void Log(hcl::LogKind kind, uint32_t, uint32_t, const void*) override { kinds->push_back(kind); }
+        } observer;
+        observer.kinds = &kinds;
+        hcl::SetDebugHookObserver(&observer);
+        seWriteRegWidth(0x24, c.bits, 0x1A5);
+        const uint32_t reg = seReadRegWidth(0x24, c.bits);
+        seWriteMemoryWidth(0x100, c.bits, 0x12345678);
+        const uint32_t mem = seReadMemoryWidth(0x100, c.bits);
+        hcl::SetDebugHookObserver(nullptr);
+        EXPECT_EQ(kinds, (std::vector<hcl::LogKind>{c.regWrite, c.regRead, c.memWrite, c.memRead})) << c.bits;
+        EXPECT_EQ(reg, seReadRegWidth(0x24, 16) & (c.bits == 8 ? 0xFFu : 0xFFFFu)) << c.bits;
+        EXPECT_EQ(mem, c.bits == 8 ? 0x78u : 0x5678u) << c.bits;
+    }
+    seWriteMemoryWidth(0x200, 32, 0xCAFEF00D);
+    EXPECT_EQ(seReadMemoryWidth(0x200, 32), 0xCAFEF00Du);
+}
+
+TEST_F(WidthChosenAtRunTime, AnyOtherWidthIsNoAccess) {
+    for (uint32_t bits : {0u, 1u, 4u, 24u, 64u}) {
+        driver->Clear();
+        seWriteRegWidth(0x24, bits, 1);
+        seWriteMemoryWidth(0x100, bits, 1);
+        EXPECT_EQ(seReadRegWidth(0x24, bits), 0u) << bits;
+        EXPECT_EQ(seReadMemoryWidth(0x100, bits), 0u) << bits;
+        EXPECT_TRUE(driver->sent.empty()) << bits;
+    }
+}
+
 }  // namespace
 }  // namespace hcltest

@@ -6,6 +6,7 @@
 
 #include "hcl/Hcl.h"
 #include "platform/UsbDevice.h"
+#include "simdriver/SimDriver.h"
 #include "tests/hcl/FakeBridge.h"
 
 namespace hcltest {
@@ -111,6 +112,10 @@ TEST_F(Transport, AdapterChosenByVornAdapter) {
     EXPECT_EQ(console.Take(), "ERROR: VORN_ADAPTER=bogus is not an adapter of this program; use usb or sim.\n");
 
     setenv("VORN_ADAPTER", "SIM", 1);
+    hcl::SetSimDriverFactory(nullptr);  // a program without the simulated board
+    EXPECT_FALSE(seUsbTransportOpen());
+    EXPECT_EQ(console.Take(), "ERROR: VORN_ADAPTER=SIM: this program has no simulated board.\n");
+    hcl::InstallSimDriver();
     EXPECT_TRUE(seUsbTransportOpen());
     EXPECT_TRUE(hcl::UsingSimulatedBoard());
     EXPECT_TRUE(seUsbTransportPipeInfo());

@@ -106,7 +106,8 @@ TEST(RegisterFillBurst, AWaitingKeyStopsBuildingAfter256Cycles) {
     const std::string built = OutputOf(run.output, "xfb8 20 0 55");
     EXPECT_EQ(Count(built, "\rCycle:"), 256) << run.output.substr(0, 2000);
     EXPECT_NE(built.find("\rCycle:00000100   REG[0020] < 55\n"), std::string::npos);
-    EXPECT_EQ(OutputOf(run.output, "x 20"), "[20] > 5555  0101-0101-0101-0101b 21845t\n\n");
+    // 8-bit units reach the low byte, as XF8 does.
+    EXPECT_EQ(OutputOf(run.output, "x 20"), "[20] > 0055  0000-0000-0101-0101b  85t\n\n");
 }
 
 TEST(RegisterReread, ReadsTheCountOfTimes) {
@@ -144,7 +145,7 @@ TEST(RegisterRereadBurst, ShowsEveryValueRead) {
     auto run = RunOnSim("x 10 1234\nxrb8 10 3\nxrb16 10 2\nxrb 10 zz\nxrb32 10 2\n");
     const std::string& out = run.output;
     EXPECT_EQ(OutputOf(out, "xrb8 10 3"),
-              "\n       1: REG[0010]=34\n       2: REG[0010]=12\n       3: REG[0010]=34\n\n");
+              "\n       1: REG[0010]=34\n       2: REG[0010]=34\n       3: REG[0010]=34\n\n");  // as XR8 reads
     EXPECT_EQ(OutputOf(out, "xrb16 10 2"), "\n       1: REG[0010]=1234\n       2: REG[0010]=1234\n\n");
     EXPECT_EQ(OutputOf(out, "xrb 10 zz"), "ERROR: 'zz' isn't a valid cycle count.\n\n");
     // The HCL refuses 32-bit block reads; nothing unread is shown.

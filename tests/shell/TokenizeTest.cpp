@@ -57,7 +57,7 @@ TEST(Tokenize, LongQuotedPartKeeps254CharactersAndItsClosingQuote) {
 
 TEST(Tokenize, StopsAt128Words) {
     std::string text;
-    for (int i = 0; i < 140; ++i) text += "w" + std::to_string(i) + " ";
+    for (int i = 0; i < 140; ++i) text += 'w' + std::to_string(i) + ' ';
     static ArgVector argv;
     EXPECT_EQ(Tokenize(text.data(), text.size(), argv), 128);
     EXPECT_STREQ(argv[127], "w127");

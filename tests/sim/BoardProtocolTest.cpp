@@ -1,6 +1,8 @@
 // The bridge's side of the packet protocol and the address map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <numeric>
 #include <vector>
 
@@ -11,10 +13,12 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes Request(uint8_t cmd, uint32_t address, uint8_t flags, std::size_t length, const Bytes& data = {}) {
-    Bytes p = {cmd, 0, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8),
-               static_cast<uint8_t>(address >> 16), flags, static_cast<uint8_t>(length),
-               static_cast<uint8_t>(length >> 8)};
-    p.insert(p.end(), data.begin(), data.end());
+    const uint8_t head[] = {cmd, 0, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8),
+                            static_cast<uint8_t>(address >> 16), flags, static_cast<uint8_t>(length),
+                            static_cast<uint8_t>(length >> 8)};
+    Bytes p(sizeof head + data.size());
+    std::copy(std::begin(head), std::end(head), p.begin());
+    std::copy(data.begin(), data.end(), p.begin() + sizeof head);
     return p;
 }
 
@@ -130,6 +134,26 @@ TEST_F(Protocol, RecordsTransactions) {
     EXPECT_TRUE(t[0].transferFlag);
     EXPECT_EQ(t[1].packet, Request(2, 0x100, 5, 3, {7, 8, 9}));
     EXPECT_TRUE(board.TakeTransactions().empty());
+}
+
+TEST_F(Protocol, NothingWrapsPastTheTopOfTheAddressMap) {
+    // Bytes past FFFFFFh are dropped (reads give 0); address 0 keeps its data.
+    std::fill(board.chip().memory(), board.chip().memory() + 8, 0xA5);
+    struct Case {
+        const char* what;
+        uint8_t flags;
+        uint32_t address;
+        std::size_t length;
+    };
+    for (const Case& c : {Case{"single raw write of 4 at FFFFFFh", 1, 0xFFFFFF, 4},
+                          Case{"register-flag write at FFFFFFh", 4, 0xFFFFFF, 2},
+                          Case{"memory block ending past the top", 5, 0xFFFFF0, 0x20}}) {
+        SCOPED_TRACE(c.what);
+        Send(Request(2, c.address, c.flags, c.length, Bytes(c.length, 0x3C)));
+        EXPECT_EQ(Read(0, 5, 8), Bytes(8, 0xA5));
+        const Bytes back = Read(c.address, c.flags, c.length);
+        EXPECT_EQ(back, Bytes(c.length, 0));
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "hcl/Cscl.h"
 #include "hcl/HclOps.h"
 #include "hcl/usbibridge.h"
+#include "simdriver/SimDriver.h"
 #include "sim/Board.h"
 
 namespace {
@@ -135,6 +136,29 @@ TEST_F(HclOnSim, ConfigurationBytesThroughTheCache) {
     EXPECT_FALSE(seReadUsbConfigByte(24, &value));
     hcl::InstallOps(nullptr);
     EXPECT_FALSE(seReadUsbConfigByte(0, &value));
+}
+
+TEST_F(HclOnSim, EightBitRegisterBlocksReachTheByteASingleAccessReaches) {
+    // The block and the single 8-bit access, side by side on the same board.
+    struct Case {
+        const char* what;
+        uint16_t before;
+        std::vector<uint8_t> data;
+    };
+    for (const Case& c : {Case{"two units", 0x1234, {0x55, 0x55}}, Case{"three units", 0xABCD, {0x01, 0x02, 0x03}}}) {
+        SCOPED_TRACE(c.what);
+        board().chip().WriteRegister(0x20, c.before);
+        for (uint8_t v : c.data) seWriteReg8(0x20, v);
+        const uint16_t singles = board().chip().ReadRegister(0x20);
+
+        board().chip().WriteRegister(0x20, c.before);
+        seBurstWriteReg8(0x20, c.data.data(), static_cast<uint32_t>(c.data.size()));
+        EXPECT_EQ(board().chip().ReadRegister(0x20), singles);
+
+        std::vector<uint8_t> block(c.data.size(), 0xEE);
+        seBurstReadReg8(0x20, block.data(), static_cast<uint32_t>(block.size()));
+        for (uint8_t b : block) EXPECT_EQ(b, seReadReg8(0x20));
+    }
 }
 
 }  // namespace

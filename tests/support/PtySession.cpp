@@ -42,6 +42,11 @@ struct ExecImage {
             if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
         }
         env["TERM"] = "xterm";
+        // Each test process gets a temporary folder of its own, and with it a
+        // bridge lock of its own: tests running side by side on the simulated
+        // board must not wait for each other's lock.
+        static TempDir ownTemp;
+        if (!ownTemp.path().empty()) env["TMPDIR"] = ownTemp.path();
         for (const auto& [k, v] : options.env) env[k] = v;
         for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
         for (auto& s : argStrings) argv.push_back(s.data());

@@ -13,6 +13,7 @@
 #include "hcl/usbibridge.h"
 #include "sim/Board.h"
 #include "sim/PanelCompose.h"
+#include "simdriver/SimDriver.h"
 
 namespace {
 

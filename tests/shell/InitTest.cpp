@@ -4,8 +4,10 @@
 #include "hcl/Acquire.h"
 #include "hcl/Hcl.h"
 #include "shell/HclCommands.h"
+#include "shell/Startup.h"
 #include "hcl/HclData.h"
 #include "hcl/Lut.h"
+#include "simdriver/SimDriver.h"
 #include "support/CaptureOutput.h"
 #include "tests/hcl/FakeBridge.h"
 
@@ -249,4 +251,45 @@ TEST_F(Init, WithoutTheUsbAdapterFlagNothingIsInstalled) {
 }
 
 }  // namespace
+TEST_F(Init, ClearingDisplayMemoryLeavesTheTablesJustProgrammed) {
+    EXPECT_EQ(RunInit({"init", "onlylut", "onlyvram"}),
+              "   List of HCL Initialization Events:\n"
+              "   - Registers NOT initialized!\n"
+              "   - LUT initialized.\n"
+              "   - All video memory cleared to 00h.\n");
+    const sim::Chip& chip = board().chip();
+    EXPECT_EQ(chip.LutEntry(0, 0x80), 0x808080u);
+    EXPECT_EQ(chip.LutEntry(1, 0xFF), 0xFFFFFFu);
+    const uint8_t* memory = chip.memory();
+    EXPECT_TRUE(std::all_of(memory, memory + sim::kDisplayMemorySize, [](uint8_t b) { return b == 0; }));
+}
+
+TEST_F(Init, AnAdapterThatMayNotBeOpenedIsReportedAsAPermissionProblem) {
+    seClearAcquired();
+    auto fake = std::make_unique<FakeDriver>();
+    fake->openOk = false;
+    fake->accessDenied = true;  // what libusb says without the udev rule
+    hcl::SetUsbDriver(std::move(fake));
+    vorntest::CaptureOutput capture;
+    EXPECT_FALSE(StartupAcquire());  // the program then ends with status 1
+    const std::string out = capture.Take();
+    EXPECT_NE(out.find("ERROR: The USB adapter 1209:5264 was found, but this user is not permitted to open it.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("60-vorn.rules"), std::string::npos);
+    EXPECT_NE(out.find("sudo install -m 644 packaging/60-vorn.rules /etc/udev/rules.d/"), std::string::npos);
+    EXPECT_EQ(out.find("Unable to locate"), std::string::npos) << "the adapter is there: " << out;
+
+    // No adapter at all is still reported as before.
+    seClearAcquired();
+    auto none = std::make_unique<FakeDriver>();
+    none->openOk = false;
+    hcl::SetUsbDriver(std::move(none));
+    vorntest::CaptureOutput again;
+    EXPECT_FALSE(StartupAcquire());
+    const std::string missing = again.Take();
+    EXPECT_NE(missing.find("ERROR: Unable to locate the USB adapter\n"), std::string::npos) << missing;
+    EXPECT_EQ(missing.find("permitted"), std::string::npos);
+}
+
 }  // namespace hcltest

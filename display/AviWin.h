@@ -1,0 +1,80 @@
+// Video files frame by frame: the reader operations on top of the
+// platform's video service (open file, open video stream, open frame
+// decoder, bits per pixel, read next frame, set position, close), and the
+// loader that decodes a range of frames into a buffer in any pixel format.
+// AVI is the file kind named everywhere; MP4, MKV and MOV files load alike.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+struct VideoFile;
+}
+
+// Results of the reader operations; 0 is success.
+enum AviError : int {
+    AVI_OK = 0,
+    AVI_NO_MEMORY = 1,
+    AVI_NO_STREAM = 2,       // the stream record is not valid
+    AVI_FILE_OPEN = 3,
+    AVI_FILE_INFO = 4,
+    AVI_STREAM_OPEN = 5,
+    AVI_STREAM_INFO = 6,
+    AVI_STREAM_FORMAT = 7,
+    AVI_NOT_24_BITS = 8,
+    AVI_NO_CODEC = 9,
+    AVI_CODEC_CLOSE = 10,
+    AVI_FRAME_READ = 11,
+    AVI_NO_HANDLE = 12,
+    AVI_DECODER_CLOSED = 13,
+};
+
+// The names FLOAD prints: "No memory", "No video stream", "File open", ...
+const char* AviErrorName(int code);
+
+// One file with its first video stream.
+struct AviStream {
+    platform::VideoFile* file = nullptr;  // the service's handle
+    bool streamOpen = false;
+    bool decoderOpen = false;
+    bool valid = false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int bitCount = 0;          // of the stream format: 24, or 8 for anything else
+    uint32_t frameCount = 0;
+    uint32_t position = 0;     // the next frame read
+    char codec[5] = {};
+};
+
+// The reader. Service failures print "ERROR: VFW AVIFILE library returned
+// error code 0x%x." and the service's reason on the standard error stream.
+int AviOpenFile(const std::string& path, AviStream& stream);
+int AviOpenStream(AviStream& stream);
+int AviOpenDecoder(AviStream& stream);
+// Bits per pixel of decoded frame 0; 0 when not a multiple of 8 or on failure.
+int AviBitsPerPixel(AviStream& stream);
+// Decodes the frame at the position into `dest` (`destSize` bytes: width x
+// bytes per pixel x height), top row first without padding, and moves on.
+int AviReadNextFrame(AviStream& stream, uint8_t* dest, std::size_t destSize);
+int AviSetPosition(AviStream& stream, uint32_t position);
+int AviCloseDecoder(AviStream& stream);
+void AviCloseStream(AviStream& stream);
+void AviCloseFile(AviStream& stream);
+
+// Result of the loader: the reader's code when `fromReader`, else an
+// ImageFileError (display/ImageFile.h).
+struct AviLoadResult {
+    int code = 0;
+    bool fromReader = false;
+};
+
+// Receives the count of frames decoded so far (for a progress display).
+using AviProgress = void (*)(uint32_t done, uint32_t total);
+
+// Decodes `count` frames from frame `first` into `dest`, one after another,
+// each taking the image size of `format` (negative: "R888.B-G-R" as
+// decoded). `count` is reduced to the stream's frames; when first + count
+// exceeds them, loading starts at frame 0. `dest` must hold all the frames.
+AviLoadResult loadAvi(const std::string& path, uint8_t* dest, std::size_t destSize, int format, uint32_t first,
+                      uint32_t count, AviProgress progress = nullptr);

@@ -1,0 +1,27 @@
+// The status names of the picture and block-transfer commands and the one way
+// those commands end.
+#include "display/CommandStatus.h"
+
+#include "console/Log.h"
+
+const char* CommandStatusName(uint32_t status) {
+    switch (status) {
+    case CS_OK: return "No error";
+    case CS_FILE_OPEN: return "File open";
+    case CS_INVALID_ENTRY: return "Invalid entry";
+    case CS_BAD_FORMAT: return "Unspecified/unsupported color format";
+    case CS_NO_MEMORY: return "No memory";
+    case CS_TEST_PATTERN: return "Test pattern";
+    case CS_FILE_READ: return "File read";
+    case CS_FILE_WRITE: return "File write";
+    case CS_REPORTED: return "";
+    default: return "Unknown error";
+    }
+}
+
+bool FinishCommand(uint32_t status, const char* argument) {
+    if (status == CS_OK) return true;
+    if (status == CS_REPORTED) return false;
+    if (status == CS_INVALID_ENTRY) return LogPrint(MSG_ERR, "ERROR: %s '%s'\n", CommandStatusName(status), argument ? argument : "");
+    return LogPrint(MSG_ERR, "ERROR: %s\n", CommandStatusName(status));
+}

@@ -1,0 +1,67 @@
+#include "display/FileArgs.h"
+
+#include <cctype>
+
+#include "hcl/Hcl.h"
+#include "lang/Helper.h"
+
+FileCommandWord SplitFileCommandWord(const char* word) {
+    FileCommandWord out;
+    std::size_t n = 0;
+    while (word[n] != '\0' && word[n] != ' ' && word[n] != '\t' && !std::isdigit(static_cast<unsigned char>(word[n])))
+        ++n;
+    out.letters.assign(word, n);
+    const char* rest = word + n;
+    if (*rest == '\0') return out;
+    uint32_t bits = 0;
+    out.valid = std::isdigit(static_cast<unsigned char>(*rest)) && ReadNumberArg(rest, 10, &bits) == 0 &&
+                (bits == 8 || bits == 16 || bits == 32);
+    if (out.valid) out.unitBytes = bits / 8;
+    return out;
+}
+
+bool ReadFileNumber(const char* text, uint32_t& number, int radix) {
+    uint32_t value = 0;
+    if (ReadNumberArg(text, radix, &value) != 0) return false;
+    number = value;
+    return true;
+}
+
+bool ReadFileStart(const char* text, uint32_t& start) {
+    if (text[0] == '\0' || text[0] == '.') {
+        start = 0;
+        return true;
+    }
+    return ReadFileNumber(text, start);
+}
+
+bool ReadFileEndOrLength(const char* text, uint64_t lastLength, uint32_t start, uint32_t unitBytes,
+                         uint64_t& length) {
+    if (text[0] == 'L' || text[0] == 'l') {
+        uint32_t count = 0;
+        if (!ReadFileNumber(text + 1, count)) return false;
+        length = static_cast<uint64_t>(count) * unitBytes;
+        return true;
+    }
+    if (text[0] == '\0' || text[0] == '.') {
+        length = lastLength;
+        return true;
+    }
+    uint32_t end = 0;
+    if (!ReadFileNumber(text, end) || end < start) return false;
+    length = static_cast<uint64_t>(end) + unitBytes - start;
+    return true;
+}
+
+uint32_t ReadMemoryOfUnit(uint32_t address, uint32_t unitBytes) {
+    return unitBytes == 1 ? seReadMemory8(address) : unitBytes == 2 ? seReadMemory16(address) : seReadMemory32(address);
+}
+
+void WriteMemoryOfUnit(uint32_t address, uint32_t unitBytes, uint32_t value) {
+    if (unitBytes == 1)
+        seWriteMemory8(address, value & 0xFF);
+    else if (unitBytes == 2)
+        seWriteMemory16(address, value & 0xFFFF);
+    else
+        seWriteMemory32(address, value);
+}

@@ -1,0 +1,31 @@
+// The argument conventions of the file commands, the same as those of the
+// memory commands: the unit-size suffix (8, 16 or 32) on the command word,
+// hexadecimal numbers with the expression fall-back, StartAddr and
+// EndAddr|Len. The file commands remember nothing, so the current address is
+// always 0 and the last length is the command's own default.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct FileCommandWord {
+    std::string letters;  // the command word up to its suffix, as typed
+    uint32_t unitBytes = 1;
+    bool valid = true;    // false: a suffix other than 8, 16 or 32
+};
+FileCommandWord SplitFileCommandWord(const char* word);
+
+// A number argument: a literal in `radix` (radix letters t, h, o, i
+// override it), else an expression whose result is a number.
+bool ReadFileNumber(const char* text, uint32_t& number, int radix = 16);
+
+// StartAddr: empty, "." and ".." give 0 (nothing is remembered); else a number.
+bool ReadFileStart(const char* text, uint32_t& start);
+
+// EndAddr|Len: "L<count>" is count units; empty or "." is `lastLength`;
+// else an inclusive end address not below `start`. Bytes.
+bool ReadFileEndOrLength(const char* text, uint64_t lastLength, uint32_t start, uint32_t unitBytes,
+                         uint64_t& length);
+
+// Single memory accesses of 1, 2 or 4 bytes.
+uint32_t ReadMemoryOfUnit(uint32_t address, uint32_t unitBytes);
+void WriteMemoryOfUnit(uint32_t address, uint32_t unitBytes, uint32_t value);

@@ -1,0 +1,8 @@
+// SHOW (alias SH): paints a test pattern on the host and writes it into the
+// main or PIP layer's window or at a memory address, optionally animated,
+// paced, measured and synchronised with the TE signal, or stores it in
+// "show.raw" instead.
+#pragma once
+#include "lang/ArgVector.h"
+
+bool CmdShow(int argc, ArgVector& argv, Value& result);

@@ -1,0 +1,27 @@
+// The video loader on any bytes as an AVI file: up to four frames from a
+// position picked from the input, into a destination sized for them
+// (capped). Broken containers, streams and frames must end with an error.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "FileInput.h"
+#include "display/AviWin.h"
+#include "display/Conv.h"
+#include "display/ImageFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    const std::string name = fuzzfiles::WriteInput(data, size, ".avi");
+    if (name.empty()) return 0;
+    uint32_t width = 0, height = 0;
+    ImageSizeRecord record;
+    if (probeImage(name, &width, &height, &record) != IFE_OK) return 0;
+    const int format = fuzzfiles::PickFormat(data, size);
+    const uint32_t frames = 1 + size % 4;
+    const uint32_t first = static_cast<uint32_t>(size % 3);
+    const uint64_t need = PixelFormatImageSize(format < 0 ? kFmtR888BGR : format, width, height) * frames;
+    const std::size_t bytes = need < fuzzfiles::kMaxDestination ? static_cast<std::size_t>(need) : fuzzfiles::kMaxDestination;
+    std::vector<uint8_t> dest(bytes ? bytes : 1);
+    loadAvi(name, dest.data(), bytes, format, first, frames);
+    return 0;
+}

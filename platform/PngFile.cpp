@@ -1,0 +1,179 @@
+#include "platform/PngFile.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/PlainFile.h"
+
+namespace platform {
+
+namespace {
+
+// Where libpng's errors land. The jump target lives in libpng's own
+// png_jmpbuf; the functions that set it keep only plain data alive across it.
+struct PngErrorState {
+    char message[160];
+};
+
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
+    auto* state = static_cast<PngErrorState*>(png_get_error_ptr(png));
+    if (state) std::snprintf(state->message, sizeof state->message, "%s", message ? message : "libpng error");
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Reads the header and sets up the transformations to 8-bit RGB. Returns
+// false with the reason when libpng fails; the caller destroys `png`/`info`.
+bool ReadHeader(png_structp png, png_infop info, FILE* file, uint32_t& width, uint32_t& height, int& passes) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, file);
+    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_read_info(png, info);
+    width = png_get_image_width(png, info);
+    height = png_get_image_height(png, info);
+    const int colour = png_get_color_type(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (depth == 16) png_set_scale_16(png);
+    // Alpha, also the one a transparency chunk adds on expansion, is dropped.
+    png_set_strip_alpha(png);
+    if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    return true;
+}
+
+bool ReadRows(png_structp png, png_infop info, uint8_t* pixels, uint32_t width, uint32_t height, int passes) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    const png_size_t rowBytes = png_get_rowbytes(png, info);
+    if (rowBytes != static_cast<png_size_t>(width) * 3) png_error(png, "unexpected row layout");
+    for (int pass = 0; pass < passes; ++pass)
+        for (uint32_t y = 0; y < height; ++y)
+            png_read_row(png, pixels + static_cast<std::size_t>(y) * width * 3, nullptr);
+    png_read_end(png, nullptr);
+    return true;
+}
+
+bool WriteAll(png_structp png, png_infop info, FILE* file, uint32_t width, uint32_t height, bool grey,
+              const uint8_t* pixels) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 8, grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * (grey ? 1 : 3);
+    for (uint32_t y = 0; y < height; ++y)
+        png_write_row(png, const_cast<png_bytep>(pixels + static_cast<std::size_t>(y) * rowBytes));
+    png_write_end(png, nullptr);
+    return true;
+}
+
+bool OpenHeader(const std::string& path, FILE*& file, png_structp& png, png_infop& info, PngErrorState& state,
+                uint32_t& width, uint32_t& height, int& passes, std::string& reason) {
+    file = OpenPlainFileForReading(path);
+    if (!file) {
+        reason = "cannot open the file";
+        return false;
+    }
+    unsigned char signature[8] = {};
+    if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+        reason = "not a PNG file";
+        return false;
+    }
+    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, OnPngError, OnPngWarning);
+    info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        reason = "out of memory";
+        return false;
+    }
+    png_set_sig_bytes(png, 8);
+    if (!ReadHeader(png, info, file, width, height, passes)) {
+        reason = state.message;
+        return false;
+    }
+    return true;
+}
+
+void CloseRead(FILE* file, png_structp png, png_infop info) {
+    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    if (file) std::fclose(file);
+}
+
+}  // namespace
+
+bool PngReadSize(const std::string& path, uint32_t& width, uint32_t& height, std::string& reason) {
+    FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PngErrorState state{};
+    uint32_t w = 0, h = 0;
+    int passes = 1;
+    const bool ok = OpenHeader(path, file, png, info, state, w, h, passes, reason);
+    CloseRead(file, png, info);
+    if (ok) {
+        width = w;
+        height = h;
+    }
+    return ok;
+}
+
+bool PngRead(const std::string& path, uint64_t maxBytes, PngImage& image, bool& tooLarge, std::string& reason) {
+    tooLarge = false;
+    FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PngErrorState state{};
+    uint32_t width = 0, height = 0;
+    int passes = 1;
+    bool ok = OpenHeader(path, file, png, info, state, width, height, passes, reason);
+    if (ok) {
+        const uint64_t bytes = static_cast<uint64_t>(width) * height * 3;
+        if (width == 0 || height == 0 || bytes > maxBytes) {
+            tooLarge = bytes > maxBytes;
+            reason = tooLarge ? "the picture is too large" : "the picture is empty";
+            ok = false;
+        }
+    }
+    if (ok) {
+        image.width = width;
+        image.height = height;
+        image.grey = false;
+        image.pixels.assign(static_cast<std::size_t>(width) * height * 3, 0);
+        ok = ReadRows(png, info, image.pixels.data(), width, height, passes);
+        if (!ok) reason = state.message;
+    }
+    CloseRead(file, png, info);
+    if (!ok) image.pixels.clear();
+    return ok;
+}
+
+bool PngWrite(const std::string& path, uint32_t width, uint32_t height, bool grey, const uint8_t* pixels,
+              std::string& reason) {
+    if (IsNonPlainFile(path)) {
+        reason = "not a regular file";
+        return false;
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    PngErrorState state{};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, OnPngError, OnPngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = png && info && WriteAll(png, info, file, width, height, grey, pixels);
+    if (!ok) reason = (png && info) ? state.message : "out of memory";
+    if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        reason = "cannot finish writing the file";
+    }
+    return ok;
+}
+
+}  // namespace platform

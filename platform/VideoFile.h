@@ -1,0 +1,64 @@
+// Video files through FFmpeg: the container (AVI, and whatever else FFmpeg
+// demuxes from a local file: MP4, MKV, MOV, ...), its first video stream and
+// a decoder for any codec FFmpeg decodes. Decoded frames are handed on as
+// bottom-up 24-bit bitmaps (blue, green, red per pixel; rows padded to a
+// multiple of 4 bytes), the layout of a packed device-independent bitmap.
+//
+// Failures return a non-zero service code (FFmpeg's error number, negated so
+// that it is positive, or one of the kVideo* codes below) and leave a
+// readable reason in VideoLastError().
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+struct VideoFile;  // one open file with at most one open stream and decoder
+
+// Service codes of failures that are VORN's own rather than FFmpeg's.
+inline constexpr uint32_t kVideoNoStream = 0x56000001;      // no video stream in the file
+inline constexpr uint32_t kVideoBadDimensions = 0x56000002; // width/height missing or too large
+inline constexpr uint32_t kVideoNoDecoder = 0x56000003;     // no decoder for the codec
+inline constexpr uint32_t kVideoFrameMismatch = 0x56000004; // a frame does not match the stream's size
+inline constexpr uint32_t kVideoNoFrame = 0x56000005;       // the position lies past the last frame
+inline constexpr uint32_t kVideoNotRegular = 0x56000006;    // not a regular file (directory, FIFO, ...)
+
+// Largest width and height accepted (larger ones are refused as bad dimensions).
+inline constexpr uint32_t kVideoMaxSide = 16384;
+
+struct VideoStreamInfo {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t frameCount = 0;  // frames in the stream (from the header, else counted)
+    char codec[5] = {};       // four-character code of the stream, zero-terminated
+};
+
+// One decoded frame, valid until the next decode or close.
+struct VideoFrame {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int bitCount = 24;
+    uint32_t stride = 0;          // bytes per row, a multiple of 4
+    const uint8_t* bits = nullptr; // bottom row first
+};
+
+// Opens `path` (a regular file; never a network address, a device or a
+// playlist that names other files). 0 or a service code.
+uint32_t VideoOpenFile(const std::string& path, VideoFile** file);
+// Opens the first video stream and fills `info`. 0 or a service code.
+uint32_t VideoOpenStream(VideoFile* file, VideoStreamInfo* info);
+// Opens the decoder of the open stream; a second call does nothing.
+uint32_t VideoOpenDecoder(VideoFile* file);
+bool VideoDecoderOpen(const VideoFile* file);
+// Decodes the frame at `position` (0-based). Reading forward is the fast
+// path; an earlier position rewinds the file. 0 or a service code.
+uint32_t VideoGetFrame(VideoFile* file, uint32_t position, VideoFrame* frame);
+// Closes the decoder (the stream stays open). 0 or a service code.
+uint32_t VideoCloseDecoder(VideoFile* file);
+// Closes everything; null is allowed.
+void VideoCloseFile(VideoFile* file);
+
+// The reason of the last failure on this thread ("" when none).
+const std::string& VideoLastError();
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+// The driver of the simulated board: the transport's pipes lead to a
+// sim::Board in this process.
+#include "simdriver/SimDriver.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "hcl/HclAssert.h"
+#include "platform/Console.h"
+#include "platform/Environment.h"
+#include "sim/Board.h"
+#include "sim/PanelOutput.h"
+
+namespace hcl {
+
+namespace {
+
+std::size_t CopyText(const std::string& text, uint8_t* buffer, std::size_t size) {
+    std::size_t n = text.size() < size ? text.size() : size;
+    if (n) std::memcpy(buffer, text.data(), n);
+    return n;
+}
+
+class SimDriver final : public UsbDriver {
+public:
+    bool Open(const char*) override {
+        static bool told = false;
+        if (!told) {
+            if (platform::ConsoleCursorColumn() != 0) ConsoleText("\n");  // after RESET's " Resetting ..."
+            ConsoleText("NOTE: VORN_ADAPTER=sim - talking to the simulated board, not to hardware.\n");
+            told = true;
+        }
+        open_ = true;
+        return true;
+    }
+    void Close() override { open_ = false; }
+    bool IsOpen() const override { return open_; }
+    bool DriverVersion(uint16_t version[3]) override {
+        version[0] = kTransportMajor;
+        version[1] = kTransportMinor;
+        version[2] = 0;
+        return open_;
+    }
+    bool PipeInfo(uint8_t* buffer, std::size_t size, std::size_t* returned) override {
+        *returned = CopyText("simulated board: pipe 0 requests, pipe 2 answers", buffer, size);
+        return open_;
+    }
+    bool Send(int pipe, const uint8_t* data, std::size_t length, bool transferFlag, std::size_t* accepted,
+              int* error) override {
+        if (!open_ || pipe != kRequestPipe) {
+            *error = open_ ? EINVAL : ENODEV;
+            return false;
+        }
+        SimBoard().HostOut(data, length, transferFlag);
+        *accepted = length;
+        return true;
+    }
+    bool Receive(int pipe, uint8_t* buffer, std::size_t size, bool transferFlag, std::size_t* received,
+                 int* error) override {
+        if (!open_ || pipe != kAnswerPipe) {
+            *error = open_ ? EINVAL : ENODEV;
+            return false;
+        }
+        sim::Board& board = SimBoard();
+        if (board.PendingAnswerBytes() == 0) {  // the board answers at once or never
+            *received = 0;
+            *error = ETIMEDOUT;
+            return false;
+        }
+        *received = board.HostIn(buffer, size, transferFlag);
+        return true;
+    }
+
+    bool Simulated() const override { return true; }
+
+private:
+    bool open_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<UsbDriver> MakeSimDriver() { return std::make_unique<SimDriver>(); }
+
+sim::Board& SimBoard() {
+    static sim::Board board;
+    // What the board's panel shows, as VORN_PANEL asks; ends with the program.
+    static sim::PanelOutputs panel(board, platform::GetEnv("VORN_PANEL").value_or(""));
+    return board;
+}
+
+void InstallSimDriver() { SetSimDriverFactory(MakeSimDriver); }
+
+}  // namespace hcl

@@ -1,0 +1,194 @@
+// FDUMP's pictures read back by outside tools, its raw dumps, argument
+// rules and help; FSIZE; and hostile files that must end with their error
+// and leave the chip untouched.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "FileSandbox.h"
+
+namespace {
+
+using filestest::Contains;
+using filestest::OutputOf;
+using filestest::Sandbox;
+
+// 4 x 2 pixels of R565 words, written into memory through a raw file.
+const std::string kR565 = std::string("\x00\xF8\xE0\x07\x1F\x00\xFF\xFF\x10\x84\x0F\x7B\x00\x00\x55\xAA", 16);
+
+// The 8-bit channels VORN makes of a 5- or 6-bit one: shifted up, low bits
+// filled with ones when the top bit is set.
+uint8_t Widen(uint32_t v, int bits) {
+    uint32_t out = v << (8 - bits);
+    if (v >> (bits - 1)) out |= (1u << (8 - bits)) - 1;
+    return static_cast<uint8_t>(out);
+}
+
+std::string R565ToRgb(const std::string& words) {
+    std::string rgb;
+    for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
+        const uint32_t w = static_cast<uint8_t>(words[i]) | (static_cast<uint8_t>(words[i + 1]) << 8);
+        rgb += static_cast<char>(Widen(w >> 11, 5));
+        rgb += static_cast<char>(Widen((w >> 5) & 0x3F, 6));
+        rgb += static_cast<char>(Widen(w & 0x1F, 5));
+    }
+    return rgb;
+}
+
+TEST(DumpPictures, ToolsReadBackPpmPgmAndPng) {
+    Sandbox box;
+    box.Write("r565.bin", kR565);
+    std::string grey;
+    for (int i = 0; i < 8; ++i) grey += static_cast<char>(i * 33);
+    box.Write("grey.bin", grey);
+    auto run = box.Vorn("fload r565.bin MEM 0 *\nfload grey.bin MEM 100 *\n"
+                        "fdump a.ppm MEM 0 L10 W=4 H=2 F=1\nfdump b.png MEM 0 L10 W=4 H=2 F=1\n"
+                        "fdump c.pgm MEM 100 L8 W=4 H=2 F=2\nfdump d.png MEM 100 L8 W=4 H=2 F=2\n");
+    const std::string rgb = R565ToRgb(kR565);
+    ASSERT_TRUE(box.Sh("convert a.ppm -depth 8 rgb:a.rgb && convert b.png -depth 8 rgb:b.rgb")) << run.output;
+    EXPECT_EQ(box.Read("a.rgb"), rgb);
+    EXPECT_EQ(box.Read("b.rgb"), rgb);
+    ASSERT_TRUE(box.Sh("pgmtopgm < c.pgm > c2.pgm && convert c.pgm -depth 8 gray:c.grey && "
+                       "convert d.png -depth 8 gray:d.grey && pngtopnm d.png > d.pnm"));
+    EXPECT_EQ(box.Read("c.grey"), grey);
+    EXPECT_EQ(box.Read("d.grey"), grey);
+    EXPECT_EQ(box.Read("d.pnm").substr(0, 2), "P5");  // a grey PNG
+    EXPECT_EQ(box.Read("c.pgm"), "P5\n4 2\n255\n" + grey);
+}
+
+TEST(DumpPictures, FullPanelPpmHasTheExactSize) {
+    Sandbox box;
+    auto run = box.Vorn("fdump a.ppm MEM 0 L25800 W=320 H=240 F=1\n");
+    const std::string ppm = box.Read("a.ppm");
+    EXPECT_EQ(ppm.size(), 15u + 230400u) << run.output;
+    EXPECT_EQ(ppm.substr(0, 3), "P6\n");
+    ASSERT_TRUE(box.Sh("pnmfile a.ppm > info.txt"));
+    EXPECT_TRUE(Contains(box.Read("info.txt"), "320 by 240"));
+}
+
+TEST(DumpRaw, UnitsRepetitionsAppendAndNul) {
+    Sandbox box;
+    box.Write("src.bin", "0123456789abcdef");
+    auto run = box.Vorn("fload src.bin MEM 0 *\nfdump16 NUL MEM 0 L4\nfdump a.bin MEM 2 L4 N=2\n"
+                        "fdump a.bin MEM 0 L2 A=ON\nfdump32 b.bin MEM 0 L1 B=OFF\nfdump16 c.bin MEM 0 5\n");
+    EXPECT_EQ(OutputOf(run.output, "fdump16 NUL MEM 0 L4"),
+              "Memory->NUL  Delay=0us Start=00000h Len=00004h Data=16 bits\nnTimes=1\n\n");
+    EXPECT_FALSE(box.Sh("test -e NUL"));
+    EXPECT_EQ(box.Read("a.bin"), "23452345" "01");
+    EXPECT_EQ(box.Read("b.bin"), "0123");
+    EXPECT_EQ(box.Read("c.bin"), "012345");  // end 5 is inclusive: three 16-bit units
+}
+
+TEST(DumpRaw, RegisterDumpsReadOneRegisterOrARange) {
+    Sandbox box;
+    auto run = box.Vorn("x16 34 1234\nfdump16 fifo.bin REG 34 L1 N=3\nfdump16 block.bin REG 32 L2 B=OFF\n");
+    EXPECT_EQ(OutputOf(run.output, "fdump16 fifo.bin REG 34 L1 N=3"),
+              "Register->fifo.bin  Start=00034h Len=00001h Data=16 bits\nnTimes=3\n\n");
+    EXPECT_EQ(box.Read("fifo.bin"), std::string("\x34\x12\x34\x12\x34\x12", 6));
+    EXPECT_EQ(box.Read("block.bin").substr(2), std::string("\x34\x12", 2)) << run.output;
+}
+
+TEST(DumpErrors, ArgumentsAreCheckedBeforeTheFileIsTouched) {
+    Sandbox box;
+    box.Write("keep.bin", "precious");
+    struct Case {
+        const char* command;
+        const char* error;
+    } cases[] = {
+        {"fdump keep.bin MEM 0", "ERROR: FDUMP requires a minimum of four arguments.\n"},
+        {"fdump keep.bin FOO 0 L10", "ERROR: Invalid entry 'FOO'\n"},
+        {"fdump keep.bin MEM zz L10", "ERROR: 'zz' isn't a valid start address.\n"},
+        {"fdump keep.bin MEM 10 5", "ERROR: '5' isn't a valid end address or length.\n"},
+        {"fdump keep.bin MEM 0 L10 F=3", "ERROR: Invalid entry 'F=3'\n"},
+        {"fdump keep.bin MEM 0 L10 F=4", "ERROR: Invalid entry 'F=4'\n"},
+        {"fdump keep.bin MEM 0 L10 N=0", "ERROR: Invalid entry 'N=0'\n"},
+        {"fdump keep.bin MEM 0 L10 A=MAYBE", "ERROR: Invalid entry 'A=MAYBE'\n"},
+        {"fdump keep.bin SYS 0 L200000", "ERROR: Host memory address is outside 0h to FFFFFh.\n"},
+        {"fdump keep.bin MEM 0 L20000000", "ERROR: No memory\n"},
+        {"fdump a.ppm MEM 0 L100 W=4", "ERROR: Width, height and format must be specified for PPM/PGM file.\n"},
+        {"fdump a.ppm MEM 0 L100 W=4 H=4 F=0 B=OFF", "ERROR: Burst mode must be enabled for PPM/PGM file.\n"},
+        {"fdump a.png MEM 0 L10 W=4 H=4 F=0",
+         "ERROR: 10h bytes are too few for a 4x4 picture in format R888.B-G-R (30h bytes).\n"},
+    };
+    std::string input;
+    for (const Case& c : cases) input += std::string(c.command) + "\n";
+    auto run = box.Vorn(input);
+    for (const Case& c : cases) EXPECT_EQ(OutputOf(run.output, c.command), std::string(c.error) + "\n") << c.command;
+    EXPECT_EQ(box.Read("keep.bin"), "precious");
+    EXPECT_FALSE(box.Sh("test -e a.ppm || test -e a.png"));
+}
+
+TEST(FileSize, CountsUnitsAndNamesItsErrors) {
+    Sandbox box;
+    box.Write("five.bin", "12345");
+    ::mkdir(box.Path("dir.bin").c_str(), 0755);
+    auto run = box.Vorn("$a = fsize16 five.bin\ncalc $a\n$b = fsize five.bin\ncalc $b\n$c = fsize32 five.bin\n"
+                        "calc $c\nfsize a b\nfsize\nfsize missing.bin\nfsize dir.bin\n");
+    EXPECT_EQ(OutputOf(run.output, "calc $a"), "2h (2t)\n\n") << run.output;
+    EXPECT_EQ(OutputOf(run.output, "calc $b"), "5h (5t)\n\n");
+    EXPECT_EQ(OutputOf(run.output, "calc $c"), "1h (1t)\n\n");
+    EXPECT_EQ(OutputOf(run.output, "fsize a b"), "ERROR: Too many arguments.\n\n");
+    EXPECT_EQ(OutputOf(run.output, "fsize"), "ERROR: Not enough arguments.\n\n");
+    EXPECT_EQ(OutputOf(run.output, "fsize missing.bin"),
+              "ERROR: Could not open file 'missing.bin' to determine file size.\n\n");
+    EXPECT_EQ(OutputOf(run.output, "fsize dir.bin"), "ERROR: Could not open file 'dir.bin' to determine file size.\n\n");
+}
+
+TEST(FileHelp, PagesUseTheCommandWordAndTheMenuListsThemAsBuilt) {
+    Sandbox box;
+    auto run = box.Vorn("fdump16 ?\nfload ?\nfsize32 ?\n? fload\n?\n2\x1b");
+    const std::string dump = OutputOf(run.output, "fdump16 ?");
+    EXPECT_TRUE(Contains(dump, "\n fdump[8|16|32] Filename Area Start [End|Len] [Options..]\n"
+                               " fdump8  memory.bin MEM 0 L10000             ' Dumps display memory\n"))
+        << dump;
+    EXPECT_TRUE(Contains(dump, "      PPM or 8bpp grayscale for PGM.\n"));
+    EXPECT_TRUE(Contains(OutputOf(run.output, "fload ?"), " fload8   image.bmp WIN                      '"));
+    EXPECT_TRUE(Contains(OutputOf(run.output, "fsize32 ?"), " $var = fsize file.bin\n"));
+    EXPECT_TRUE(Contains(OutputOf(run.output, "? fload"), " Reads contents of file and writes to register/memory.\n"));
+    const std::string menu = OutputOf(run.output, "?");  // the advanced page, after "2"
+    for (const char* line : {" FDUMP[8|16|32] file", " FLOAD[8|16|32] file", " FSIZE[8|16|32] file"})
+        EXPECT_TRUE(Contains(menu, std::string("\n") + line)) << line << "\n" << menu;
+}
+
+TEST(HostileFiles, EndWithTheirErrorAndWriteNothing) {
+    Sandbox box;
+    ::mkdir(box.Path("folder.bmp").c_str(), 0755);
+    ::mkfifo(box.Path("pipe.ppm").c_str(), 0644);
+    ::mkfifo(box.Path("pipe.bin").c_str(), 0644);
+    ASSERT_TRUE(box.Sh("head -c 20000 /dev/urandom > noise.avi"));
+    ASSERT_TRUE(box.Sh("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=10 -frames:v 20 -c:v mjpeg whole.avi && "
+                       "head -c 9000 whole.avi > cut.avi"));
+    ASSERT_TRUE(box.Sh("printf 'BM' > tiny.bmp"));
+    ASSERT_TRUE(box.Sh("printf 'P6\\n70000 70000\\n255\\n' > huge.ppm"));
+    ASSERT_TRUE(box.Sh("printf 'P6\\n4 4\\n255\\nabc' > short.ppm"));
+    ASSERT_TRUE(box.Sh("convert -size 4x4 xc:red -colors 8 -type Palette BMP3:four.bmp"));
+    ASSERT_TRUE(box.Sh("printf 'not a png at all' > fake.png"));
+    struct Case {
+        const char* command;
+        const char* error;
+    } cases[] = {
+        {"fload folder.bmp MEM 0 * F=0", "ERROR: File open\n"},
+        {"fload pipe.ppm MEM 0 * F=0", "ERROR: File open\n"},
+        {"fload pipe.bin MEM 0 *", "ERROR: File open\n"},
+        {"fload noise.avi MEM 0 * F=0", "ERROR: File open\n"},
+        {"fload cut.avi MEM 0 * F=0 A=ON", "ERROR: Frame read\n"},
+        {"fload tiny.bmp MEM 0 * F=0", "ERROR: Invalid header\n"},
+        {"fload huge.ppm MEM 0 * F=0", "ERROR: No memory\n"},
+        {"fload short.ppm MEM 0 * F=0", "ERROR: File read\n"},
+        {"fload four.bmp MEM 0 * F=0", "ERROR: Unsupported format\n"},
+        {"fload fake.png MEM 0 * F=0", "ERROR: Invalid header\n"},
+    };
+    std::string input;
+    for (const Case& c : cases) input += std::string(c.command) + "\n";
+    auto run = box.Vorn(input + "fdump mem.bin MEM 0 L10000\n", 60000);
+    ASSERT_NE(run.status, -1) << "vorn hung:\n" << run.output;
+    for (const Case& c : cases)
+        EXPECT_TRUE(Contains(OutputOf(run.output, c.command), c.error)) << c.command << "\n"
+                                                                         << OutputOf(run.output, c.command);
+    EXPECT_EQ(box.Read("mem.bin"), std::string(0x10000, '\0')) << "display memory was written";
+    EXPECT_TRUE(Contains(run.output, "ERROR: VFW AVIFILE library returned error code 0x"));
+}
+
+}  // namespace

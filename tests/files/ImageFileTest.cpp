@@ -1,0 +1,242 @@
+// The picture readers and writers on small hand-made files: row order and
+// padding, palettes, bit fields, the PPM header rules and broken headers.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/Conv.h"
+#include "display/ImageFile.h"
+#include "support/PtySession.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put16(Bytes& b, std::size_t at, uint32_t v) {
+    b[at] = v & 0xFF;
+    b[at + 1] = (v >> 8) & 0xFF;
+}
+void Put32(Bytes& b, std::size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
+}
+
+// A BMP with a 40-byte information header; `pixels` are the file rows as
+// stored (already padded), `palette` BGRx entries.
+Bytes MakeBmp(int32_t width, int32_t height, uint16_t bits, const Bytes& pixels, const Bytes& palette = {},
+              uint32_t clrUsed = 0, uint32_t compression = 0) {
+    Bytes b(54, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    const uint32_t offBits = 54 + static_cast<uint32_t>(palette.size());
+    Put32(b, 2, offBits + static_cast<uint32_t>(pixels.size()));
+    Put32(b, 10, offBits);
+    Put32(b, 14, 40);
+    Put32(b, 18, static_cast<uint32_t>(width));
+    Put32(b, 22, static_cast<uint32_t>(height));
+    Put16(b, 26, 1);
+    Put16(b, 28, bits);
+    Put32(b, 30, compression);
+    Put32(b, 46, clrUsed);
+    b.insert(b.end(), palette.begin(), palette.end());
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    return b;
+}
+
+class ImageFiles : public ::testing::Test {
+protected:
+    std::string Write(const std::string& name, const Bytes& data) {
+        return dir.Write(name, std::string(data.begin(), data.end()));
+    }
+    vorntest::TempDir dir;
+};
+
+TEST_F(ImageFiles, BmpRowOrderFollowsTheSignOfTheHeight) {
+    // Two rows of one 24-bit pixel each: file row 0 is blue, file row 1 red.
+    const Bytes rows = {0xFF, 0, 0, 0, /* row 1 */ 0, 0, 0xFF, 0};
+    Bytes out(6);
+    ASSERT_EQ(loadBmp(Write("up.bmp", MakeBmp(1, 2, 24, rows)), out.data(), out.size(), kFmtR888RGB), IFE_OK);
+    EXPECT_EQ(out, (Bytes{0xFF, 0, 0, 0, 0, 0xFF}));  // bottom-up: red on top
+    ASSERT_EQ(loadBmp(Write("down.bmp", MakeBmp(1, -2, 24, rows)), out.data(), out.size(), kFmtR888RGB), IFE_OK);
+    EXPECT_EQ(out, (Bytes{0, 0, 0xFF, 0xFF, 0, 0}));  // top-down: blue on top
+    uint32_t w = 0, h = 0;
+    EXPECT_EQ(probeImage(dir.path() + "/down.bmp", &w, &h, nullptr), IFE_OK);
+    EXPECT_EQ(h, 2u);
+}
+
+TEST_F(ImageFiles, BmpRowsOfThreePixelsSkipTheirPadding) {
+    // 9 data bytes and 3 padding bytes per row; the padding must not show.
+    Bytes rows;
+    for (int r = 0; r < 2; ++r) {
+        for (int x = 0; x < 3; ++x) rows.insert(rows.end(), {uint8_t(x), uint8_t(r), 0x80});
+        rows.insert(rows.end(), {0xEE, 0xEE, 0xEE});
+    }
+    Bytes out(18);
+    ASSERT_EQ(loadBmp(Write("pad.bmp", MakeBmp(3, -2, 24, rows)), out.data(), out.size(), kFmtR888BGR), IFE_OK);
+    EXPECT_EQ(out, (Bytes{0, 0, 0x80, 1, 0, 0x80, 2, 0, 0x80, 0, 1, 0x80, 1, 1, 0x80, 2, 1, 0x80}));
+}
+
+TEST_F(ImageFiles, EightBitBmpReadsAFullPaletteWhenNoneIsCounted) {
+    Bytes palette(256 * 4, 0);
+    palette[255 * 4 + 0] = 0x11;  // blue of entry 255
+    palette[255 * 4 + 1] = 0x22;
+    palette[255 * 4 + 2] = 0x33;
+    palette[1 * 4 + 2] = 0xFF;  // entry 1: red
+    const Bytes rows = {255, 1, 0, 0};
+    Bytes out(6);
+    ASSERT_EQ(loadBmp(Write("p.bmp", MakeBmp(2, 1, 8, rows, palette, 0)), out.data(), out.size(), kFmtR888RGB),
+              IFE_OK);
+    EXPECT_EQ(out, (Bytes{0x33, 0x22, 0x11, 0xFF, 0, 0}));
+}
+
+TEST_F(ImageFiles, PaletteIndexBeyondTheCountedEntriesIsBlack) {
+    Bytes palette = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0};  // two entries: red, green
+    const Bytes rows = {1, 200, 0, 0};
+    Bytes out(6, 0x55);
+    ASSERT_EQ(loadBmp(Write("p2.bmp", MakeBmp(2, 1, 8, rows, palette, 2)), out.data(), out.size(), kFmtR888RGB),
+              IFE_OK);
+    EXPECT_EQ(out, (Bytes{0, 0xFF, 0, 0, 0, 0}));
+}
+
+TEST_F(ImageFiles, RunLengthCodedEightBitBmpIsDecoded) {
+    Bytes palette(256 * 4, 0);
+    for (int i = 0; i < 6; ++i) palette[i * 4 + 2] = static_cast<uint8_t>(i * 10);  // red = 10 x index
+    // Bottom row: a run of two 5s, end of line (the third pixel stays 0);
+    // top row: three literal pixels 1 2 3 with a pad byte; end of picture.
+    const Bytes stream = {2, 5, 0, 0, 0, 3, 1, 2, 3, 0, 0, 1};
+    Bytes out(6, 0xAA);
+    ASSERT_EQ(loadBmp(Write("rle.bmp", MakeBmp(3, 2, 8, stream, palette, 0, 1)), out.data(), out.size(), kFmtM8),
+              IFE_OK);
+    // Grey of pure red r is 299r/1000.
+    EXPECT_EQ(out, (Bytes{2, 5, 8, 14, 14, 0}));
+    Bytes cut = {2, 5, 0};  // ends inside a run code
+    EXPECT_EQ(loadBmp(Write("cut.bmp", MakeBmp(3, 2, 8, cut, palette, 0, 1)), out.data(), out.size(), kFmtM8),
+              IFE_FILE_READ);
+}
+
+TEST_F(ImageFiles, SixteenBitBmpWithFiveSixFiveFieldsIsReadAsSuch) {
+    Bytes masks(12);
+    Put32(masks, 0, 0xF800);
+    Put32(masks, 4, 0x07E0);
+    Put32(masks, 8, 0x001F);
+    const Bytes rows = {0x00, 0xF8, 0xE0, 0x07};  // red, green
+    Bytes out(4);
+    ASSERT_EQ(loadBmp(Write("565.bmp", MakeBmp(2, 1, 16, rows, masks, 0, 3)), out.data(), out.size(), kFmtR565),
+              IFE_OK);
+    EXPECT_EQ(out, rows);
+}
+
+TEST_F(ImageFiles, BmpLayoutsVornDoesNotReadAreUnsupported) {
+    struct Case {
+        const char* what;
+        uint16_t bits;
+        uint32_t compression;
+    } cases[] = {{"4 bits", 4, 0}, {"1 bit", 1, 0}, {"RLE4", 4, 2}, {"48 bits", 48, 0}, {"odd fields", 16, 3}};
+    for (const Case& c : cases) {
+        Bytes masks(12, 0);  // bit fields all zero: nothing VORN knows
+        Bytes out(64);
+        const std::string path = Write("u.bmp", MakeBmp(2, 2, c.bits, Bytes(16, 0), masks, 0, c.compression));
+        EXPECT_EQ(loadBmp(path, out.data(), out.size(), kFmtR888RGB), IFE_UNSUPPORTED) << c.what;
+    }
+}
+
+TEST_F(ImageFiles, BrokenBmpHeadersEndWithTheirError) {
+    Bytes good = MakeBmp(2, 2, 24, Bytes(16, 0));
+    Bytes truncated(good.begin(), good.begin() + 40);
+    Bytes huge = MakeBmp(100000, 100000, 24, Bytes(16, 0));
+    Bytes zeroWidth = MakeBmp(0, 2, 24, Bytes(16, 0));
+    Bytes shortData = MakeBmp(4, 4, 24, Bytes(20, 0));
+    Bytes paletteGone = MakeBmp(2, 2, 8, Bytes(8, 0));
+    Put32(paletteGone, 14, 0x7FFFFFF0);  // the palette would lie far past the end
+    struct Case {
+        const char* what;
+        const Bytes& file;
+        int error;
+    } cases[] = {{"truncated header", truncated, IFE_INVALID_HEADER},
+                 {"gigabyte picture", huge, IFE_NO_MEMORY},
+                 {"zero width", zeroWidth, IFE_INVALID_HEADER},
+                 {"short pixel data", shortData, IFE_FILE_READ},
+                 {"palette past the end", paletteGone, IFE_FILE_READ}};
+    for (const Case& c : cases) {
+        Bytes out(64, 0x5A);
+        EXPECT_EQ(loadBmp(Write("bad.bmp", c.file), out.data(), out.size(), kFmtR888RGB), c.error) << c.what;
+    }
+    Bytes small(11);
+    EXPECT_EQ(loadBmp(Write("ok.bmp", good), small.data(), small.size(), kFmtR888RGB), IFE_NO_MEMORY)
+        << "a destination one byte short is refused";
+}
+
+TEST_F(ImageFiles, PpmHeaderRules) {
+    struct Case {
+        const char* what;
+        std::string file;
+        int error;
+        Bytes pixels;
+    } cases[] = {
+        {"P6 with a comment line", std::string("P6\n# made by hand\n2 1\n255\n") + "\x01\x02\x03\x04\x05\x06", IFE_OK,
+         {1, 2, 3, 4, 5, 6}},
+        {"P3 text samples", "P3\n2 1\n255\n10 20 30\n40 50 60\n", IFE_OK, {10, 20, 30, 40, 50, 60}},
+        {"P3 with comment", "P3\n#c\n1 1 255 7 8 9\n", IFE_OK, {7, 8, 9}},
+        {"16-bit samples scaled", std::string("P6\n1 1\n65535\n") + std::string("\xFF\xFF\x80\x00\x00\x00", 6),
+         IFE_OK, {255, 128, 0}},
+        {"P3 16-bit", "P3 1 1 1023 1023 512 0\n", IFE_OK, {255, 128, 0}},
+        {"P5 is not read", std::string("P5\n1 1\n255\n") + "\x01", IFE_INVALID_HEADER, {}},
+        {"second comment", "P6\n#one\n#two\n1 1\n255\n\x01\x02\x03", IFE_INVALID_HEADER, {}},
+        {"no size", "P6\n\n", IFE_INVALID_HEADER, {}},
+        {"size overflow", "P6\n99999999999 1\n255\n", IFE_INVALID_HEADER, {}},
+        {"gigabytes", "P6\n60000 60000\n255\n", IFE_NO_MEMORY, {}},
+        {"short data", "P6\n2 2\n255\n\x01\x02", IFE_FILE_READ, {}},
+        {"P3 short", "P3\n2 1\n255\n1 2 3\n", IFE_FILE_READ, {}},
+    };
+    for (const Case& c : cases) {
+        Bytes out(c.pixels.size() ? c.pixels.size() : 16, 0);
+        const std::string path = dir.Write("t.ppm", c.file);
+        EXPECT_EQ(loadPpm(path, out.data(), out.size(), kFmtR888RGB), c.error) << c.what;
+        if (c.error == IFE_OK) {
+            EXPECT_EQ(out, c.pixels) << c.what;
+        }
+    }
+}
+
+TEST_F(ImageFiles, ProbeTellsSizeAndRefusesWhatItCannotRead) {
+    uint32_t w = 7, h = 7;
+    EXPECT_EQ(probeImage(dir.Write("a.ppm", "P6\n# c\n320 240\n255\n"), &w, &h, nullptr), IFE_OK);
+    EXPECT_EQ(w, 320u);
+    EXPECT_EQ(h, 240u);
+    EXPECT_EQ(probeImage(dir.Write("b.ppm", "P5\n1 1\n255\n"), &w, &h, nullptr), IFE_INVALID_HEADER);
+    w = h = 7;
+    EXPECT_EQ(probeImage(dir.Write("c.raw", "anything"), &w, &h, nullptr), IFE_OK);  // not a picture
+    EXPECT_EQ(w, 7u);
+    EXPECT_EQ(probeImage(dir.path() + "/missing.bmp", &w, &h, nullptr), IFE_FILE_OPEN);
+    ::mkdir((dir.path() + "/folder.bmp").c_str(), 0755);
+    EXPECT_EQ(probeImage(dir.path() + "/folder.bmp", &w, &h, nullptr), IFE_FILE_OPEN);
+    ::mkfifo((dir.path() + "/pipe.ppm").c_str(), 0644);
+    EXPECT_EQ(probeImage(dir.path() + "/pipe.ppm", &w, &h, nullptr), IFE_FILE_OPEN);  // and does not block
+    Bytes out(16);
+    EXPECT_EQ(loadPpm(dir.path() + "/pipe.ppm", out.data(), out.size(), -1), IFE_FILE_OPEN);
+    EXPECT_EQ(loadPng(dir.path() + "/folder.bmp", out.data(), out.size(), -1), IFE_FILE_OPEN);
+}
+
+TEST_F(ImageFiles, PpmAndPgmWritersMakeTheHeaderAndConvert) {
+    Bytes pixels(320 * 240 * 3, 0x40);
+    const std::string ppm = dir.path() + "/a.ppm";
+    ASSERT_EQ(writePpm(ppm, pixels.data(), pixels.size(), kFmtR888RGB, 320, 240), IFE_OK);
+    const std::string text = dir.Read("a.ppm");
+    EXPECT_EQ(text.size(), 15u + 230400u);
+    EXPECT_EQ(text.substr(0, 15), "P6\n320 240\n255\n");
+
+    // R565 red and white, as grey and as colour.
+    const Bytes r565 = {0x00, 0xF8, 0xFF, 0xFF};
+    ASSERT_EQ(writePgm(dir.path() + "/g.pgm", r565.data(), r565.size(), kFmtR565, 2, 1), IFE_OK);
+    EXPECT_EQ(dir.Read("g.pgm"), std::string("P5\n2 1\n255\n") + "\x4C\xFF");
+    ASSERT_EQ(writePpm(dir.path() + "/c.ppm", r565.data(), r565.size(), kFmtR565, 2, 1), IFE_OK);
+    EXPECT_EQ(dir.Read("c.ppm"), std::string("P6\n2 1\n255\n") + std::string("\xFF\x00\x00\xFF\xFF\xFF", 6));
+    // A source smaller than the picture makes no file.
+    EXPECT_EQ(writePpm(dir.path() + "/short.ppm", r565.data(), 3, kFmtR565, 2, 1), IFE_DATA_CONVERT);
+    EXPECT_EQ(dir.Read("short.ppm"), "");
+}
+
+}  // namespace

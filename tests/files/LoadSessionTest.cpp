@@ -1,0 +1,299 @@
+// FLOAD of pictures and video made by outside tools, checked byte for byte
+// against what those tools decode: the picture goes into display memory of
+// the simulated board and comes back out through FDUMP as a PPM.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "FileSandbox.h"
+
+namespace {
+
+using filestest::Contains;
+using filestest::OutputOf;
+using filestest::Sandbox;
+
+// 7 x 5 pixels: odd widths need row padding in BMP files.
+constexpr const char* kDump = "fdump got.ppm MEM 0 L69 W=7 H=5 F=0";
+
+struct Made {
+    const char* file;
+    const char* make;  // shell command that makes `file` from src.ppm
+};
+
+TEST(LoadPictures, MatchTheOutsideToolsDecode) {
+    Sandbox box;
+    // Many colours for the lossless layouts; pure ones for the 5-bit layouts.
+    ASSERT_TRUE(box.Sh("convert -size 7x5 xc: -channel R -fx i/6 -channel G -fx j/4 -channel B -fx '(i+j)/10' +channel -depth 8 src.ppm"));
+    ASSERT_TRUE(box.Sh("convert -size 7x5 xc:red -fill lime -draw 'rectangle 2,1 4,3' -fill blue -draw 'point 6,4' "
+                       "-fill white -draw 'point 0,4' -depth 8 pure.ppm"));
+    const Made cases[] = {
+        {"im24.bmp", "convert src.ppm -type TrueColor BMP3:im24.bmp"},
+        {"im8.bmp", "convert src.ppm -colors 200 -type Palette -compress none BMP3:im8.bmp"},
+        {"im8rle.bmp", "convert src.ppm -colors 200 -type Palette BMP3:im8rle.bmp"},
+        {"im32.bmp", "convert src.ppm -alpha set -channel A -fx 0.5 -define bmp:subtype=ARGB32 BMP:im32.bmp"},
+        {"im555.bmp", "convert pure.ppm -define bmp:subtype=RGB555 BMP:im555.bmp"},
+        {"im565.bmp", "convert pure.ppm -define bmp:subtype=RGB565 BMP:im565.bmp"},
+        {"nb24.bmp", "ppmtobmp -bpp 24 src.ppm > nb24.bmp"},
+        {"nb8.bmp", "pnmquant 256 src.ppm | ppmtobmp -bpp 8 > nb8.bmp"},
+        {"p6.ppm", "pnmtopnm src.ppm > p6.ppm"},
+        {"p3.ppm", "pnmtoplainpnm src.ppm > p3.ppm"},
+        {"deep.ppm", "convert src.ppm -depth 16 deep.ppm"},
+        {"rgb.png", "convert src.ppm PNG24:rgb.png"},
+        {"pal.png", "convert src.ppm PNG8:pal.png"},
+        {"alpha.png", "convert src.ppm -alpha set -channel A -fx 0.3 PNG32:alpha.png"},
+        {"deep.png", "convert src.ppm PNG48:deep.png"},
+        {"grey.png", "convert src.ppm -colorspace Gray grey.png"},
+        {"laced.png", "convert src.ppm -interlace PNG laced.png"},
+    };
+    for (const Made& c : cases) {
+        ASSERT_TRUE(box.Sh(c.make)) << c.make;
+        const std::string file = c.file;
+        auto run = box.Vorn("fload " + file + " MEM 0 * F=0\n" + kDump + "\n");
+        EXPECT_TRUE(Contains(OutputOf(run.output, "fload " + file + " MEM 0 * F=0"), "Len=00069h")) << run.output;
+        ASSERT_TRUE(box.Sh("convert got.ppm -depth 8 rgb:got.rgb && convert " + file + " -alpha off -depth 8 rgb:want.rgb"))
+            << file;
+        EXPECT_EQ(box.Read("got.rgb"), box.Read("want.rgb")) << file << "\n" << run.output;
+        ASSERT_TRUE(box.Sh("rm -f got.ppm got.rgb want.rgb"));
+    }
+}
+
+TEST(LoadPictures, LoadFormatConvertsAndTheLayerFormatIsTheDefault) {
+    Sandbox box;
+    ASSERT_TRUE(box.Sh("convert -size 2x1 xc:red -fill white -draw 'point 1,0' -depth 8 p.ppm"));
+    // F=1 (and F=5): R565 little-endian words; F=2 grey; F=6 R332.
+    auto run = box.Vorn("fload p.ppm MEM 0 * F=1\nfload p.ppm MEM 10 * F=5\nfload p.ppm MEM 20 * F=2\n"
+                        "fload p.ppm MEM 30 * F=6\nfdump out.bin MEM 0 L32\nfload p.ppm MEM 0 *\n");
+    const std::string out = box.Read("out.bin");
+    ASSERT_EQ(out.size(), 0x32u) << run.output;
+    EXPECT_EQ(out.substr(0, 4), std::string("\x00\xF8\xFF\xFF", 4));
+    EXPECT_EQ(out.substr(0x10, 4), std::string("\x00\xF8\xFF\xFF", 4));
+    EXPECT_EQ(out.substr(0x20, 2), std::string("\x4C\xFF", 2));
+    EXPECT_EQ(out.substr(0x30, 2), std::string("\xE0\xFF", 2));
+    // Without F the area must be a layer: MEM has no format of its own.
+    EXPECT_EQ(OutputOf(run.output, "fload p.ppm MEM 0 *"), "ERROR: Unspecified/unsupported color format\n\n");
+}
+
+TEST(LoadPictures, MainLayerTakesItsStartAddressAndFormat) {
+    Sandbox box;
+    ASSERT_TRUE(box.Sh("convert -size 2x1 xc:red -fill blue -draw 'point 1,0' -depth 8 p.ppm"));
+    // The main layer at 100h in RGB 565 (format code 1).
+    auto run = box.Vorn("set saddr 100\nset format 1\nfload p.ppm MAIN\nfdump out.bin MEM 100 L4\n");
+    EXPECT_TRUE(Contains(OutputOf(run.output, "fload p.ppm MAIN"), "Start=00100h Len=00004h")) << run.output;
+    EXPECT_EQ(box.Read("out.bin"), std::string("\x00\xF8\x1F\x00", 4)) << run.output;
+}
+
+TEST(LoadVideo, FramesMatchFfmpegForEveryContainerAndCodec) {
+    Sandbox box;
+    const std::string source = "ffmpeg -v error -y -f lavfi -i testsrc=size=16x12:rate=10 -frames:v 10 ";
+    const Made cases[] = {
+        {"raw.avi", "-c:v rawvideo -pix_fmt bgr24 raw.avi"},
+        {"mjpeg.avi", "-c:v mjpeg mjpeg.avi"},
+        {"h264.avi", "-c:v libx264 -pix_fmt yuv420p h264.avi"},
+        {"ffv1.mkv", "-c:v ffv1 ffv1.mkv"},
+        {"h264.mp4", "-c:v libx264 -pix_fmt yuv420p h264.mp4"},
+        {"mpeg4.mov", "-c:v mpeg4 mpeg4.mov"},
+    };
+    for (const Made& c : cases) {
+        const std::string file = c.file;
+        ASSERT_TRUE(box.Sh(source + c.make)) << c.make;
+        ASSERT_TRUE(box.Sh("ffmpeg -v error -y -i " + file + " -f rawvideo -pix_fmt rgb24 all.rgb"));
+        const std::string all = box.Read("all.rgb");
+        ASSERT_EQ(all.size(), 10u * 576u);
+        // Each frame is written at the same address: memory ends with the last one.
+        struct Range {
+            const char* options;
+            int last;
+        } ranges[] = {{"P=2 V=5", 6}, {"P=8 V=5", 4}, {"A=ON", 9}, {"", 0}};
+        for (const Range& r : ranges) {
+            const std::string load = "fload " + file + " MEM 0 * F=0 " + r.options;
+            auto run = box.Vorn(load + "\nfdump got.ppm MEM 0 L240 W=16 H=12 F=0\n");
+            EXPECT_TRUE(Contains(run.output, "AVI file: 16x12, 10 total frames found, codec=")) << run.output;
+            ASSERT_TRUE(box.Sh("convert got.ppm -depth 8 rgb:got.rgb")) << run.output;
+            EXPECT_EQ(box.Read("got.rgb"), all.substr(576u * r.last, 576)) << file << " " << r.options;
+        }
+    }
+}
+
+TEST(LoadVideo, CodecAndFrameCountAreReported) {
+    Sandbox box;
+    ASSERT_TRUE(box.Sh("ffmpeg -v error -y -f lavfi -i testsrc=size=8x6:rate=5 -frames:v 3 -c:v mjpeg m.avi"));
+    auto run = box.Vorn("fload m.avi MEM 0 * F=1 A=ON\n");
+    const std::string out = OutputOf(run.output, "fload m.avi MEM 0 * F=1 A=ON");
+    EXPECT_EQ(out,
+              "AVI file: 8x6, 3 total frames found, codec=MJPG\n"
+              "m.avi->Memory  Delay=0us Start=00000h Len=00060h Data=8-bits\n"
+              "nTimes=1 Offset=0h Burst=On Frames=3 LoadAll=On\n\n");
+}
+
+// A damaged H.264 stream of 8x6 frames the fuzzer found: the colour
+// conversion once wrote past the end of the frame bitmap's rows.
+TEST(LoadVideo, DamagedSmallH264FramesLoadCleanly) {
+    Sandbox box;
+    ASSERT_TRUE(box.Sh(std::string("cp '") + VORN_SOURCE_DIR + "/tests/files/data/h264-row-overrun.avi' c.avi"));
+    auto run = box.Vorn("fload c.avi MEM 0 * F=0 A=ON\nfload c.avi MEM 0 * F=1 P=1 V=2\n");
+    EXPECT_TRUE(Contains(OutputOf(run.output, "fload c.avi MEM 0 * F=0 A=ON"), "Frames=3 LoadAll=On")) << run.output;
+    EXPECT_TRUE(Contains(OutputOf(run.output, "fload c.avi MEM 0 * F=1 P=1 V=2"), "Frames=2 "));
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(LoadSequence, NumberedFilesLoadUntilTheFirstMissingOne) {
+    Sandbox box;
+    ASSERT_TRUE(box.Sh("convert -size 2x1 xc:red BMP3:pic0007.bmp && convert -size 2x1 xc:blue BMP3:pic0008.bmp"));
+    auto run = box.Vorn("fload pic0007.bmp MEM 0 * F=0 V=3\nfdump out.bin MEM 0 L6\n");
+    const std::string out = OutputOf(run.output, "fload pic0007.bmp MEM 0 * F=0 V=3");
+    EXPECT_EQ(out,
+              "loading pic0007.bmp\nloading pic0008.bmp\n"
+              "pic0007.bmp->Memory  Delay=0us Start=00000h Len=00006h Data=8-bits\n"
+              "nTimes=1 Offset=0h Burst=On Frames=2 LoadAll=Off\n\n");
+    EXPECT_EQ(box.Read("out.bin"), std::string("\xFF\x00\x00\xFF\x00\x00", 6));  // the last frame, blue in B-G-R
+}
+
+TEST(LoadRaw, BlocksRepeatAtTheStartAndOffsetsPastTheEndAreRefused) {
+    Sandbox box;
+    std::string data;
+    for (int i = 0; i < 0x40; ++i) data += static_cast<char>(i);
+    box.Write("file.bin", data);
+    box.Write("x.raw", "12345678");
+    auto run = box.Vorn("fload file.bin MEM 1000 L10\nfdump a.bin MEM 1000 L10\n"
+                        "fload x.raw MEM 0 * O=10\nfload16 file.bin MEM 2000 * O=3C\nfdump b.bin MEM 2000 L8\n"
+                        "fload file.bin MEM 3000 L100\nfdump c.bin MEM 3000 L100\n");
+    EXPECT_TRUE(Contains(OutputOf(run.output, "fload file.bin MEM 1000 L10"), "nTimes=4 ")) << run.output;
+    EXPECT_EQ(box.Read("a.bin"), data.substr(0x30, 0x10));  // four blocks, all at 1000h: the last stays
+    EXPECT_EQ(OutputOf(run.output, "fload x.raw MEM 0 * O=10"),
+              "ERROR: Reached end of file before starting offset 10h reached.\n\n");
+    EXPECT_EQ(box.Read("b.bin"), data.substr(0x3C, 4) + std::string(4, '\0'));
+    // A length beyond the file writes only what the file holds.
+    EXPECT_EQ(box.Read("c.bin"), data + std::string(0xC0, '\0'));
+}
+
+TEST(LoadRaw, UnitByUnitWritesAdvanceAndRegisterLoadsGoToOneRegister) {
+    Sandbox box;
+    box.Write("w.bin", std::string("\x11\x22\x33\x44\x55", 5));
+    auto run = box.Vorn("fload16 w.bin MEM 40 L3 B=OFF\nfdump d.bin MEM 40 L8\n"
+                        "fload w.bin MEM 0 * B=OFF A=ON\n"
+                        "fload16 w.bin REG 2c L1\nx16 2c\n");
+    // Three units from a five-byte file: the missing byte of the last is 0.
+    EXPECT_EQ(box.Read("d.bin"), std::string("\x11\x22\x33\x44\x55\x00\x00\x00", 8)) << run.output;
+    EXPECT_TRUE(Contains(OutputOf(run.output, "fload w.bin MEM 0 * B=OFF A=ON"),
+                         "WARNING: Only 1 file is opened when B=OFF. 'A=ON' or 'V=1' are ignored.\n"));
+    EXPECT_TRUE(Contains(OutputOf(run.output, "fload16 w.bin REG 2c L1"), "w.bin->Register  "));
+}
+
+TEST(LoadRaw, LoopsUntilAKeyEndOnEndedInput) {
+    Sandbox box;
+    box.Write("f.bin", "abcd");
+    // L=0 runs until a key; from a pipe the end of input is that key.
+    auto run = box.Vorn("fload f.bin MEM 0 * L=0", 20000);
+    EXPECT_EQ(run.status, 0) << run.output;
+    auto unit = box.Vorn("fload f.bin MEM 0 * L=0 B=OFF", 20000);
+    EXPECT_EQ(unit.status, 0) << unit.output;
+}
+
+TEST(LoadRaw, RatePacesAndMeasures) {
+    Sandbox box;
+    box.Write("f.bin", "ab");
+    // Half a second per frame leaves the first write ample time, so
+    // the pacing delay is positive and the set rate is what is reported.
+    auto run = box.Vorn("fload f.bin MEM 0 * R=2\nfload f.bin MEM 0 * L=2 R=2\n");
+    EXPECT_EQ(OutputOf(run.output, "fload f.bin MEM 0 * R=2"),
+              "f.bin->Memory  Delay=0us Start=00000h Len=00002h Data=8-bits\n"
+              "nTimes=1 Offset=0h Burst=On Frames=1 LoadAll=Off\nFrame rate: 2 fps\n\n")
+        << run.output;
+    EXPECT_TRUE(Contains(OutputOf(run.output, "fload f.bin MEM 0 * L=2 R=2"), "Frame rate: 2 fps\n"));
+}
+
+TEST(LoadRaw, TeFunctionIsRestoredOnEveryWayOut) {
+    Sandbox box;
+    box.Write("f.bin", "abcd");
+    box.Write("bad.bmp", "BM short");
+    // REG[22h] holds the TE function, REG[34h] the line count.
+    auto run = box.Vorn("x16 22\nfload f.bin MEM 0 * T=1\nx16 22\nfload bad.bmp MAIN T=2 LC=100\n"
+                        "x16 22\nx16 34\nfload f.bin MEM 0 * T=4\n");
+    const std::string before = OutputOf(run.output, "x16 22", 0);
+    EXPECT_TRUE(Contains(before, "[22] > ")) << run.output;
+    EXPECT_EQ(OutputOf(run.output, "x16 22", 1), before) << run.output;
+    EXPECT_EQ(OutputOf(run.output, "x16 22", 2), before);
+    EXPECT_EQ(OutputOf(run.output, "fload bad.bmp MAIN T=2 LC=100"), "ERROR: Invalid header\n\n");
+    EXPECT_TRUE(Contains(OutputOf(run.output, "x16 34"), "[34] > 0064"));
+    EXPECT_EQ(OutputOf(run.output, "fload f.bin MEM 0 * T=4"), "ERROR: Invalid entry 'T=4'\n\n");
+}
+
+TEST(LoadSys, HostMemoryRoundTripAndRefusal) {
+    Sandbox box;
+    box.Write("s.bin", "HOST");
+    auto run = box.Vorn("fload s.bin SYS 100 *\nfdump back.bin SYS 100 L4\nfload s.bin SYS FFFFE *\n"
+                        "fdump x.bin S FFFFF L2\n");
+    EXPECT_EQ(box.Read("back.bin"), "HOST") << run.output;
+    EXPECT_EQ(OutputOf(run.output, "fload s.bin SYS FFFFE *"),
+              "ERROR: Host memory address is outside 0h to FFFFFh.\n\n");
+    EXPECT_EQ(OutputOf(run.output, "fdump x.bin S FFFFF L2"), "ERROR: Host memory address is outside 0h to FFFFFh.\n\n");
+}
+
+TEST(LoadErrors, ArgumentsAreCheckedInOrder) {
+    Sandbox box;
+    box.Write("f.bin", "ab");
+    struct Case {
+        const char* command;
+        const char* error;
+    } cases[] = {
+        {"fload f.bin MEM 0", "ERROR: FLOAD requires a minimum of four arguments.\n"},
+        {"fload f.bin", "ERROR: FLOAD requires a minimum of four arguments.\n"},
+        {"fload f.bin MEM zz *", "ERROR: 'zz' isn't a valid start address.\n"},
+        {"fload f.bin MEM 10 5", "ERROR: '5' isn't a valid end address or length.\n"},
+        {"fload f.bin WIN 0 *", "ERROR: Invalid entry 'WIN'\n"},
+        {"fload f.bin MEM 0 * F=3", "ERROR: Invalid entry 'F=3'\n"},
+        {"fload f.bin MEM 0 * V=0", "ERROR: Invalid entry 'V=0'\n"},
+        {"fload f.bin MEM 0 * LC=1024", "ERROR: Invalid entry 'LC=1024'\n"},
+        {"fload f.bin MEM 0 * Q=1", "ERROR: Invalid entry 'Q=1'\n"},
+        {"fload missing.bin MEM 0 *", "ERROR: File open\n"},
+    };
+    std::string input;
+    for (const Case& c : cases) input += std::string(c.command) + "\n";
+    auto run = box.Vorn(input);
+    for (const Case& c : cases) EXPECT_EQ(OutputOf(run.output, c.command), std::string(c.error) + "\n") << c.command;
+    // F=4 and F=5 are layer codes FLOAD accepts.
+    auto ok = box.Vorn("fload f.bin MEM 0 * F=4\nfload f.bin MEM 0 * F=5\n");
+    EXPECT_FALSE(Contains(ok.output, "ERROR")) << ok.output;
+}
+
+}  // namespace
+
+namespace {
+
+// A decode of a second or more shows a progress line on a terminal, erased
+// afterwards; a pipe never gets one.
+TEST(LoadProgress, OnlyOnATerminalAndErasedWhenDone) {
+    Sandbox box;
+    ASSERT_TRUE(box.Sh("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30 -frames:v 400 -c:v libx264 "
+                       "-preset ultrafast -pix_fmt yuv444p big.mp4"));
+    vorntest::SessionOptions options;
+    options.env["VORN_ADAPTER"] = "sim";
+    options.workDir = box.dir.path();
+    vorntest::PtySession session;
+    ASSERT_TRUE(session.Start(options));
+    ASSERT_TRUE(session.Expect("\n="));
+    const auto start = std::chrono::steady_clock::now();
+    session.Type("fload big.mp4 MEM 0 * F=1 A=ON\r");
+    ASSERT_TRUE(session.Expect("LoadAll=On", 60000)) << session.Output();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string& out = session.Output();
+    const std::size_t shown = out.find("\rDecoding frame ");
+    if (seconds > 1.5) {
+        EXPECT_NE(shown, std::string::npos) << out;
+    }
+    if (shown != std::string::npos) {
+        const std::size_t erased = out.find("\r                    ", shown);
+        EXPECT_NE(erased, std::string::npos) << "the line is blanked out" << out.substr(shown);
+        EXPECT_LT(erased, out.find("big.mp4->Memory"));
+    }
+    session.Type("q\r");
+    session.WaitExit();
+
+    auto piped = box.Vorn("fload big.mp4 MEM 0 * F=1 A=ON\n");
+    EXPECT_FALSE(Contains(piped.output, "Decoding frame")) << piped.output;
+    EXPECT_TRUE(Contains(piped.output, "Frames=400 LoadAll=On"));
+}
+
+}  // namespace
