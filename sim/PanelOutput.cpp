@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,7 +102,15 @@ PanelOutputs::PanelOutputs(const Board& board, const std::string& setting)
     const mode_t mask = umask(0);  // new files as the user's mask makes them
     umask(mask);
     fileMode_ = 0666u & ~static_cast<unsigned>(mask);
+    // Signals stay VORN's main thread's business (Ctrl-C, the terminal's
+    // restoring on a fatal signal): the panel thread starts with them blocked,
+    // all but the faults it could raise itself.
+    sigset_t blocked, before;
+    sigfillset(&blocked);
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&blocked, fault);
+    pthread_sigmask(SIG_BLOCK, &blocked, &before);
     thread_ = std::thread([this] { Run(); });
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     std::unique_lock<std::mutex> hold(mutex_);
     wake_.wait_for(hold, kDisplayWait, [this] { return started_; });
     if (noDisplay_)
@@ -110,6 +119,16 @@ PanelOutputs::PanelOutputs(const Board& board, const std::string& setting)
 
 PanelOutputs::~PanelOutputs() {
     if (!thread_.joinable()) return;
+    if (PanelWindow::DisplayLost()) {  // the thread cannot come back: the last picture from here
+        thread_.detach();
+        PanelSnapshot snapshot;
+        PanelImage image;
+        board_.TakePanelSnapshot(&snapshot);
+        ComposePanel(snapshot.state, snapshot.timing, snapshot.nowNs, &image);
+        std::string why;
+        for (const std::string& file : choice_.pngFiles) WritePanelPng(image, file, fileMode_, &why);
+        return;
+    }
     {
         std::lock_guard<std::mutex> hold(mutex_);
         stop_ = true;
