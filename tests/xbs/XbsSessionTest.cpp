@@ -124,7 +124,11 @@ protected:
         const std::size_t before = session.Output().size();
         session.Type(command + "\r");
         EXPECT_TRUE(session.Expect(command + "\r\n"));
-        for (const std::string& report : reports) EXPECT_TRUE(session.Expect(report, 10000)) << session.Pending();
+        for (const std::string& report : reports) {
+            const bool seen = session.Expect(report, 10000);
+            EXPECT_TRUE(seen) << report << session.Pending();
+            if (!seen) break;
+        }
         session.Type(" ");
         EXPECT_TRUE(session.Expect("\n=")) << session.Pending();
         return session.Output().substr(before);
