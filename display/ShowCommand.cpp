@@ -366,8 +366,10 @@ private:
             picture_.Write(address, 0, units);
             return;
         }
+        // A refused write (no controller) ends the frame: one error line, not one per unit.
         for (uint32_t i = 0; i < units; ++i) {
             picture_.Write(address + i * static_cast<uint32_t>(unit), i, 1);
+            if (!seIsAcquired()) return;
             seDelayMicroseconds(s_.writeDelayUs);
         }
     }

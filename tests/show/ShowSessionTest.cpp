@@ -268,6 +268,11 @@ TEST(ShowSession, WithoutControllerOnlyFdumpSucceeds) {
     EXPECT_NE(out.find("ERROR: seBurstWriteMemory8() refused: the controller has not been acquired.\n"), std::string::npos)
         << run.output;
     EXPECT_EQ(out.find("refused", out.find("refused") + 1), std::string::npos) << out;
+    // Unit by unit, the first refused unit ends it just the same.
+    run = RunPiped(options, "show w=8 h=2 d=1\n");
+    const std::string units = OutputOf(run.output, "show w=8 h=2 d=1");
+    EXPECT_NE(units.find("refused"), std::string::npos) << run.output;
+    EXPECT_EQ(units.find("refused", units.find("refused") + 1), std::string::npos) << units;
     EXPECT_EQ(dir.Read("show.raw").size(), 32u);
     // As the command of the command line: its exit status tells.
     options.args = {"/nocard", "show", "w=8", "h=2"};
