@@ -204,6 +204,19 @@ TEST(ShowSession, SpaceStepsFramesAndAnotherKeyResumes) {
     EXPECT_EQ(vorn.WaitExit(), 0);
 }
 
+// One frame never looks at the keyboard: what is typed ahead is the next
+// command, whole. With two frames the first typed key is the one that stops it.
+TEST(ShowSession, SingleFrameLeavesTypedAheadKeysAlone) {
+    PtySession vorn;
+    StartOnSim(vorn);
+    vorn.Type("show w=8 h=2 f=1 pat=bars\rd16 0 l8\r");
+    EXPECT_TRUE(vorn.Expect("00000000:  FFFF FFE0 07FF 07E0  F81F F800 001F 0000")) << vorn.Output();
+    vorn.Type("show w=8 h=2 f=1 pat=bars n=2\rd16 0 l8\r");
+    EXPECT_TRUE(vorn.Expect("'16.txt' is not a valid command")) << vorn.Output();
+    vorn.Type("q\r");
+    EXPECT_EQ(vorn.WaitExit(), 0);
+}
+
 TEST(ShowSession, AnimationStopsWhenPipedInputHasEnded) {
     auto run = RunPiped(OnSim(), "init\nshow ani w=16 h=2\n", 10000);
     EXPECT_EQ(run.status, 0) << run.output;
