@@ -215,20 +215,21 @@ bool ParseArgument(const char* word, ShowSettings& s) {
 }
 
 // The picture in units of the format's access size, so that the block
-// writes get the width they expect.
+// writes get the width they expect. It starts cleared: the converter leaves
+// the spare bits of the packed 12- and 18-bit rows as it finds them.
 class PictureBuffer {
 public:
     bool Allocate(std::size_t bytes, int unit) {
         const std::size_t units = (bytes + static_cast<std::size_t>(unit) - 1) / static_cast<std::size_t>(unit);
         unit_ = unit;
         if (unit == 4) {
-            b32_.reset(new (std::nothrow) uint32_t[units]);
+            b32_.reset(new (std::nothrow) uint32_t[units]());
             bytes_ = reinterpret_cast<uint8_t*>(b32_.get());
         } else if (unit == 2) {
-            b16_.reset(new (std::nothrow) uint16_t[units]);
+            b16_.reset(new (std::nothrow) uint16_t[units]());
             bytes_ = reinterpret_cast<uint8_t*>(b16_.get());
         } else {
-            b8_.reset(new (std::nothrow) uint8_t[units]);
+            b8_.reset(new (std::nothrow) uint8_t[units]());
             bytes_ = b8_.get();
         }
         return bytes_ != nullptr;
@@ -365,8 +366,10 @@ private:
             picture_.Write(address, 0, units);
             return;
         }
+        // A refused write (no controller) ends the frame: one error line, not one per unit.
         for (uint32_t i = 0; i < units; ++i) {
             picture_.Write(address + i * static_cast<uint32_t>(unit), i, 1);
+            if (!seIsAcquired()) return;
             seDelayMicroseconds(s_.writeDelayUs);
         }
     }

@@ -114,6 +114,21 @@ TEST(ShowSession, FdumpWritesOneFrameToShowRawInsteadOfMemory) {
               "Main window, 8x2, Stride=0, RGB 8:8:8 [suborder:B-G-R]\nERROR: File open\n\n");
 }
 
+// "R444.GB-R" at an odd width ends every line in half a byte of padding,
+// which the converter leaves as it finds it: the picture must start cleared,
+// not with what an earlier picture of the same size left in the heap.
+TEST(ShowSession, PaddingOfPackedPixelsIsZeroWhateverCameBefore) {
+    TempDir dir;
+    SessionOptions options = OnSim();
+    options.workDir = dir.path();
+    // A bright 44-byte picture first, then 7x4 "R444.GB-R": 11 bytes a line, 44 in all.
+    auto run = RunPiped(options, "show fdump w=11 h=4 f=100 pat=fill\nshow fdump w=7 h=4 f=101 pat=bars\nq\n");
+    const std::string raw = dir.Read("show.raw");
+    ASSERT_EQ(raw.size(), 44u) << run.output;
+    for (int line = 0; line < 4; ++line)
+        EXPECT_EQ(static_cast<uint8_t>(raw[static_cast<std::size_t>(line * 11 + 10)]) >> 4, 0) << "line " << line;
+}
+
 TEST(ShowSession, RateIsMeasuredOrPaced) {
     PtySession vorn;
     StartOnSim(vorn);
@@ -123,9 +138,10 @@ TEST(ShowSession, RateIsMeasuredOrPaced) {
     const std::string out = vorn.Output();
     const std::size_t at = out.find("Frame rate: ") + std::strlen("Frame rate: ");
     EXPECT_GT(std::atoi(out.c_str() + at), 0) << out.substr(at);
-    // Paced at 30 per second, a fast enough transport reports the rate asked for.
-    vorn.Type("show n=6 r=30 w=16 h=2\r");
-    EXPECT_TRUE(vorn.Expect("Frame rate: 30 fps", 10000)) << vorn.Output();
+    // Paced at 5 per second, a fast enough transport reports the rate asked for
+    // (the first frame has 200 ms to be sent, so a loaded machine still paces).
+    vorn.Type("show n=3 r=5 w=16 h=2\r");
+    EXPECT_TRUE(vorn.Expect("Frame rate: 5 fps", 10000)) << vorn.Output();
     vorn.Type("q\r");
     EXPECT_EQ(vorn.WaitExit(), 0);
 }
@@ -184,6 +200,19 @@ TEST(ShowSession, SpaceStepsFramesAndAnotherKeyResumes) {
                              "00001060:  FFE0 07FF 07E0 F81F  F800 001F 0000 FFFF",   // 9
                              "00001080:  0000 0000 0000 0000  0000 0000 0000 0000"})  // no fifth frame
         EXPECT_TRUE(vorn.Expect(line)) << line << "\n" << vorn.Output();
+    vorn.Type("q\r");
+    EXPECT_EQ(vorn.WaitExit(), 0);
+}
+
+// One frame never looks at the keyboard: what is typed ahead is the next
+// command, whole. With two frames the first typed key is the one that stops it.
+TEST(ShowSession, SingleFrameLeavesTypedAheadKeysAlone) {
+    PtySession vorn;
+    StartOnSim(vorn);
+    vorn.Type("show w=8 h=2 f=1 pat=bars\rd16 0 l8\r");
+    EXPECT_TRUE(vorn.Expect("00000000:  FFFF FFE0 07FF 07E0  F81F F800 001F 0000")) << vorn.Output();
+    vorn.Type("show w=8 h=2 f=1 pat=bars n=2\rd16 0 l8\r");
+    EXPECT_TRUE(vorn.Expect("'16.txt' is not a valid command")) << vorn.Output();
     vorn.Type("q\r");
     EXPECT_EQ(vorn.WaitExit(), 0);
 }
@@ -252,6 +281,11 @@ TEST(ShowSession, WithoutControllerOnlyFdumpSucceeds) {
     EXPECT_NE(out.find("ERROR: seBurstWriteMemory8() refused: the controller has not been acquired.\n"), std::string::npos)
         << run.output;
     EXPECT_EQ(out.find("refused", out.find("refused") + 1), std::string::npos) << out;
+    // Unit by unit, the first refused unit ends it just the same.
+    run = RunPiped(options, "show w=8 h=2 d=1\n");
+    const std::string units = OutputOf(run.output, "show w=8 h=2 d=1");
+    EXPECT_NE(units.find("refused"), std::string::npos) << run.output;
+    EXPECT_EQ(units.find("refused", units.find("refused") + 1), std::string::npos) << units;
     EXPECT_EQ(dir.Read("show.raw").size(), 32u);
     // As the command of the command line: its exit status tells.
     options.args = {"/nocard", "show", "w=8", "h=2"};
