@@ -107,6 +107,8 @@ TEST(DumpErrors, ArgumentsAreCheckedBeforeTheFileIsTouched) {
         {"fdump keep.bin MEM 0 L10 A=MAYBE", "ERROR: Invalid entry 'A=MAYBE'\n"},
         {"fdump keep.bin SYS 0 L200000", "ERROR: Host memory address is outside 0h to FFFFFh.\n"},
         {"fdump keep.bin MEM 0 L20000000", "ERROR: No memory\n"},
+        // An end just below 4 GiB is a length of 2^32 bytes, not of none.
+        {"fdump keep.bin MEM 0 FFFFFFFF", "ERROR: No memory\n"},
         {"fdump a.ppm MEM 0 L100 W=4", "ERROR: Width, height and format must be specified for PPM/PGM file.\n"},
         {"fdump a.ppm MEM 0 L100 W=4 H=4 F=0 B=OFF", "ERROR: Burst mode must be enabled for PPM/PGM file.\n"},
         {"fdump a.png MEM 0 L10 W=4 H=4 F=0",
