@@ -162,6 +162,8 @@ TEST(HostileFiles, EndWithTheirErrorAndWriteNothing) {
     ASSERT_TRUE(box.Sh("head -c 20000 /dev/urandom > noise.avi"));
     ASSERT_TRUE(box.Sh("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=10 -frames:v 20 -c:v mjpeg whole.avi && "
                        "head -c 9000 whole.avi > cut.avi"));
+    // The same stream under a four-character code no decoder knows.
+    ASSERT_TRUE(box.Sh("perl -pe 's/MJPG/QQZZ/gi' whole.avi > nocodec.avi"));
     ASSERT_TRUE(box.Sh("printf 'BM' > tiny.bmp"));
     ASSERT_TRUE(box.Sh("printf 'P6\\n70000 70000\\n255\\n' > huge.ppm"));
     ASSERT_TRUE(box.Sh("printf 'P6\\n4 4\\n255\\nabc' > short.ppm"));
@@ -176,6 +178,7 @@ TEST(HostileFiles, EndWithTheirErrorAndWriteNothing) {
         {"fload pipe.bin MEM 0 *", "ERROR: File open\n"},
         {"fload noise.avi MEM 0 * F=0", "ERROR: File open\n"},
         {"fload cut.avi MEM 0 * F=0 A=ON", "ERROR: Frame read\n"},
+        {"fload nocodec.avi MEM 0 * F=0", "ERROR: No codec\n"},
         {"fload tiny.bmp MEM 0 * F=0", "ERROR: Invalid header\n"},
         {"fload huge.ppm MEM 0 * F=0", "ERROR: No memory\n"},
         {"fload short.ppm MEM 0 * F=0", "ERROR: File read\n"},
