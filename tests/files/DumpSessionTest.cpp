@@ -3,8 +3,10 @@
 // and leave the chip untouched.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <string>
 
 #include "FileSandbox.h"
@@ -194,6 +196,32 @@ TEST(HostileFiles, EndWithTheirErrorAndWriteNothing) {
                                                                          << OutputOf(run.output, c.command);
     EXPECT_EQ(box.Read("mem.bin"), std::string(0x10000, '\0')) << "display memory was written";
     EXPECT_TRUE(Contains(run.output, "ERROR: VFW AVIFILE library returned error code 0x"));
+}
+
+// A small AVI whose headers claim 12000 x 12000 pixels: even in an 8-bit
+// load format the frames' 24-bit bitmaps would pass the picture cap, so the
+// load is refused before anything that size is allocated.
+TEST(HostileFiles, AVideoHeaderClaimingAHugePictureAllocatesNothingOfThatSize) {
+    Sandbox box;
+    ASSERT_TRUE(box.Sh("ffmpeg -v error -y -f lavfi -i testsrc=size=16x8:rate=10 -frames:v 2 -c:v rawvideo "
+                       "-pix_fmt bgr24 small.avi"));
+    std::string avi = box.Read("small.avi");
+    const auto put = [&](const char* chunk, std::size_t at) {
+        const std::size_t found = avi.find(chunk);
+        ASSERT_NE(found, std::string::npos) << chunk;
+        const uint32_t side = 12000;
+        for (int k = 0; k < 2; ++k)
+            for (int i = 0; i < 4; ++i) avi[found + 8 + at + 4 * k + i] = static_cast<char>((side >> (8 * i)) & 0xFF);
+    };
+    put("avih", 32);  // dwWidth, dwHeight
+    put("strf", 4);   // biWidth, biHeight
+    box.Write("huge.avi", avi);
+    auto run = box.Vorn("fload huge.avi MEM 0 * F=2\n", 60000);
+    EXPECT_TRUE(Contains(OutputOf(run.output, "fload huge.avi MEM 0 * F=2"), "ERROR: No memory\n")) << run.output;
+    rusage usage {};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    // 12000 x 12000 x 3 bytes would be 432 MB; the 144 MB frame buffer is allowed.
+    EXPECT_LT(usage.ru_maxrss, 300L * 1024) << "kilobytes at most in one process";
 }
 
 }  // namespace
