@@ -5,8 +5,9 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstring>
 #include <string>
 
 #include "FileSandbox.h"
@@ -198,6 +199,23 @@ TEST(HostileFiles, EndWithTheirErrorAndWriteNothing) {
     EXPECT_TRUE(Contains(run.output, "ERROR: VFW AVIFILE library returned error code 0x"));
 }
 
+// Runs `input` through vorn in a child process of its own and returns the
+// largest resident size (kilobytes) of that child and what it runs; the
+// transcript goes to `transcript`.
+long PeakKilobytesOfVorn(const Sandbox& box, const std::string& input, std::string& transcript) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const auto run = box.Vorn(input, 60000);
+        box.Write("transcript.txt", run.output);
+        ::_exit(0);
+    }
+    rusage usage {};
+    int status = 0;
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return -1;
+    transcript = box.Read("transcript.txt");
+    return usage.ru_maxrss;
+}
+
 // A small AVI whose headers claim 12000 x 12000 pixels: even in an 8-bit
 // load format the frames' 24-bit bitmaps would pass the picture cap, so the
 // load is refused before anything that size is allocated.
@@ -216,12 +234,25 @@ TEST(HostileFiles, AVideoHeaderClaimingAHugePictureAllocatesNothingOfThatSize) {
     put("avih", 32);  // dwWidth, dwHeight
     put("strf", 4);   // biWidth, biHeight
     box.Write("huge.avi", avi);
-    auto run = box.Vorn("fload huge.avi MEM 0 * F=2\n", 60000);
-    EXPECT_TRUE(Contains(OutputOf(run.output, "fload huge.avi MEM 0 * F=2"), "ERROR: No memory\n")) << run.output;
-    rusage usage {};
-    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    std::string out;
+    const long peak = PeakKilobytesOfVorn(box, "fload huge.avi MEM 0 * F=2\n", out);
+    EXPECT_TRUE(Contains(OutputOf(out, "fload huge.avi MEM 0 * F=2"), "ERROR: No memory\n")) << out;
     // 12000 x 12000 x 3 bytes would be 432 MB; the 144 MB frame buffer is allowed.
-    EXPECT_LT(usage.ru_maxrss, 300L * 1024) << "kilobytes at most in one process";
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 300L * 1024) << "kilobytes";
+}
+
+// A 68-byte PNG of one row of 2^31 - 1 sixteen-bit RGBA pixels: the
+// decoder's row buffers alone would take 32 GB, so it is refused from its
+// header, when probed as well as when loaded.
+TEST(HostileFiles, APngOfOneEndlessRowIsRefusedFromItsHeader) {
+    Sandbox box;
+    ASSERT_TRUE(box.Sh(std::string("cp '") + VORN_SOURCE_DIR + "/tests/files/data/wide-rows.png' wide.png"));
+    std::string out;
+    const long peak = PeakKilobytesOfVorn(box, "fload wide.png MEM 0 * F=2\n", out);
+    EXPECT_TRUE(Contains(OutputOf(out, "fload wide.png MEM 0 * F=2"), "ERROR: No memory\n")) << out;
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 300L * 1024) << "kilobytes";
 }
 
 }  // namespace
