@@ -981,7 +981,8 @@ bool CmdFileSize(int argc, ArgVector& argv, Value& result) {
     const uint32_t unit = word.unitBytes;
     const std::string name = EvaluateName(argv[1], true);
     uint64_t size = 0;
-    if (!platform::GetFileSize(name, &size))
+    // A file this user may not read counts as one that cannot be opened.
+    if (!platform::CanReadFile(name) || !platform::GetFileSize(name, &size))
         return LogPrint(MSG_ERR, "ERROR: Could not open file '%s' to determine file size.\n", name.c_str());
     const uint64_t units = size / unit;
     result.SetNumber(units > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(units));
