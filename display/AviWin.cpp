@@ -147,6 +147,10 @@ AviLoadResult loadAvi(const std::string& path, uint8_t* dest, std::size_t destSi
     const uint32_t width = stream.width;
     const uint32_t height = stream.height;
     const uint32_t total = stream.frameCount;
+    // The service hands each frame on as a 24-bit bitmap of the stream's
+    // size, allocated when the decoder opens: a header that claims more than
+    // a picture may take is refused before that.
+    if (static_cast<uint64_t>(width) * height * 3 > kMaxImageBytes) return fail(IFE_NO_MEMORY, false);
     if (const int error = AviOpenDecoder(stream)) return fail(error, true);
     const int bits = AviBitsPerPixel(stream);
     const int n = bits / 8;

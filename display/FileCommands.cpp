@@ -369,8 +369,10 @@ bool CmdFileDump(int argc, ArgVector& argv, Value&) {
     }
     const Area area = AreaOf(argv[2], false);
     if (area == Area::None) return Finish(CS_INVALID_ENTRY, argv[2]);
-    const uint32_t units = static_cast<uint32_t>(length / unit);
-    const uint64_t bytes = static_cast<uint64_t>(units) * unit;
+    // An end address near 4 GiB gives more units than 32 bits count: keep
+    // them all (a burst then needs more memory than is allowed).
+    const uint64_t units = length / unit;
+    const uint64_t bytes = units * unit;
     if (area == Area::Sys && !HostMemoryContains(start, bytes)) {
         LogPrint(MSG_ERR, "ERROR: %s\n", kHostMemoryRangeMessage);
         return Finish(CS_REPORTED);
@@ -408,15 +410,15 @@ bool CmdFileDump(int argc, ArgVector& argv, Value&) {
                  static_cast<unsigned long>(times));
         for (uint32_t n = 0; n < times && status == CS_OK; ++n) {
             if (burst) {
-                BurstReadMemory(start, buffer.data(), units, unit);
+                BurstReadMemory(start, buffer.data(), static_cast<uint32_t>(units), unit);
                 if (sink.IsPicture())
                     sink.WritePicture(buffer.data(), bytes);
                 else if (!sink.Put(buffer.data(), bytes))
                     status = CS_FILE_WRITE;
                 Delay(delay);
             } else {
-                for (uint32_t k = 0; k < units && status == CS_OK; ++k) {
-                    if (!sink.PutUnit(ReadMemory(start + k * unit, unit), unit)) status = CS_FILE_WRITE;
+                for (uint64_t k = 0; k < units && status == CS_OK; ++k) {
+                    if (!sink.PutUnit(ReadMemory(static_cast<uint32_t>(start + k * unit), unit), unit)) status = CS_FILE_WRITE;
                     Delay(delay);
                 }
             }
@@ -432,8 +434,8 @@ bool CmdFileDump(int argc, ArgVector& argv, Value&) {
                 status = CS_FILE_WRITE;
         } else {
             for (uint32_t n = 0; n < times && status == CS_OK; ++n) {
-                for (uint32_t k = 0; k < units && status == CS_OK; ++k) {
-                    if (!sink.PutUnit(ReadRegister(start + k * unit, unit), unit)) status = CS_FILE_WRITE;
+                for (uint64_t k = 0; k < units && status == CS_OK; ++k) {
+                    if (!sink.PutUnit(ReadRegister(static_cast<uint32_t>(start + k * unit), unit), unit)) status = CS_FILE_WRITE;
                     Delay(delay);
                 }
                 sink.EndRepetition();
@@ -444,9 +446,9 @@ bool CmdFileDump(int argc, ArgVector& argv, Value&) {
                  static_cast<unsigned long>(delay), static_cast<unsigned long>(start), shownLength, bits,
                  static_cast<unsigned long>(times));
         for (uint32_t n = 0; n < times && status == CS_OK; ++n) {
-            for (uint32_t k = 0; k < units && status == CS_OK; ++k) {
+            for (uint64_t k = 0; k < units && status == CS_OK; ++k) {
                 uint32_t value = 0;
-                HostMemoryRead(start + k * unit, static_cast<int>(unit), value);
+                HostMemoryRead(static_cast<uint32_t>(start + k * unit), static_cast<int>(unit), value);
                 if (!sink.PutUnit(value, unit)) status = CS_FILE_WRITE;
                 Delay(delay);
             }
@@ -782,10 +784,10 @@ bool CmdFileLoad(int argc, ArgVector& argv, Value&) {
     // The write pattern: blocks of `length` bytes, `times` per frame.
     if (!s.lengthSet) s.length = frameSize;
     if (!s.timesSet) s.times = s.length < frameSize ? static_cast<uint32_t>(frameSize / s.length) : 1;
-    const uint32_t lengthUnits = static_cast<uint32_t>(s.length / s.unit);
+    const uint64_t lengthUnits = s.length / s.unit;
     if (s.area == Area::Main) s.start = chip.GetRawValue("saddr");
     if (s.area == Area::Pip) s.start = chip.GetRawValue("pipsaddr");
-    if (s.area == Area::Sys && !HostMemoryContains(s.start, static_cast<uint64_t>(lengthUnits) * s.unit)) {
+    if (s.area == Area::Sys && !HostMemoryContains(s.start, lengthUnits * s.unit)) {
         LogPrint(MSG_ERR, "ERROR: %s\n", kHostMemoryRangeMessage);
         return Finish(CS_REPORTED);
     }
@@ -847,7 +849,7 @@ bool CmdFileLoad(int argc, ArgVector& argv, Value&) {
         bool stop = false;
         bool first = true;
         for (uint32_t n = 0; n < s.times && !stop; ++n) {
-            for (uint32_t k = 0; k < lengthUnits; ++k) {
+            for (uint64_t k = 0; k < lengthUnits; ++k) {
                 if (!first && StopRequested(false)) {
                     stop = true;
                     break;
@@ -858,7 +860,7 @@ bool CmdFileLoad(int argc, ArgVector& argv, Value&) {
                     stop = true;
                     break;
                 }
-                HostMemoryWrite(s.start + k * s.unit, static_cast<int>(s.unit), value);
+                HostMemoryWrite(static_cast<uint32_t>(s.start + k * s.unit), static_cast<int>(s.unit), value);
                 Delay(s.delay);
             }
         }
@@ -932,7 +934,7 @@ bool CmdFileLoad(int argc, ArgVector& argv, Value&) {
     for (uint64_t loop = 0; (endless || loop < s.loops) && !stop; ++loop) {
         for (uint32_t n = 0; n < s.times && !stop; ++n) {
             uint32_t address = s.start;
-            for (uint32_t k = 0; k < lengthUnits; ++k) {
+            for (uint64_t k = 0; k < lengthUnits; ++k) {
                 if (!first && StopRequested(endless)) {
                     stop = true;
                     break;
@@ -979,7 +981,8 @@ bool CmdFileSize(int argc, ArgVector& argv, Value& result) {
     const uint32_t unit = word.unitBytes;
     const std::string name = EvaluateName(argv[1], true);
     uint64_t size = 0;
-    if (!platform::GetFileSize(name, &size))
+    // A file this user may not read counts as one that cannot be opened.
+    if (!platform::CanReadFile(name) || !platform::GetFileSize(name, &size))
         return LogPrint(MSG_ERR, "ERROR: Could not open file '%s' to determine file size.\n", name.c_str());
     const uint64_t units = size / unit;
     result.SetNumber(units > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(units));

@@ -26,15 +26,23 @@ struct PngErrorState {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
-// Reads the header and sets up the transformations to 8-bit RGB. Returns
-// false with the reason when libpng fails; the caller destroys `png`/`info`.
-bool ReadHeader(png_structp png, png_infop info, FILE* file, uint32_t& width, uint32_t& height, int& passes) {
+// Reads the header (the chunks before the picture data): width and height.
+// Returns false with the reason when libpng fails; the caller destroys
+// `png`/`info`. Nothing the size of a row is allocated yet.
+bool ReadHeader(png_structp png, png_infop info, FILE* file, uint32_t& width, uint32_t& height) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
     png_read_info(png, info);
     width = png_get_image_width(png, info);
     height = png_get_image_height(png, info);
+    return true;
+}
+
+// Sets up the transformations to 8-bit RGB. libpng allocates its row
+// buffers here (up to 8 bytes a pixel), so the caller checks the size first.
+bool SetUpRgb(png_structp png, png_infop info, int& passes) {
+    if (setjmp(png_jmpbuf(png))) return false;
     const int colour = png_get_color_type(png, info);
     const int depth = png_get_bit_depth(png, info);
     if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -74,7 +82,7 @@ bool WriteAll(png_structp png, png_infop info, FILE* file, uint32_t width, uint3
 }
 
 bool OpenHeader(const std::string& path, FILE*& file, png_structp& png, png_infop& info, PngErrorState& state,
-                uint32_t& width, uint32_t& height, int& passes, std::string& reason) {
+                uint32_t& width, uint32_t& height, std::string& reason) {
     file = OpenPlainFileForReading(path);
     if (!file) {
         reason = "cannot open the file";
@@ -92,7 +100,7 @@ bool OpenHeader(const std::string& path, FILE*& file, png_structp& png, png_info
         return false;
     }
     png_set_sig_bytes(png, 8);
-    if (!ReadHeader(png, info, file, width, height, passes)) {
+    if (!ReadHeader(png, info, file, width, height)) {
         reason = state.message;
         return false;
     }
@@ -112,8 +120,7 @@ bool PngReadSize(const std::string& path, uint32_t& width, uint32_t& height, std
     png_infop info = nullptr;
     PngErrorState state{};
     uint32_t w = 0, h = 0;
-    int passes = 1;
-    const bool ok = OpenHeader(path, file, png, info, state, w, h, passes, reason);
+    const bool ok = OpenHeader(path, file, png, info, state, w, h, reason);
     CloseRead(file, png, info);
     if (ok) {
         width = w;
@@ -130,14 +137,20 @@ bool PngRead(const std::string& path, uint64_t maxBytes, PngImage& image, bool& 
     PngErrorState state{};
     uint32_t width = 0, height = 0;
     int passes = 1;
-    bool ok = OpenHeader(path, file, png, info, state, width, height, passes, reason);
+    bool ok = OpenHeader(path, file, png, info, state, width, height, reason);
     if (ok) {
+        // The picture, and libpng's two row buffers of up to 8 bytes a pixel.
         const uint64_t bytes = static_cast<uint64_t>(width) * height * 3;
-        if (width == 0 || height == 0 || bytes > maxBytes) {
-            tooLarge = bytes > maxBytes;
+        const uint64_t rowBuffers = static_cast<uint64_t>(width) * 16;
+        if (width == 0 || height == 0 || bytes > maxBytes || rowBuffers > maxBytes) {
+            tooLarge = width != 0 && height != 0;
             reason = tooLarge ? "the picture is too large" : "the picture is empty";
             ok = false;
         }
+    }
+    if (ok) {
+        ok = SetUpRgb(png, info, passes);
+        if (!ok) reason = state.message;
     }
     if (ok) {
         image.width = width;

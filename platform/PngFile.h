@@ -21,8 +21,10 @@ struct PngImage {
 bool PngReadSize(const std::string& path, uint32_t& width, uint32_t& height, std::string& reason);
 
 // Reads the whole picture as RGB (grey, palette and 16-bit files are
-// expanded or scaled to 8-bit RGB; alpha is dropped). Pictures whose decoded size would exceed `maxBytes` are refused before any
-// pixel buffer is allocated (`tooLarge` is then set).
+// expanded or scaled to 8-bit RGB; alpha is dropped). Pictures whose decoded
+// size, or whose decoder row buffers (16 bytes a pixel of width), would exceed
+// `maxBytes` are refused from the header, before any row or pixel buffer is
+// allocated (`tooLarge` is then set). Reading the size allocates no row.
 bool PngRead(const std::string& path, uint64_t maxBytes, PngImage& image, bool& tooLarge, std::string& reason);
 
 // Writes `pixels` (rows top first, 3 bytes RGB or 1 byte grey per pixel),

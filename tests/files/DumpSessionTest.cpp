@@ -3,7 +3,10 @@
 // and leave the chip untouched.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -107,6 +110,8 @@ TEST(DumpErrors, ArgumentsAreCheckedBeforeTheFileIsTouched) {
         {"fdump keep.bin MEM 0 L10 A=MAYBE", "ERROR: Invalid entry 'A=MAYBE'\n"},
         {"fdump keep.bin SYS 0 L200000", "ERROR: Host memory address is outside 0h to FFFFFh.\n"},
         {"fdump keep.bin MEM 0 L20000000", "ERROR: No memory\n"},
+        // An end just below 4 GiB is a length of 2^32 bytes, not of none.
+        {"fdump keep.bin MEM 0 FFFFFFFF", "ERROR: No memory\n"},
         {"fdump a.ppm MEM 0 L100 W=4", "ERROR: Width, height and format must be specified for PPM/PGM file.\n"},
         {"fdump a.ppm MEM 0 L100 W=4 H=4 F=0 B=OFF", "ERROR: Burst mode must be enabled for PPM/PGM file.\n"},
         {"fdump a.png MEM 0 L10 W=4 H=4 F=0",
@@ -160,6 +165,8 @@ TEST(HostileFiles, EndWithTheirErrorAndWriteNothing) {
     ASSERT_TRUE(box.Sh("head -c 20000 /dev/urandom > noise.avi"));
     ASSERT_TRUE(box.Sh("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=10 -frames:v 20 -c:v mjpeg whole.avi && "
                        "head -c 9000 whole.avi > cut.avi"));
+    // The same stream under a four-character code no decoder knows.
+    ASSERT_TRUE(box.Sh("perl -pe 's/MJPG/QQZZ/gi' whole.avi > nocodec.avi"));
     ASSERT_TRUE(box.Sh("printf 'BM' > tiny.bmp"));
     ASSERT_TRUE(box.Sh("printf 'P6\\n70000 70000\\n255\\n' > huge.ppm"));
     ASSERT_TRUE(box.Sh("printf 'P6\\n4 4\\n255\\nabc' > short.ppm"));
@@ -174,6 +181,7 @@ TEST(HostileFiles, EndWithTheirErrorAndWriteNothing) {
         {"fload pipe.bin MEM 0 *", "ERROR: File open\n"},
         {"fload noise.avi MEM 0 * F=0", "ERROR: File open\n"},
         {"fload cut.avi MEM 0 * F=0 A=ON", "ERROR: Frame read\n"},
+        {"fload nocodec.avi MEM 0 * F=0", "ERROR: No codec\n"},
         {"fload tiny.bmp MEM 0 * F=0", "ERROR: Invalid header\n"},
         {"fload huge.ppm MEM 0 * F=0", "ERROR: No memory\n"},
         {"fload short.ppm MEM 0 * F=0", "ERROR: File read\n"},
@@ -189,6 +197,62 @@ TEST(HostileFiles, EndWithTheirErrorAndWriteNothing) {
                                                                          << OutputOf(run.output, c.command);
     EXPECT_EQ(box.Read("mem.bin"), std::string(0x10000, '\0')) << "display memory was written";
     EXPECT_TRUE(Contains(run.output, "ERROR: VFW AVIFILE library returned error code 0x"));
+}
+
+// Runs `input` through vorn in a child process of its own and returns the
+// largest resident size (kilobytes) of that child and what it runs; the
+// transcript goes to `transcript`.
+long PeakKilobytesOfVorn(const Sandbox& box, const std::string& input, std::string& transcript) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const auto run = box.Vorn(input, 60000);
+        box.Write("transcript.txt", run.output);
+        ::_exit(0);
+    }
+    rusage usage {};
+    int status = 0;
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return -1;
+    transcript = box.Read("transcript.txt");
+    return usage.ru_maxrss;
+}
+
+// A small AVI whose headers claim 12000 x 12000 pixels: even in an 8-bit
+// load format the frames' 24-bit bitmaps would pass the picture cap, so the
+// load is refused before anything that size is allocated.
+TEST(HostileFiles, AVideoHeaderClaimingAHugePictureAllocatesNothingOfThatSize) {
+    Sandbox box;
+    ASSERT_TRUE(box.Sh("ffmpeg -v error -y -f lavfi -i testsrc=size=16x8:rate=10 -frames:v 2 -c:v rawvideo "
+                       "-pix_fmt bgr24 small.avi"));
+    std::string avi = box.Read("small.avi");
+    const auto put = [&](const char* chunk, std::size_t at) {
+        const std::size_t found = avi.find(chunk);
+        ASSERT_NE(found, std::string::npos) << chunk;
+        const uint32_t side = 12000;
+        for (int k = 0; k < 2; ++k)
+            for (int i = 0; i < 4; ++i) avi[found + 8 + at + 4 * k + i] = static_cast<char>((side >> (8 * i)) & 0xFF);
+    };
+    put("avih", 32);  // dwWidth, dwHeight
+    put("strf", 4);   // biWidth, biHeight
+    box.Write("huge.avi", avi);
+    std::string out;
+    const long peak = PeakKilobytesOfVorn(box, "fload huge.avi MEM 0 * F=2\n", out);
+    EXPECT_TRUE(Contains(OutputOf(out, "fload huge.avi MEM 0 * F=2"), "ERROR: No memory\n")) << out;
+    // 12000 x 12000 x 3 bytes would be 432 MB; the 144 MB frame buffer is allowed.
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 300L * 1024) << "kilobytes";
+}
+
+// A 68-byte PNG of one row of 2^31 - 1 sixteen-bit RGBA pixels: the
+// decoder's row buffers alone would take 32 GB, so it is refused from its
+// header, when probed as well as when loaded.
+TEST(HostileFiles, APngOfOneEndlessRowIsRefusedFromItsHeader) {
+    Sandbox box;
+    ASSERT_TRUE(box.Sh(std::string("cp '") + VORN_SOURCE_DIR + "/tests/files/data/wide-rows.png' wide.png"));
+    std::string out;
+    const long peak = PeakKilobytesOfVorn(box, "fload wide.png MEM 0 * F=2\n", out);
+    EXPECT_TRUE(Contains(OutputOf(out, "fload wide.png MEM 0 * F=2"), "ERROR: No memory\n")) << out;
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 300L * 1024) << "kilobytes";
 }
 
 }  // namespace

@@ -181,6 +181,15 @@ TEST(LoadRaw, UnitByUnitWritesAdvanceAndRegisterLoadsGoToOneRegister) {
     EXPECT_TRUE(Contains(OutputOf(run.output, "fload16 w.bin REG 2c L1"), "w.bin->Register  "));
 }
 
+TEST(LoadRaw, AnEndNearFourGigabytesKeepsItsWholeLength) {
+    Sandbox box;
+    box.Write("w.bin", "wxyz");
+    // FFFFFFFF - 0 + 1 is 2^32 bytes: the load runs to the end of the file.
+    auto run = box.Vorn("fload w.bin MEM 0 FFFFFFFF B=OFF\nfdump d.bin MEM 0 L4\n");
+    EXPECT_TRUE(Contains(OutputOf(run.output, "fload w.bin MEM 0 FFFFFFFF B=OFF"), " Len=100000000h ")) << run.output;
+    EXPECT_EQ(box.Read("d.bin"), "wxyz");
+}
+
 TEST(LoadRaw, LoopsUntilAKeyEndOnEndedInput) {
     Sandbox box;
     box.Write("f.bin", "abcd");
@@ -280,7 +289,9 @@ TEST(LoadProgress, OnlyOnATerminalAndErasedWhenDone) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::string& out = session.Output();
     const std::size_t shown = out.find("\rDecoding frame ");
-    if (seconds > 1.5) {
+    // Only a run that took far longer than the one-second threshold must
+    // show the line: typing, probing and allocating also take time.
+    if (seconds > 4) {
         EXPECT_NE(shown, std::string::npos) << out;
     }
     if (shown != std::string::npos) {
