@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,7 +102,15 @@ PanelOutputs::PanelOutputs(const Board& board, const std::string& setting)
     const mode_t mask = umask(0);  // new files as the user's mask makes them
     umask(mask);
     fileMode_ = 0666u & ~static_cast<unsigned>(mask);
+    // Signals stay VORN's main thread's business (Ctrl-C, the terminal's
+    // restoring on a fatal signal): the panel thread starts with them blocked,
+    // all but the faults it could raise itself.
+    sigset_t blocked, before;
+    sigfillset(&blocked);
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&blocked, fault);
+    pthread_sigmask(SIG_BLOCK, &blocked, &before);
     thread_ = std::thread([this] { Run(); });
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     std::unique_lock<std::mutex> hold(mutex_);
     wake_.wait_for(hold, kDisplayWait, [this] { return started_; });
     if (noDisplay_)
@@ -110,12 +119,30 @@ PanelOutputs::PanelOutputs(const Board& board, const std::string& setting)
 
 PanelOutputs::~PanelOutputs() {
     if (!thread_.joinable()) return;
-    {
-        std::lock_guard<std::mutex> hold(mutex_);
-        stop_ = true;
-    }
+    std::unique_lock<std::mutex> hold(mutex_);
+    stop_ = true;
     wake_.notify_all();
-    thread_.join();
+    // The thread ends within a frame, unless the display connection broke
+    // under it (it then stays in the X library) or the display hangs.
+    for (auto waited = std::chrono::milliseconds(0); !finished_ && waited < kDisplayWait;
+         waited += std::chrono::milliseconds(20)) {
+        if (PanelWindow::DisplayLost()) break;
+        wake_.wait_for(hold, std::chrono::milliseconds(20), [this] { return finished_; });
+    }
+    const bool finished = finished_;
+    hold.unlock();
+    if (finished) {
+        thread_.join();
+        return;
+    }
+    thread_.detach();
+    if (!PanelWindow::DisplayLost()) return;  // still busy: it may yet write the last picture itself
+    PanelSnapshot snapshot;  // the thread cannot come back: the last picture from here
+    PanelImage image;
+    board_.TakePanelSnapshot(&snapshot);
+    ComposePanel(snapshot.state, snapshot.timing, snapshot.nowNs, &image);
+    std::string why;
+    for (const std::string& file : choice_.pngFiles) WritePanelPng(image, file, fileMode_, &why);
 }
 
 void PanelOutputs::Run() {
@@ -184,12 +211,16 @@ void PanelOutputs::Run() {
         next = std::chrono::steady_clock::now() + std::chrono::nanoseconds(left);
     }
 
-    // The end: the picture as the chip leaves it.
+    // The end: the picture as the chip leaves it, then the window goes.
     if (!choice_.pngFiles.empty()) {
         board_.TakePanelSnapshot(&snapshot);
         ComposePanel(snapshot.state, snapshot.timing, snapshot.nowNs, &image);
         writePngs(image);
     }
+    window.reset();
+    std::lock_guard<std::mutex> hold(mutex_);
+    finished_ = true;
+    wake_.notify_all();
 }
 
 }  // namespace sim

@@ -1,12 +1,47 @@
 #include "sim/PanelWindow.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace sim {
+
+namespace {
+
+std::atomic<bool> g_displayLost{false};
+
+// Xlib's handler for a broken display connection: it must not return, and
+// the default one ends the process. The panel thread stays here instead;
+// VORN goes on without its window.
+int OnDisplayLost(void*) {
+    g_displayLost = true;
+    static const char kNote[] = "NOTE: VORN_PANEL=window: the display has gone; the panel is no longer shown.\n";
+    if (write(STDERR_FILENO, kNote, sizeof kNote - 1) < 0) {
+    }
+    for (;;) pause();
+}
+
+// Installs OnDisplayLost in the X library SDL uses, when SDL talks X11.
+void GuardX11Connection() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!x11) return;
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"))) set(&OnDisplayLost);
+    dlclose(x11);  // a handle of a library loaded anyway: only our reference goes
+}
+
+}  // namespace
+
+bool PanelWindow::DisplayLost() { return g_displayLost; }
 
 PanelWindow::~PanelWindow() {
     Close();
@@ -30,11 +65,13 @@ bool PanelWindow::Connect(std::string* why) {
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C stays VORN's
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // plain X images: no GL behind the window
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *why = SDL_GetError();
         return false;
     }
     connected_ = true;
+    GuardX11Connection();
     return true;
 }
 

@@ -30,6 +30,10 @@ public:
     // window is then gone for good).
     bool Pump();
     bool closed() const { return closed_; }
+    // True once the display connection broke (X11). The thread that used the
+    // window then waits for ever inside the X library, as it must not return
+    // there: it can only be left behind.
+    static bool DisplayLost();
 
 private:
     void Close();

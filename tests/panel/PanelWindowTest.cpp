@@ -63,7 +63,7 @@ TEST(PanelWindow, ScreenshotMatchesThePictureAndClosingLeavesVornRunning) {
         // until the PNG shows the blended PIP (blue at alpha 30 over red) and the window is there
         "until [ \"$(convert panel.png -crop 1x1+170+5 -depth 8 rgb:- 2>/dev/null | od -An -tx1 | tr -d ' \\n')\" = 870078 ] &&\n"
         "      xwininfo -name \"$name\" >/dev/null 2>&1; do\n"
-        "  i=$((i+1)); [ $i -gt 100 ] && break; sleep 0.05\n"
+        "  i=$((i+1)); [ $i -gt 400 ] && break; sleep 0.05\n"
         "done\n"
         "sleep 0.3\n"
         "xwininfo -name \"$name\" > info.txt 2>&1\n"
@@ -75,7 +75,7 @@ TEST(PanelWindow, ScreenshotMatchesThePictureAndClosingLeavesVornRunning) {
         "printf 'f8 0 l38400 0 ff 0\\n' >&3\n"
         "i=0\n"
         "until [ \"$(convert panel.png -crop 1x1+0+0 -depth 8 rgb:- 2>/dev/null | od -An -tx1 | tr -d ' \\n')\" = 00ff00 ]; do\n"
-        "  i=$((i+1)); [ $i -gt 100 ] && break; sleep 0.05\n"
+        "  i=$((i+1)); [ $i -gt 400 ] && break; sleep 0.05\n"
         "done\n"
         "xwininfo -name \"$name\" > after.txt 2>&1\n"
         "printf 'q\\n' >&3\n"
@@ -107,6 +107,42 @@ TEST(PanelWindow, ScreenshotMatchesThePictureAndClosingLeavesVornRunning) {
     EXPECT_EQ(dir.Read("close.txt"), "sent\n");
     EXPECT_NE(dir.Read("after.txt").find("No window with name"), std::string::npos) << dir.Read("after.txt");
     EXPECT_EQ(PngPixel(png, 0, 0), 0x00FF00u) << out;
+}
+
+TEST(PanelWindow, LosingTheDisplayLeavesVornRunning) {
+    if (!HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb missing";
+    vorntest::TempDir dir;
+    // An X server of our own, ended while VORN shows its window.
+    const std::string script = std::string("set -u\ncd '") + dir.path() + "'\n" +
+        "mkfifo in\n"
+        "Xvfb -displayfd 5 -screen 0 640x480x24 5>display.txt >/dev/null 2>&1 &\n"
+        "x=$!\n"
+        "i=0; until [ -s display.txt ]; do i=$((i+1)); [ $i -gt 400 ] && break; sleep 0.05; done\n"
+        "export DISPLAY=:$(cat display.txt)\n"
+        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" \\\n"
+        "VORN_ADAPTER=sim VORN_PANEL=window,panel.png '" VORN_BINARY "' <in >out.txt 2>&1 &\n"
+        "vorn=$!\n"
+        "exec 3>in\n"
+        "printf 'init\\n' >&3\n"
+        "i=0; until xwininfo -name 'VORN simulated panel 320x240' >/dev/null 2>&1; do\n"
+        "  i=$((i+1)); [ $i -gt 400 ] && break; sleep 0.05\n"
+        "done\n"
+        "kill $x; wait $x\n"
+        "sleep 0.3\n"
+        "printf 'w8 0 0 0 ff\\nx 40\\n' >&3\n"
+        "sleep 0.3\n"
+        "printf 'q\\n' >&3\n"
+        "exec 3>&-\n"
+        "wait $vorn\n"
+        "echo \"status $?\" >> out.txt\n";
+    const std::string log = Shell("timeout 30 sh '" + dir.Write("lost.sh", script) + "' 2>&1");
+    const std::string out = dir.Read("out.txt");
+    EXPECT_NE(out.find("=x 40\n[40] > 0000"), std::string::npos) << out << log;
+    EXPECT_NE(out.find("status 0"), std::string::npos) << out << log;
+    const std::string note = "NOTE: VORN_PANEL=window: the display has gone; the panel is no longer shown.\n";
+    EXPECT_NE(out.find(note), std::string::npos) << out;
+    EXPECT_EQ(out.find(note, out.find(note) + 1), std::string::npos) << "told once";
+    EXPECT_EQ(PngPixel(dir.path() + "/panel.png", 0, 0), 0xFF0000u) << "the last picture at the end";
 }
 
 }  // namespace
