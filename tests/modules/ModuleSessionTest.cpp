@@ -1,13 +1,14 @@
-// The heavy libraries (FFmpeg for video files) live in loadable modules: the
-// program itself needs none of them, finds its modules beside itself or in
-// the installed lib/vorn folder only, and goes on with a clear error when a
-// module is missing or broken.
+// The heavy libraries (FFmpeg for video files, SDL2 for the panel window)
+// live in loadable modules: the program itself needs none of them, finds its
+// modules beside itself or in the installed lib/vorn folder only, and goes on
+// with a clear error when a module is missing or broken.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "support/PtySession.h"
@@ -47,23 +48,27 @@ std::string OutputOf(const std::string& transcript, const std::string& command) 
 
 // A copy of the program at `folder`/`bin`/vorn, run there on the simulated
 // board with the lines (then Q) from a pipe, in the working folder `work`.
-vorntest::RunResult RunCopy(const std::string& binary, const std::string& work, const std::string& input) {
+vorntest::RunResult RunCopy(const std::string& binary, const std::string& work, const std::string& input,
+                           const std::map<std::string, std::string>& env = {}) {
     vorntest::SessionOptions options;
     options.binary = binary;
     options.workDir = work;
+    options.env = env;
     options.env["VORN_ADAPTER"] = "sim";
     return vorntest::RunPiped(options, input + "q\n", 60000);
 }
 
-TEST(Modules, TheProgramNeedsNoVideoLibrary) {
+TEST(Modules, TheProgramNeedsNoVideoOrWindowLibrary) {
     // ldd lists what the loader maps at start, directly or through others.
     const std::string libraries = ShellOutput("ldd '" + std::string(VORN_BINARY) + "'");
     ASSERT_FALSE(libraries.empty());
-    for (const char* heavy : {"libavformat", "libavcodec", "libavutil", "libswscale"})
+    for (const char* heavy : {"libavformat", "libavcodec", "libavutil", "libswscale", "libSDL2", "libX11"})
         EXPECT_FALSE(Contains(libraries, heavy)) << heavy << " in:\n" << libraries;
-    // The video module brings FFmpeg with it.
+    // The modules bring them with them.
     const std::string video = ShellOutput("ldd '" + BuildFolder() + "/vorn_video.so'");
     EXPECT_TRUE(Contains(video, "libavcodec")) << video;
+    const std::string panel = ShellOutput("ldd '" + BuildFolder() + "/vorn_panel.so'");
+    EXPECT_TRUE(Contains(panel, "libSDL2")) << panel;
 }
 
 class ModuleLookup : public ::testing::Test {
@@ -87,13 +92,38 @@ protected:
 constexpr const char* kLoad = "fload m.avi MEM 0 * F=1 A=ON";
 constexpr const char* kLoaded = "AVI file: 8x6, 3 total frames found, codec=MJPG\n";
 
+// No display at all: the window module, once loaded, says so itself.
+const std::map<std::string, std::string> kWindowWithoutDisplay = {
+    {"VORN_PANEL", "window"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}};
+
 TEST_F(ModuleLookup, InstalledModuleFolderBesideTheProgramsBinFolder) {
     const std::string vorn = CopyProgram(install_.path());
     ASSERT_TRUE(Sh("mkdir -p '" + install_.path() + "/lib/vorn' && cp '" + ModuleFile("vorn_video.so") + "' '" +
-                   install_.path() + "/lib/vorn/'"));
-    const auto run = RunCopy(vorn, work_.path(), std::string(kLoad) + "\n");
+                   ModuleFile("vorn_panel.so") + "' '" + install_.path() + "/lib/vorn/'"));
+    const auto run = RunCopy(vorn, work_.path(), std::string(kLoad) + "\n", kWindowWithoutDisplay);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(Contains(OutputOf(run.output, kLoad), kLoaded)) << run.output;
+    EXPECT_TRUE(Contains(run.output, "NOTE: VORN_PANEL=window: no display (neither DISPLAY nor WAYLAND_DISPLAY is "
+                                     "set); the panel window is not shown.\n"))
+        << run.output;
+}
+
+TEST_F(ModuleLookup, WithoutTheWindowModuleThePanelSaysSoOnceAndGoesOn) {
+    const std::string vorn = CopyProgram(install_.path());
+    auto env = kWindowWithoutDisplay;
+    env["VORN_PANEL"] = "window,p.png";
+    env["DISPLAY"] = ":97";  // never reached: the module is not there
+    const auto run = RunCopy(vorn, work_.path(), "init\nf8 0 l10 ff\nw16 0 1234\n", env);
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string note = "NOTE: VORN_PANEL=window: no display (no window module: vorn_panel.so is missing "
+                             "(looked in " + install_.path() + "/bin and " + install_.path() +
+                             "/lib/vorn)); the panel window is not shown.\n";
+    const std::size_t at = run.output.find(note);
+    EXPECT_NE(at, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("NOTE: VORN_PANEL", at + 1), std::string::npos) << run.output;
+    EXPECT_TRUE(Contains(OutputOf(run.output, "w16 0 1234"), "00000000:  1234")) << run.output;
+    // The picture output goes on without the window.
+    EXPECT_TRUE(Sh("test -s '" + work_.path() + "/p.png'"));
 }
 
 TEST_F(ModuleLookup, MissingOrBrokenModuleIsAClearErrorAndVornGoesOn) {

@@ -75,6 +75,7 @@ TEST_F(Package, NameAndFileList) {
     const std::set<std::string> expected = {
         "-rwxr-xr-x ./usr/bin/vorn",
         "-rw-r--r-- ./usr/lib/udev/rules.d/60-vorn.rules",
+        "-rw-r--r-- ./usr/lib/vorn/vorn_panel.so",
         "-rw-r--r-- ./usr/lib/vorn/vorn_video.so",
         "-rw-r--r-- ./usr/share/doc/vorn/README.md",
         "-rw-r--r-- ./usr/share/doc/vorn/changelog.gz",
@@ -91,12 +92,12 @@ TEST_F(Package, DependsOnTheLibrariesTheProgramNeeds) {
     EXPECT_NE(depends.output.find("libusb-1.0-0"), std::string::npos) << depends.output;
     EXPECT_NE(depends.output.find("libexpat1"), std::string::npos) << depends.output;
     // Every shared library the packaged program and its modules need comes
-    // from a package it depends on; FFmpeg's come with the video module alone.
+    // from a package it depends on; FFmpeg's and SDL2's come with the modules.
     const std::string unpacked = dir_->path() + "/unpacked";
     ASSERT_EQ(Shell("dpkg-deb -x '" + deb_ + "' '" + unpacked + "'").status, 0);
     int count = 0;
     std::set<std::string> all;
-    for (const char* elf : {"/usr/bin/vorn", "/usr/lib/vorn/vorn_video.so"}) {
+    for (const char* elf : {"/usr/bin/vorn", "/usr/lib/vorn/vorn_video.so", "/usr/lib/vorn/vorn_panel.so"}) {
         const Result needed = Shell("readelf -d '" + unpacked + elf +
                                         "' | sed -n 's/.*Shared library: \\[\\(.*\\)\\]/\\1/p'",
                                     false);
@@ -113,9 +114,11 @@ TEST_F(Package, DependsOnTheLibrariesTheProgramNeeds) {
                 << elf << " needs " << soname << " from " << package << ", which is not in: " << depends.output;
         }
     }
-    bool avcodec = false;
-    for (const std::string& soname : all) avcodec = avcodec || soname.rfind("libavcodec.so", 0) == 0;
-    EXPECT_TRUE(avcodec) << "the video module needs no libavcodec";
+    for (const char* library : {"libavcodec.so", "libSDL2-2.0.so"}) {
+        bool found = false;
+        for (const std::string& soname : all) found = found || soname.rfind(library, 0) == 0;
+        EXPECT_TRUE(found) << "no file of the package needs " << library;
+    }
     EXPECT_GE(count, 4);
 }
 
