@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 #ifndef VORN_MODULE_RELATIVE_DIR
 #define VORN_MODULE_RELATIVE_DIR "../lib/vorn"
@@ -45,8 +46,7 @@ std::string Join(std::string folder, const std::string& relative) {
     return folder;
 }
 
-}  // namespace
-
+// The paths tried for `fileName` (a plain file name without a '/'), in order.
 std::vector<std::string> ModuleCandidates(const char* fileName) {
     std::vector<std::string> paths;
     const std::string folder = ProgramFolder();
@@ -56,6 +56,8 @@ std::vector<std::string> ModuleCandidates(const char* fileName) {
     if (installed != paths.front()) paths.push_back(installed);
     return paths;
 }
+
+}  // namespace
 
 void* LoadModuleSymbol(const char* fileName, const char* symbol, std::string* why) {
     const std::vector<std::string> paths = ModuleCandidates(fileName);

@@ -10,12 +10,8 @@
 // path, never a name from a command.
 #pragma once
 #include <string>
-#include <vector>
 
 namespace platform {
-
-// The paths tried for `fileName` (a plain file name without a '/'), in order.
-std::vector<std::string> ModuleCandidates(const char* fileName);
 
 // Loads the module `fileName` (all symbols bound now, none made global) and
 // returns the address of its exported `symbol`, or null with the reason in
