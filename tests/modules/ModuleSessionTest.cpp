@@ -138,6 +138,11 @@ TEST_F(ModuleLookup, MissingOrBrokenModuleIsAClearErrorAndVornGoesOn) {
         {"in the working folder only", "cp \"$MODULE\" \"$WORK/\"", "vorn_video.so is missing (looked in "},
         {"not a shared object", "echo junk > bin/vorn_video.so", "vorn_video.so: "},
         {"a folder", "mkdir bin/vorn_video.so", "vorn_video.so is not a regular file"},
+        // An older or newer module: its table is not called.
+        {"of another version",
+         "printf \"const void* vorn_video_module_v1(void) { static const unsigned t[2] = {99, 8}; return t; }\" "
+         "> m.c && cc -shared -fPIC -o bin/vorn_video.so m.c",
+         "vorn_video.so is of another VORN version"},
         // The first copy found is the one used, broken or not.
         {"broken beside the program, sound in lib/vorn",
          "echo junk > bin/vorn_video.so && mkdir -p lib/vorn && cp \"$MODULE\" lib/vorn/", "vorn_video.so: "},
