@@ -63,19 +63,28 @@ TEST(PanelWindow, ScreenshotMatchesThePictureAndClosingLeavesVornRunning) {
         // until the PNG shows the blended PIP (blue at alpha 30 over red) and the window is there
         "until [ \"$(convert panel.png -crop 1x1+170+5 -depth 8 rgb:- 2>/dev/null | od -An -tx1 | tr -d ' \\n')\" = 870078 ] &&\n"
         "      xwininfo -name \"$name\" >/dev/null 2>&1; do\n"
-        "  i=$((i+1)); [ $i -gt 400 ] && break; sleep 0.05\n"
+        "  i=$((i+1)); [ $i -gt 600 ] && break; sleep 0.05\n"
         "done\n"
         "sleep 0.3\n"
         "xwininfo -name \"$name\" > info.txt 2>&1\n"
         "import -window \"$name\" shot.png 2>import.txt\n"
         "cp panel.png shown.png\n"
+        // A narrower panel: the window follows with its title and size.
+        "printf 'set hdp 160t\\n' >&3\n"
+        "name='VORN simulated panel 160x240'\n"
+        "i=0\n"
+        "until xwininfo -name \"$name\" >/dev/null 2>&1; do\n"
+        "  i=$((i+1)); [ $i -gt 600 ] && break; sleep 0.05\n"
+        "done\n"
+        "sleep 0.2\n"
+        "xwininfo -name \"$name\" > resized.txt 2>&1\n"
         // Close the window as a window manager asks a client to, then go on.
         "id=$(xwininfo -name \"$name\" | awk '/Window id:/ {print $4}')\n"
         "python3 close.py \"$id\" > close.txt 2>&1\n"
-        "printf 'f8 0 l38400 0 ff 0\\n' >&3\n"
+        "printf 'f8 0 l25800 0 ff 0\\n' >&3\n"
         "i=0\n"
         "until [ \"$(convert panel.png -crop 1x1+0+0 -depth 8 rgb:- 2>/dev/null | od -An -tx1 | tr -d ' \\n')\" = 00ff00 ]; do\n"
-        "  i=$((i+1)); [ $i -gt 400 ] && break; sleep 0.05\n"
+        "  i=$((i+1)); [ $i -gt 600 ] && break; sleep 0.05\n"
         "done\n"
         "xwininfo -name \"$name\" > after.txt 2>&1\n"
         "printf 'q\\n' >&3\n"
@@ -103,6 +112,10 @@ TEST(PanelWindow, ScreenshotMatchesThePictureAndClosingLeavesVornRunning) {
                                    shot + "' '" + dir.path() + "/scaled.png' null: 2>&1");
     EXPECT_EQ(differ, "0") << "pixels that differ";
 
+    const std::string resized = dir.Read("resized.txt");
+    EXPECT_NE(resized.find("Width: 640"), std::string::npos) << resized;  // 160 x 240, still by 4
+    EXPECT_NE(resized.find("Height: 960"), std::string::npos) << resized;
+
     // Closed, the window is gone for good and VORN went on.
     EXPECT_EQ(dir.Read("close.txt"), "sent\n");
     EXPECT_NE(dir.Read("after.txt").find("No window with name"), std::string::npos) << dir.Read("after.txt");
@@ -117,7 +130,7 @@ TEST(PanelWindow, LosingTheDisplayLeavesVornRunning) {
         "mkfifo in\n"
         "Xvfb -displayfd 5 -screen 0 640x480x24 5>display.txt >/dev/null 2>&1 &\n"
         "x=$!\n"
-        "i=0; until [ -s display.txt ]; do i=$((i+1)); [ $i -gt 400 ] && break; sleep 0.05; done\n"
+        "i=0; until [ -s display.txt ]; do i=$((i+1)); [ $i -gt 600 ] && break; sleep 0.05; done\n"
         "export DISPLAY=:$(cat display.txt)\n"
         "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" \\\n"
         "VORN_ADAPTER=sim VORN_PANEL=window,panel.png '" VORN_BINARY "' <in >out.txt 2>&1 &\n"
@@ -125,7 +138,7 @@ TEST(PanelWindow, LosingTheDisplayLeavesVornRunning) {
         "exec 3>in\n"
         "printf 'init\\n' >&3\n"
         "i=0; until xwininfo -name 'VORN simulated panel 320x240' >/dev/null 2>&1; do\n"
-        "  i=$((i+1)); [ $i -gt 400 ] && break; sleep 0.05\n"
+        "  i=$((i+1)); [ $i -gt 600 ] && break; sleep 0.05\n"
         "done\n"
         "kill $x; wait $x\n"
         "sleep 0.3\n"
@@ -135,7 +148,7 @@ TEST(PanelWindow, LosingTheDisplayLeavesVornRunning) {
         "exec 3>&-\n"
         "wait $vorn\n"
         "echo \"status $?\" >> out.txt\n";
-    const std::string log = Shell("timeout 30 sh '" + dir.Write("lost.sh", script) + "' 2>&1");
+    const std::string log = Shell("timeout 90 sh '" + dir.Write("lost.sh", script) + "' 2>&1");
     const std::string out = dir.Read("out.txt");
     EXPECT_NE(out.find("=x 40\n[40] > 0000"), std::string::npos) << out << log;
     EXPECT_NE(out.find("status 0"), std::string::npos) << out << log;

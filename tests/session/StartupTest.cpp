@@ -93,7 +93,9 @@ TEST(Startup, CpuAffinity) {
         std::vector<std::string> args{"/nocard"};
         if (c.sw) args.push_back(c.sw);
         PtySession session;
-        ASSERT_TRUE(session.Start(Args(args)));
+        SessionOptions options = Args(args);
+        options.defaultCpuBinding = true;
+        ASSERT_TRUE(session.Start(options));
         ASSERT_TRUE(session.Expect("\n=")) << session.Output();
         EXPECT_EQ(CpusAllowed(session.pid()), c.expected.empty() ? OwnCpus() : c.expected) << (c.sw ? c.sw : "none");
         session.Type("q\r");

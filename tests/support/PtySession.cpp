@@ -34,6 +34,7 @@ struct ExecImage {
 
     ExecImage(const SessionOptions& options) {
         argStrings.push_back(options.binary.empty() ? std::string(VORN_BINARY) : options.binary);
+        if (options.binary.empty() && !options.defaultCpuBinding) argStrings.push_back("/cpu:0");
         for (const auto& a : options.args) argStrings.push_back(a);
         std::map<std::string, std::string> env;
         for (char** e = environ; *e; ++e) {

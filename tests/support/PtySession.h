@@ -32,6 +32,10 @@ struct SessionOptions {
     std::map<std::string, std::string> env;      // added to (or replacing) the environment
     std::string workDir;                         // empty: a fresh temporary folder
     std::string binary;                          // empty: the built vorn
+    // The built vorn gets "/cpu:0" first (keep the test runner's CPUs), so
+    // that tests running side by side do not all share CPU 0; true leaves
+    // the program's own default binding.
+    bool defaultCpuBinding = false;
     int columns = 80;
     int rows = 24;
 };

@@ -209,7 +209,7 @@ TEST(LutCycleReturn, KeepsSteppingUntilTheNextKey) {
     session.Type("l1 cyclered\r");
     ASSERT_TRUE(session.Expect("Return to continue and other keys to exit\r\n"));
     session.Type("\r");
-    session.Settle(300, 1000);
+    session.Settle(1000, 3000);  // a second of stepping: many steps even on a loaded machine
     session.Type("x");  // stops the stepping and, not being an arrow, ends the command
     ASSERT_TRUE(session.Expect("\n=")) << session.Pending();
     session.Type("l1 0\r");

@@ -4,9 +4,7 @@
 // board's GPIO registers show it, and the ways the monitor ends.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/LoggedSession.h"
@@ -120,12 +118,17 @@ protected:
             ASSERT_TRUE(session.Expect("\n=")) << session.Pending();
         }
     }
-    // Runs the monitor for a while, then ends it with a key; what it printed.
-    std::string Monitor(const std::string& command, int ms) {
+    // Runs the monitor until it has printed each of `reports` in turn (no
+    // matter how long the machine takes), then ends it with a key; what it printed.
+    std::string Monitor(const std::string& command, const std::vector<std::string>& reports) {
         const std::size_t before = session.Output().size();
         session.Type(command + "\r");
         EXPECT_TRUE(session.Expect(command + "\r\n"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        for (const std::string& report : reports) {
+            const bool seen = session.Expect(report, 10000);
+            EXPECT_TRUE(seen) << report << session.Pending();
+            if (!seen) break;
+        }
         session.Type(" ");
         EXPECT_TRUE(session.Expect("\n=")) << session.Pending();
         return session.Output().substr(before);
@@ -136,7 +139,12 @@ protected:
 
 TEST_F(XbsLive, AChangingBitIsReportedEachTimeAndASteadyOneNever) {
     Start();
-    const std::string out = Monitor("xbs r=22 b=0 b=7", 500);
+    std::vector<std::string> reports;
+    for (int i = 0; i < 3; ++i) {
+        reports.push_back("REG[22h-b7]=1 ");
+        reports.push_back("REG[22h-b7]=0 ");
+    }
+    const std::string out = Monitor("xbs r=22 b=0 b=7", reports);
     std::vector<char> states;
     for (std::size_t at = out.find("REG[22h-b7]="); at != std::string::npos; at = out.find("REG[22h-b7]=", at + 1))
         states.push_back(out[at + 12]);
@@ -150,8 +158,11 @@ TEST_F(XbsLive, AChangingBitIsReportedEachTimeAndASteadyOneNever) {
 
 TEST_F(XbsLive, ARoutedGpioFollowsTheBit) {
     Start({"/debug:w"});
-    const std::string out = Monitor("xbs r=22 b=7 g=3", 300);
-    EXPECT_FALSE(Has(out, "REG[")) << out;  // routed: nothing on the screen
+    // The same bit once routed and once on the screen: the screen shows when
+    // the bit has been both high and low, and the routed one prints nothing.
+    const std::string out = Monitor("xbs r=22 b=7 g=3 b=7", {"REG[22h-b7]=1 ", "REG[22h-b7]=0 "});
+    EXPECT_FALSE(Has(out, "REG[22h-b7]=0 REG")) << out;
+    EXPECT_FALSE(Has(out, "REG[22h-b7]=1 REG")) << out;
     session.Type("q\r");
     ASSERT_EQ(session.WaitExit(), 0);
     const std::string log = dir.Read("debug.log");
