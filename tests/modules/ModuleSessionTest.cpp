@@ -52,6 +52,7 @@ vorntest::RunResult RunCopy(const std::string& binary, const std::string& work, 
                            const std::map<std::string, std::string>& env = {}) {
     vorntest::SessionOptions options;
     options.binary = binary;
+    options.args = {"/cpu:0"};  // keep the test runner's CPUs, as the built vorn does in tests
     options.workDir = work;
     options.env = env;
     options.env["VORN_ADAPTER"] = "sim";
