@@ -1,6 +1,7 @@
 # Installing VORN (cmake --install) and its Debian package (cpack, see
 # scripts/package.sh): the program, its manual page, the udev rule for the
-# USB adapter and the documentation.
+# USB adapter and the documentation. The loadable modules (vorn_video.so,
+# vorn_panel.so) are installed by vorn_module() to lib/vorn.
 include(GNUInstallDirs)
 
 set(VORN_VERSION 1.0.0)
@@ -41,8 +42,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # vorn_VERSION_amd64.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The run-time libraries (libusb, expat, libpng, FFmpeg, SDL2, the C++
-# library) as dpkg-shlibdeps finds them in the program.
+# The run-time libraries (libusb, expat, libpng, the C++ library; FFmpeg and
+# SDL2 through the modules) as dpkg-shlibdeps finds them in the program and
+# its modules: it reads every ELF file of the package.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -31,3 +31,20 @@ function(vorn_library folder)
   target_include_directories(vorn_${_name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(vorn_${_name} PUBLIC ${_vl_LINKS} ${_vl_UNPARSED_ARGUMENTS})
 endfunction()
+
+# vorn_module(<name> SOURCES <file>... [LINKS <library>...])
+# A loadable module vorn_<name>.so, built beside the program (where the
+# program looks for it first) and installed to VORN_MODULE_DIR. Only its
+# entry symbol is exported. VORN_MODULES lists the modules, so that the
+# program, the tests and the benchmarks can depend on them.
+function(vorn_module name)
+  cmake_parse_arguments(PARSE_ARGV 1 _vm "" "" "SOURCES;LINKS")
+  list(TRANSFORM _vm_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE _src)
+  add_library(vorn_${name} MODULE ${_src})
+  target_include_directories(vorn_${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(vorn_${name} PRIVATE ${_vm_LINKS})
+  set_target_properties(vorn_${name} PROPERTIES PREFIX "" C_VISIBILITY_PRESET hidden
+                        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  install(TARGETS vorn_${name} LIBRARY DESTINATION ${VORN_MODULE_DIR})
+  set_property(GLOBAL APPEND PROPERTY VORN_MODULES vorn_${name})
+endfunction()

@@ -4,6 +4,10 @@
 // bottom-up 24-bit bitmaps (blue, green, red per pixel; rows padded to a
 // multiple of 4 bytes), the layout of a packed device-independent bitmap.
 //
+// The FFmpeg side is a module of its own (vorn_video.so), loaded by the
+// first VideoOpenFile; when it is missing or does not load, VideoOpenFile
+// fails with kVideoNoService and says why.
+//
 // Failures return a non-zero service code (FFmpeg's error number, negated so
 // that it is positive, or one of the kVideo* codes below) and leave a
 // readable reason in VideoLastError().
@@ -22,6 +26,7 @@ inline constexpr uint32_t kVideoNoDecoder = 0x56000003;     // no decoder for th
 inline constexpr uint32_t kVideoFrameMismatch = 0x56000004; // a frame does not match the stream's size
 inline constexpr uint32_t kVideoNoFrame = 0x56000005;       // the position lies past the last frame
 inline constexpr uint32_t kVideoNotRegular = 0x56000006;    // not a regular file (directory, FIFO, ...)
+inline constexpr uint32_t kVideoNoService = 0x56000007;     // the video module is missing or does not load
 
 // Largest width and height accepted (larger ones are refused as bad dimensions).
 inline constexpr uint32_t kVideoMaxSide = 16384;

@@ -36,6 +36,17 @@ echo "== vorn /nocard from the PATH"
 out=$(cd /tmp && VORN_ADAPTER=sim vorn /nocard </dev/null 2>&1) || fail "vorn /nocard ended with status $?: $out"
 grep -q "Detected /nocard switch" <<<"$out" || fail "vorn /nocard printed: $out"
 
+echo "== the modules in /usr/lib/vorn: their libraries installed, found by vorn"
+modules=$(grep '/vorn/vorn_.*\.so$' <<<"$files" || true)
+[ -n "$modules" ] || fail "the package holds no modules"
+for m in $modules; do
+  if ldd "$m" | grep -q "not found"; then fail "$m needs libraries that are not installed: $(ldd "$m" | grep "not found")"; fi
+done
+# Without a display the panel module, once loaded, says so itself.
+out=$(cd /tmp && VORN_ADAPTER=sim VORN_PANEL=window DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER= vorn </dev/null 2>&1) ||
+  fail "vorn with VORN_PANEL=window ended with status $?: $out"
+grep -q "neither DISPLAY nor WAYLAND_DISPLAY is set" <<<"$out" || fail "the panel module was not loaded: $out"
+
 echo "== man vorn"
 page=$(MANPAGER=cat MANWIDTH=80 man vorn 2>&1) || fail "man vorn failed: $page"
 grep -q "register-level debugger for the 52640" <<<"$page" || fail "man vorn shows no VORN page"

@@ -119,22 +119,30 @@ PanelOutputs::PanelOutputs(const Board& board, const std::string& setting)
 
 PanelOutputs::~PanelOutputs() {
     if (!thread_.joinable()) return;
-    if (PanelWindow::DisplayLost()) {  // the thread cannot come back: the last picture from here
-        thread_.detach();
-        PanelSnapshot snapshot;
-        PanelImage image;
-        board_.TakePanelSnapshot(&snapshot);
-        ComposePanel(snapshot.state, snapshot.timing, snapshot.nowNs, &image);
-        std::string why;
-        for (const std::string& file : choice_.pngFiles) WritePanelPng(image, file, fileMode_, &why);
+    std::unique_lock<std::mutex> hold(mutex_);
+    stop_ = true;
+    wake_.notify_all();
+    // The thread ends within a frame, unless the display connection broke
+    // under it (it then stays in the X library) or the display hangs.
+    for (auto waited = std::chrono::milliseconds(0); !finished_ && waited < kDisplayWait;
+         waited += std::chrono::milliseconds(20)) {
+        if (PanelWindow::DisplayLost()) break;
+        wake_.wait_for(hold, std::chrono::milliseconds(20), [this] { return finished_; });
+    }
+    const bool finished = finished_;
+    hold.unlock();
+    if (finished) {
+        thread_.join();
         return;
     }
-    {
-        std::lock_guard<std::mutex> hold(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
+    thread_.detach();
+    if (!PanelWindow::DisplayLost()) return;  // still busy: it may yet write the last picture itself
+    PanelSnapshot snapshot;  // the thread cannot come back: the last picture from here
+    PanelImage image;
+    board_.TakePanelSnapshot(&snapshot);
+    ComposePanel(snapshot.state, snapshot.timing, snapshot.nowNs, &image);
+    std::string why;
+    for (const std::string& file : choice_.pngFiles) WritePanelPng(image, file, fileMode_, &why);
 }
 
 void PanelOutputs::Run() {
@@ -203,12 +211,16 @@ void PanelOutputs::Run() {
         next = std::chrono::steady_clock::now() + std::chrono::nanoseconds(left);
     }
 
-    // The end: the picture as the chip leaves it.
+    // The end: the picture as the chip leaves it, then the window goes.
     if (!choice_.pngFiles.empty()) {
         board_.TakePanelSnapshot(&snapshot);
         ComposePanel(snapshot.state, snapshot.timing, snapshot.nowNs, &image);
         writePngs(image);
     }
+    window.reset();
+    std::lock_guard<std::mutex> hold(mutex_);
+    finished_ = true;
+    wake_.notify_all();
 }
 
 }  // namespace sim

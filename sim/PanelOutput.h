@@ -55,6 +55,7 @@ private:
     std::condition_variable wake_;
     bool stop_ = false;
     bool started_ = false;   // the thread has tried the display
+    bool finished_ = false;  // the thread is done with everything
     bool noDisplay_ = false;
     std::string noDisplayWhy_;
 };

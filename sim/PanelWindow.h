@@ -1,14 +1,12 @@
-// A live window on the simulated panel (SDL2). All calls come from one
-// thread: the one that opened it.
+// A live window on the simulated panel. SDL2 draws it from the module
+// vorn_panel.so, loaded by the first Connect, so a board without a window
+// never maps SDL2 or the display libraries. All calls come from one thread:
+// the one that opened it.
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "sim/PanelCompose.h"
-
-struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace sim {
 
@@ -19,8 +17,9 @@ public:
     PanelWindow(const PanelWindow&) = delete;
     PanelWindow& operator=(const PanelWindow&) = delete;
 
-    // Connects to the display; false (and `*why`) when there is none.
-    // SDL leaves the process's signal handling alone.
+    // Connects to the display; false (and `*why`) when there is none or the
+    // window module is missing or does not load. SDL leaves the process's
+    // signal handling alone.
     bool Connect(std::string* why);
     // Shows `image`: the window appears with the first picture that has
     // pixels, titled "VORN simulated panel WxH", scaled by the largest whole
@@ -36,18 +35,8 @@ public:
     static bool DisplayLost();
 
 private:
-    void Close();
-    bool Resize(uint32_t width, uint32_t height);
-
-    bool connected_ = false;
+    void* window_ = nullptr;  // the module's window, once connected
     bool closed_ = false;
-    bool exposed_ = false;
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    uint32_t width_ = 0;
-    uint32_t height_ = 0;
-    PanelImage shown_;
 };
 
 }  // namespace sim

@@ -75,6 +75,8 @@ TEST_F(Package, NameAndFileList) {
     const std::set<std::string> expected = {
         "-rwxr-xr-x ./usr/bin/vorn",
         "-rw-r--r-- ./usr/lib/udev/rules.d/60-vorn.rules",
+        "-rw-r--r-- ./usr/lib/vorn/vorn_panel.so",
+        "-rw-r--r-- ./usr/lib/vorn/vorn_video.so",
         "-rw-r--r-- ./usr/share/doc/vorn/README.md",
         "-rw-r--r-- ./usr/share/doc/vorn/changelog.gz",
         "-rw-r--r-- ./usr/share/doc/vorn/copyright",
@@ -89,25 +91,35 @@ TEST_F(Package, DependsOnTheLibrariesTheProgramNeeds) {
     ASSERT_EQ(depends.status, 0);
     EXPECT_NE(depends.output.find("libusb-1.0-0"), std::string::npos) << depends.output;
     EXPECT_NE(depends.output.find("libexpat1"), std::string::npos) << depends.output;
-    // Every shared library the packaged program needs comes from a package
-    // it depends on.
+    // Every shared library the packaged program and its modules need comes
+    // from a package it depends on; FFmpeg's and SDL2's come with the modules.
     const std::string unpacked = dir_->path() + "/unpacked";
     ASSERT_EQ(Shell("dpkg-deb -x '" + deb_ + "' '" + unpacked + "'").status, 0);
-    const Result needed =
-        Shell("readelf -d '" + unpacked + "/usr/bin/vorn' | sed -n 's/.*Shared library: \\[\\(.*\\)\\]/\\1/p'", false);
-    ASSERT_EQ(needed.status, 0);
-    std::istringstream names(needed.output);
-    std::string soname;
     int count = 0;
-    while (names >> soname) {
-        ++count;
-        const Result owner = Shell("dpkg -S '*/x86_64-linux-gnu/" + soname + "' | head -n1 | cut -d: -f1", false);
-        const std::string package = owner.output.substr(0, owner.output.find('\n'));
-        ASSERT_FALSE(package.empty()) << soname;
-        EXPECT_NE(depends.output.find(package), std::string::npos)
-            << soname << " comes from " << package << ", which is not in: " << depends.output;
+    std::set<std::string> all;
+    for (const char* elf : {"/usr/bin/vorn", "/usr/lib/vorn/vorn_video.so", "/usr/lib/vorn/vorn_panel.so"}) {
+        const Result needed = Shell("readelf -d '" + unpacked + elf +
+                                        "' | sed -n 's/.*Shared library: \\[\\(.*\\)\\]/\\1/p'",
+                                    false);
+        ASSERT_EQ(needed.status, 0) << elf;
+        std::istringstream names(needed.output);
+        std::string soname;
+        while (names >> soname) {
+            ++count;
+            all.insert(soname);
+            const Result owner = Shell("dpkg -S '*/x86_64-linux-gnu/" + soname + "' | head -n1 | cut -d: -f1", false);
+            const std::string package = owner.output.substr(0, owner.output.find('\n'));
+            ASSERT_FALSE(package.empty()) << soname;
+            EXPECT_NE(depends.output.find(package), std::string::npos)
+                << elf << " needs " << soname << " from " << package << ", which is not in: " << depends.output;
+        }
     }
-    EXPECT_GE(count, 2) << needed.output;
+    for (const char* library : {"libavcodec.so", "libSDL2-2.0.so"}) {
+        bool found = false;
+        for (const std::string& soname : all) found = found || soname.rfind(library, 0) == 0;
+        EXPECT_TRUE(found) << "no file of the package needs " << library;
+    }
+    EXPECT_GE(count, 4);
 }
 
 TEST_F(Package, LintianFindsNoErrors) {

@@ -69,10 +69,19 @@ TEST(PanelWindow, ScreenshotMatchesThePictureAndClosingLeavesVornRunning) {
         "xwininfo -name \"$name\" > info.txt 2>&1\n"
         "import -window \"$name\" shot.png 2>import.txt\n"
         "cp panel.png shown.png\n"
+        // A narrower panel: the window follows with its title and size.
+        "printf 'set hdp 160t\\n' >&3\n"
+        "name='VORN simulated panel 160x240'\n"
+        "i=0\n"
+        "until xwininfo -name \"$name\" >/dev/null 2>&1; do\n"
+        "  i=$((i+1)); [ $i -gt 600 ] && break; sleep 0.05\n"
+        "done\n"
+        "sleep 0.2\n"
+        "xwininfo -name \"$name\" > resized.txt 2>&1\n"
         // Close the window as a window manager asks a client to, then go on.
         "id=$(xwininfo -name \"$name\" | awk '/Window id:/ {print $4}')\n"
         "python3 close.py \"$id\" > close.txt 2>&1\n"
-        "printf 'f8 0 l38400 0 ff 0\\n' >&3\n"
+        "printf 'f8 0 l25800 0 ff 0\\n' >&3\n"
         "i=0\n"
         "until [ \"$(convert panel.png -crop 1x1+0+0 -depth 8 rgb:- 2>/dev/null | od -An -tx1 | tr -d ' \\n')\" = 00ff00 ]; do\n"
         "  i=$((i+1)); [ $i -gt 600 ] && break; sleep 0.05\n"
@@ -102,6 +111,10 @@ TEST(PanelWindow, ScreenshotMatchesThePictureAndClosingLeavesVornRunning) {
     const std::string differ = Shell("convert '" + shown + "' -scale 400% '" + dir.path() + "/scaled.png' && compare -metric AE '" +
                                    shot + "' '" + dir.path() + "/scaled.png' null: 2>&1");
     EXPECT_EQ(differ, "0") << "pixels that differ";
+
+    const std::string resized = dir.Read("resized.txt");
+    EXPECT_NE(resized.find("Width: 640"), std::string::npos) << resized;  // 160 x 240, still by 4
+    EXPECT_NE(resized.find("Height: 960"), std::string::npos) << resized;
 
     // Closed, the window is gone for good and VORN went on.
     EXPECT_EQ(dir.Read("close.txt"), "sent\n");

@@ -1,0 +1,21 @@
+// Loadable modules: parts of VORN that bring large libraries with them
+// (FFmpeg for video files) live in shared objects of their own, loaded the
+// first time a command needs them, so that a VORN that never uses them never
+// maps those libraries.
+//
+// A module is looked for by its file name in two places only: the folder of
+// the running program (the build folder, where the program, the tests and
+// the benchmarks live), then the installed module folder (lib/vorn beside
+// the program's bin folder). Never the current directory, never a search
+// path, never a name from a command.
+#pragma once
+#include <string>
+
+namespace platform {
+
+// Loads the module `fileName` (all symbols bound now, none made global) and
+// returns the address of its exported `symbol`, or null with the reason in
+// `*why`. A module once loaded stays loaded until the program ends.
+void* LoadModuleSymbol(const char* fileName, const char* symbol, std::string* why);
+
+}  // namespace platform

@@ -1,0 +1,344 @@
+// The video module: VideoFile.h's operations over FFmpeg, built as
+// vorn_video.so and loaded by VideoFile.cpp the first time a video file is
+// opened. Nothing of it is linked into the program.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include "platform/VideoModule.h"
+
+namespace platform {
+
+namespace {
+
+thread_local std::string t_lastError;
+
+// Containers that hold their streams in the one file: no playlists, no
+// references to other files or addresses.
+constexpr const char* kFormatWhitelist = "avi,mov,matroska,mpeg,mpegts,asf,flv,ogg";
+// The decoder refuses pictures above this many pixels before allocating them.
+constexpr int64_t kMaxPixels = static_cast<int64_t>(kVideoMaxSide) * kVideoMaxSide;
+
+uint32_t Fail(uint32_t code, const std::string& reason) {
+    t_lastError = reason;
+    return code;
+}
+
+uint32_t FailAv(int error, const char* what) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, text, sizeof text);
+    t_lastError = std::string(what) + ": " + text;
+    return error < 0 ? static_cast<uint32_t>(-error) : static_cast<uint32_t>(error);
+}
+
+}  // namespace
+
+struct VideoFile {
+    std::string path;
+    AVFormatContext* format = nullptr;
+    int stream = -1;
+    AVCodecContext* decoder = nullptr;
+    SwsContext* scaler = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* picture = nullptr;
+    AVFrame* converted = nullptr;  // the picture in BGR, top row first
+    uint32_t width = 0;
+    uint32_t height = 0;
+    bool demuxEnded = false;   // the last packet has been sent (the decoder is draining)
+    int64_t nextPosition = 0;  // index of the frame the decoder hands out next
+    int64_t shownPosition = -1; // index of the frame now in `bitmap`
+    uint32_t stride = 0;
+    std::vector<uint8_t> bitmap;  // bottom-up BGR rows
+};
+
+namespace {
+
+void CloseDecoderState(VideoFile* file) {
+    if (file->scaler) sws_freeContext(file->scaler);
+    file->scaler = nullptr;
+    avcodec_free_context(&file->decoder);
+    av_packet_free(&file->packet);
+    av_frame_free(&file->picture);
+    av_frame_free(&file->converted);
+    file->demuxEnded = false;
+    file->nextPosition = 0;
+    file->shownPosition = -1;
+}
+
+uint32_t OpenFormat(VideoFile* file) {
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", kFormatWhitelist, 0);
+    // "file:" keeps a name with a colon from being taken as another protocol.
+    const std::string url = "file:" + file->path;
+    const int error = avformat_open_input(&file->format, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (error < 0) {
+        file->format = nullptr;
+        return FailAv(error, "cannot open the video file");
+    }
+    return 0;
+}
+
+uint32_t FindStream(VideoFile* file) {
+    const int error = avformat_find_stream_info(file->format, nullptr);
+    if (error < 0) return FailAv(error, "cannot read the stream information");
+    file->stream = av_find_best_stream(file->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (file->stream < 0) return Fail(kVideoNoStream, "the file holds no video stream");
+    // Only this stream's packets are read from now on.
+    for (unsigned i = 0; i < file->format->nb_streams; ++i)
+        if (static_cast<int>(i) != file->stream) file->format->streams[i]->discard = AVDISCARD_ALL;
+    return 0;
+}
+
+// Frames of the stream: the header's count, else the packets counted (the
+// file is then opened again to start from the beginning).
+uint32_t CountFrames(VideoFile* file, uint32_t* count) {
+    const AVStream* stream = file->format->streams[file->stream];
+    if (stream->nb_frames > 0) {
+        *count = stream->nb_frames > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(stream->nb_frames);
+        return 0;
+    }
+    AVPacket* packet = av_packet_alloc();
+    if (!packet) return Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
+    uint64_t frames = 0;
+    while (av_read_frame(file->format, packet) >= 0) {
+        if (packet->stream_index == file->stream) ++frames;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    *count = frames > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(frames);
+    avformat_close_input(&file->format);
+    if (const uint32_t error = OpenFormat(file)) return error;
+    return FindStream(file);
+}
+
+uint32_t OpenDecoderState(VideoFile* file) {
+    const AVCodecParameters* parameters = file->format->streams[file->stream]->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    if (!codec) return Fail(kVideoNoDecoder, "no decoder for this codec");
+    file->decoder = avcodec_alloc_context3(codec);
+    file->packet = av_packet_alloc();
+    file->picture = av_frame_alloc();
+    file->converted = av_frame_alloc();
+    if (!file->decoder || !file->packet || !file->picture || !file->converted) {
+        CloseDecoderState(file);
+        return Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
+    }
+    int error = avcodec_parameters_to_context(file->decoder, parameters);
+    if (error < 0) {
+        CloseDecoderState(file);
+        return FailAv(error, "cannot set up the decoder");
+    }
+    file->decoder->thread_count = 0;  // as many as the machine has
+    file->decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    file->decoder->max_pixels = kMaxPixels;
+    error = avcodec_open2(file->decoder, codec, nullptr);
+    if (error < 0) {
+        CloseDecoderState(file);
+        return FailAv(error, "cannot open the decoder");
+    }
+    return 0;
+}
+
+// Closes and opens the file again, so that decoding starts at frame 0.
+uint32_t Rewind(VideoFile* file) {
+    CloseDecoderState(file);
+    avformat_close_input(&file->format);
+    if (const uint32_t error = OpenFormat(file)) return error;
+    if (const uint32_t error = FindStream(file)) return error;
+    return OpenDecoderState(file);
+}
+
+// The next frame out of the decoder into `picture`.
+uint32_t DecodeNext(VideoFile* file) {
+    for (;;) {
+        int error = avcodec_receive_frame(file->decoder, file->picture);
+        if (error == 0) return 0;
+        if (error == AVERROR_EOF) return Fail(kVideoNoFrame, "the stream has no more frames");
+        if (error != AVERROR(EAGAIN)) return FailAv(error, "cannot decode a frame");
+        if (file->demuxEnded) return Fail(kVideoNoFrame, "the stream has no more frames");
+        // The decoder wants input: the next packet of the stream, or the end.
+        for (;;) {
+            error = av_read_frame(file->format, file->packet);
+            if (error < 0) {
+                file->demuxEnded = true;
+                avcodec_send_packet(file->decoder, nullptr);
+                break;
+            }
+            if (file->packet->stream_index != file->stream) {
+                av_packet_unref(file->packet);
+                continue;
+            }
+            error = avcodec_send_packet(file->decoder, file->packet);
+            av_packet_unref(file->packet);
+            if (error < 0 && error != AVERROR(EAGAIN) && error != AVERROR_INVALIDDATA)
+                return FailAv(error, "cannot decode a frame");
+            break;
+        }
+    }
+}
+
+// The decoded picture as a bottom-up BGR bitmap.
+uint32_t StoreBitmap(VideoFile* file) {
+    const AVFrame* picture = file->picture;
+    if (picture->width != static_cast<int>(file->width) || picture->height != static_cast<int>(file->height)) {
+        char text[128];
+        std::snprintf(text, sizeof text, "frame %lld is %dx%d, the stream says %ux%u",
+                      static_cast<long long>(file->nextPosition), picture->width, picture->height, file->width,
+                      file->height);
+        return Fail(kVideoFrameMismatch, text);
+    }
+    file->scaler = sws_getCachedContext(file->scaler, picture->width, picture->height,
+                                        static_cast<AVPixelFormat>(picture->format), picture->width,
+                                        picture->height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!file->scaler) return Fail(kVideoFrameMismatch, "the frame's pixel format cannot be converted");
+    // swscale may write past the end of a row: it scales into a frame FFmpeg
+    // allocated with its own padding, then the rows go into the bitmap.
+    AVFrame* rgb = file->converted;
+    if (rgb->width != picture->width || rgb->height != picture->height || !rgb->data[0]) {
+        av_frame_unref(rgb);
+        rgb->format = AV_PIX_FMT_BGR24;
+        rgb->width = picture->width;
+        rgb->height = picture->height;
+        if (av_frame_get_buffer(rgb, 64) < 0) return Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
+    }
+    sws_scale(file->scaler, picture->data, picture->linesize, 0, picture->height, rgb->data, rgb->linesize);
+    const std::size_t rowBytes = static_cast<std::size_t>(file->width) * 3;
+    for (uint32_t y = 0; y < file->height; ++y)
+        std::memcpy(file->bitmap.data() + static_cast<std::size_t>(file->height - 1 - y) * file->stride,
+                    rgb->data[0] + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgb->linesize[0]), rowBytes);
+    av_frame_unref(file->picture);
+    return 0;
+}
+
+}  // namespace
+
+namespace {
+
+const char* LastError() { return t_lastError.c_str(); }
+
+uint32_t OpenFile(const char* name, std::size_t length, VideoFile** out) {
+    *out = nullptr;
+    t_lastError.clear();
+    const std::string path(name, length);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return Fail(static_cast<uint32_t>(errno), std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) return Fail(kVideoNotRegular, "not a regular file");
+    av_log_set_level(AV_LOG_QUIET);
+    auto* file = new VideoFile;
+    file->path = path;
+    if (const uint32_t error = OpenFormat(file)) {
+        delete file;
+        return error;
+    }
+    *out = file;
+    return 0;
+}
+
+uint32_t OpenStream(VideoFile* file, VideoStreamInfo* info) {
+    if (!file || !file->format) return Fail(kVideoNoStream, "no open file");
+    if (const uint32_t error = FindStream(file)) return error;
+    const AVCodecParameters* parameters = file->format->streams[file->stream]->codecpar;
+    if (parameters->width <= 0 || parameters->height <= 0 ||
+        parameters->width > static_cast<int>(kVideoMaxSide) || parameters->height > static_cast<int>(kVideoMaxSide)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "the stream's picture size %dx%d is not usable", parameters->width,
+                      parameters->height);
+        return Fail(kVideoBadDimensions, text);
+    }
+    file->width = static_cast<uint32_t>(parameters->width);
+    file->height = static_cast<uint32_t>(parameters->height);
+    uint32_t frames = 0;
+    if (const uint32_t error = CountFrames(file, &frames)) return error;
+    // Counting may have opened the file again: the parameters are new ones.
+    parameters = file->format->streams[file->stream]->codecpar;
+    info->width = file->width;
+    info->height = file->height;
+    info->frameCount = frames;
+    uint32_t tag = parameters->codec_tag;
+    if (tag == 0) {
+        // Containers without a four-character code: the codec's short name.
+        const char* name = avcodec_get_name(parameters->codec_id);
+        std::snprintf(info->codec, sizeof info->codec, "%.4s", name);
+    } else {
+        for (int i = 0; i < 4; ++i) {
+            const char c = static_cast<char>((tag >> (8 * i)) & 0xFF);
+            info->codec[i] = (c >= 0x20 && c <= 0x7E) ? c : '.';
+        }
+        info->codec[4] = '\0';
+    }
+    return 0;
+}
+
+uint32_t OpenDecoder(VideoFile* file) {
+    if (!file || !file->format || file->stream < 0) return Fail(kVideoNoStream, "no open stream");
+    if (file->decoder) return 0;
+    const uint64_t stride = (static_cast<uint64_t>(file->width) * 3 + 3) & ~uint64_t{3};
+    file->stride = static_cast<uint32_t>(stride);
+    file->bitmap.assign(stride * file->height, 0);
+    return OpenDecoderState(file);
+}
+
+int DecoderOpen(const VideoFile* file) { return file && file->decoder ? 1 : 0; }
+
+uint32_t GetFrame(VideoFile* file, uint32_t position, VideoFrame* frame) {
+    if (!file || !file->decoder) return Fail(kVideoNoStream, "the decoder is not open");
+    if (static_cast<int64_t>(position) != file->shownPosition) {
+        if (static_cast<int64_t>(position) < file->nextPosition) {
+            if (const uint32_t error = Rewind(file)) return error;
+        }
+        while (file->nextPosition <= static_cast<int64_t>(position)) {
+            if (const uint32_t error = DecodeNext(file)) return error;
+            if (file->nextPosition == static_cast<int64_t>(position)) {
+                if (const uint32_t error = StoreBitmap(file)) return error;
+                file->shownPosition = position;
+            } else {
+                av_frame_unref(file->picture);
+            }
+            ++file->nextPosition;
+        }
+    }
+    frame->width = file->width;
+    frame->height = file->height;
+    frame->bitCount = 24;
+    frame->stride = file->stride;
+    frame->bits = file->bitmap.data();
+    return 0;
+}
+
+uint32_t CloseDecoder(VideoFile* file) {
+    if (!file) return Fail(kVideoNoStream, "no open file");
+    CloseDecoderState(file);
+    return 0;
+}
+
+void CloseFile(VideoFile* file) {
+    if (!file) return;
+    CloseDecoderState(file);
+    avformat_close_input(&file->format);
+    delete file;
+}
+
+constexpr VornVideoModule kModule = {
+    kVideoModuleVersion, sizeof(VornVideoModule), OpenFile, OpenStream, OpenDecoder, DecoderOpen,
+    GetFrame, CloseDecoder, CloseFile, LastError,
+};
+
+}  // namespace
+
+}  // namespace platform
+
+extern "C" __attribute__((visibility("default"))) const VornVideoModule* vorn_video_module_v1() {
+    return &platform::kModule;
+}
