@@ -247,8 +247,9 @@ bool CmdRegisterFill(int argc, ArgVector& argv, Value&) {
     if (!ReadIndexSuffixCycles(argc, argv, g_fill, "ERROR: '%s' isn't a valid length.\n")) return false;
     std::vector<uint32_t> data;
     int bad = 0;
-    if (!ReadDataList(argc, argv, 3, data, bad))
-        return LogPrint(MSG_ERR, "ERROR: '%s' isn't a valid data parameter.\n", argv[bad]);
+    // A list of empty texts holds no value to write: refused as F refuses it.
+    if (!ReadDataList(argc, argv, 3, data, bad) || data.empty())
+        return LogPrint(MSG_ERR, "ERROR: '%s' isn't a valid data parameter.\n", argv[data.empty() && bad == 0 ? 3 : bad]);
     if (!LogPrint(MSG_SET, "\n")) return false;
     const uint32_t bytes = g_fill.unitBytes;
     const uint32_t index = g_fill.index;
@@ -278,7 +279,8 @@ bool CmdRegisterFillBurst(int argc, ArgVector& argv, Value&) {
     if (!ReadIndexSuffixCycles(argc, argv, g_fill, "ERROR: '%s' isn't a valid cycle count.\n")) return false;
     std::vector<uint32_t> data;
     int bad = 0;
-    if (!ReadDataList(argc, argv, 3, data, bad)) return LogPrint(MSG_ERR, "ERROR: %s '%s'\n", kInvalidEntry, argv[bad]);
+    if (!ReadDataList(argc, argv, 3, data, bad) || data.empty())
+        return LogPrint(MSG_ERR, "ERROR: %s '%s'\n", kInvalidEntry, argv[data.empty() && bad == 0 ? 3 : bad]);
     if (g_fill.cycles == 0) g_fill.cycles = kFillBurstForever;
     const uint32_t bytes = g_fill.unitBytes;
     const uint32_t index = g_fill.index;
