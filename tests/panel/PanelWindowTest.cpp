@@ -63,11 +63,17 @@ TEST(PanelWindow, ScreenshotMatchesThePictureAndClosingLeavesVornRunning) {
         // until the PNG shows the blended PIP (blue at alpha 30 over red) and the window is there
         "until [ \"$(convert panel.png -crop 1x1+170+5 -depth 8 rgb:- 2>/dev/null | od -An -tx1 | tr -d ' \\n')\" = 870078 ] &&\n"
         "      xwininfo -name \"$name\" >/dev/null 2>&1; do\n"
-        "  i=$((i+1)); [ $i -gt 100 ] && break; sleep 0.05\n"
+        "  i=$((i+1)); [ $i -gt 400 ] && break; sleep 0.05\n"
         "done\n"
-        "sleep 0.3\n"
         "xwininfo -name \"$name\" > info.txt 2>&1\n"
-        "import -window \"$name\" shot.png 2>import.txt\n"
+        // The window may show the frame a little after the PNG has it: take
+        // screenshots until one shows the blended PIP too (a loaded machine
+        // is slow, so the limits are wide; both loops end as soon as they can).
+        "i=0\n"
+        "until import -window \"$name\" shot.png 2>import.txt &&\n"
+        "      [ \"$(convert shot.png -crop 1x1+682+22 -depth 8 rgb:- 2>/dev/null | od -An -tx1 | tr -d ' \\n')\" = 870078 ]; do\n"
+        "  i=$((i+1)); [ $i -gt 150 ] && break; sleep 0.1\n"
+        "done\n"
         "cp panel.png shown.png\n"
         // Close the window as a window manager asks a client to, then go on.
         "id=$(xwininfo -name \"$name\" | awk '/Window id:/ {print $4}')\n"
@@ -75,7 +81,7 @@ TEST(PanelWindow, ScreenshotMatchesThePictureAndClosingLeavesVornRunning) {
         "printf 'f8 0 l38400 0 ff 0\\n' >&3\n"
         "i=0\n"
         "until [ \"$(convert panel.png -crop 1x1+0+0 -depth 8 rgb:- 2>/dev/null | od -An -tx1 | tr -d ' \\n')\" = 00ff00 ]; do\n"
-        "  i=$((i+1)); [ $i -gt 100 ] && break; sleep 0.05\n"
+        "  i=$((i+1)); [ $i -gt 400 ] && break; sleep 0.05\n"
         "done\n"
         "xwininfo -name \"$name\" > after.txt 2>&1\n"
         "printf 'q\\n' >&3\n"
