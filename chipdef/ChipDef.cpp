@@ -11,6 +11,7 @@
 #include "chipdef/ChipDefCheck.h"
 #include "hcl/Hcl.h"
 #include "hcl/HclOps.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -94,10 +95,8 @@ ChipDef::ChipDef(const HclData& block, std::span<const char* const> documentLine
 }
 
 void ChipDef::Construct(std::span<const char* const> documentLines) {
-    if (std::FILE* f = std::fopen(kSiteLocalFile, "r")) {
-        m_SiteLocal = true;
-        std::fclose(f);
-    }
+    // Tested without opening it: a FIFO of that name would hold the start.
+    if (platform::CanReadFile(kSiteLocalFile)) m_SiteLocal = true;
     m_IndexWidth = 4;
     LoadDefinition(documentLines.data(), documentLines.size());
 

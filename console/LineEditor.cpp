@@ -353,7 +353,11 @@ private:
             case KEY_ALT_F7: return history_ ? HistoryKey(key) : Outcome::Continue;
             default: break;
         }
-        if (key >= 32 && key <= 126) {
+        // Without a terminal view nothing is drawn while editing, so bytes
+        // 80h-FFh (UTF-8 text in a piped line) are kept as they come instead
+        // of being dropped as unknown keys.
+        const bool plainByte = !io_.terminal && key >= 128 && key <= 255;
+        if ((key >= 32 && key <= 126) || plainByte) {
             if (!Full()) line_.insert(pos_++, 1, static_cast<char>(key));
         } else if (!Full()) {
             view_.Bell();

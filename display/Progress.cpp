@@ -41,6 +41,8 @@ void ProgressLine::Update(uint64_t done) {
 void ProgressLine::Done() {
     if (!shown_) return;
     shown_ = false;
-    std::string erase = "\r" + std::string(static_cast<std::size_t>(width_), ' ') + "\r";
+    std::string erase(static_cast<std::size_t>(width_) + 2, ' ');
+    erase.front() = '\r';
+    erase.back() = '\r';
     platform::ConsoleWrite(erase);
 }

@@ -144,6 +144,13 @@ bool AllDigits(std::string_view s, bool hex) {
     return true;
 }
 
+// A decimal bit number of any length; one of more than four digits (after
+// leading zeros) stands beyond every register and must not wrap into range.
+int BitNumber(std::string_view digits) {
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    return digits.size() > 4 ? 9999 : static_cast<int>(TextToNumber(digits, 10));
+}
+
 // "index[h]-bn[:m]" with a hexadecimal index and decimal bit numbers.
 bool ParseBitForm(std::string_view s, RegAccess& r) {
     std::size_t i = 0;
@@ -157,16 +164,16 @@ bool ParseBitForm(std::string_view s, RegAccess& r) {
     rest += 2;
     const std::size_t colon = s.find(':', rest);
     const std::string_view nText = s.substr(rest, colon == std::string_view::npos ? std::string_view::npos : colon - rest);
-    if (!AllDigits(nText, false) || nText.size() > 2) return false;
-    int n = static_cast<int>(TextToNumber(nText, 10));
+    if (!AllDigits(nText, false)) return false;
+    int n = BitNumber(nText);
     int m = n;
     if (colon != std::string_view::npos) {
         const std::string_view mText = s.substr(colon + 1);
-        if (!AllDigits(mText, false) || mText.size() > 2) return false;
-        m = static_cast<int>(TextToNumber(mText, 10));
+        if (!AllDigits(mText, false)) return false;
+        m = BitNumber(mText);
     }
-    // Two-digit bit numbers beyond the register still make a bit form (so
-    // "20h-b32" is never read as a subtraction); ParseReg refuses them.
+    // Bit numbers beyond the register still make a bit form (so "20h-b32"
+    // or "20h-b100" is never read as a subtraction); ParseReg refuses them.
     if (n < m) return false;
     r.index = TextToNumber(index, 16);
     r.bits = true;

@@ -203,6 +203,11 @@ bool ReadIndexSuffixCycles(int argc, const ArgVector& argv, RegisterState& state
 
 const char* FillItemFormat(uint32_t bytes) { return bytes == 1 ? " %02X" : bytes == 2 ? " %04X" : " %08lX"; }
 
+// Whether XFB or XRB stops early: a waiting key stops it. Ended input stops
+// only a run that stands for "for ever" (count 0); a given count is done in
+// full when the commands come from a file or a pipe that has ended.
+bool StopOnKey(bool forever) { return KeyWaiting() && (forever || !InputEnded()); }
+
 }  // namespace
 
 void ResetRegisterCommandState() {
@@ -247,8 +252,9 @@ bool CmdRegisterFill(int argc, ArgVector& argv, Value&) {
     if (!ReadIndexSuffixCycles(argc, argv, g_fill, "ERROR: '%s' isn't a valid length.\n")) return false;
     std::vector<uint32_t> data;
     int bad = 0;
-    if (!ReadDataList(argc, argv, 3, data, bad))
-        return LogPrint(MSG_ERR, "ERROR: '%s' isn't a valid data parameter.\n", argv[bad]);
+    // A list of empty texts holds no value to write: refused as F refuses it.
+    if (!ReadDataList(argc, argv, 3, data, bad) || data.empty())
+        return LogPrint(MSG_ERR, "ERROR: '%s' isn't a valid data parameter.\n", argv[data.empty() && bad == 0 ? 3 : bad]);
     if (!LogPrint(MSG_SET, "\n")) return false;
     const uint32_t bytes = g_fill.unitBytes;
     const uint32_t index = g_fill.index;
@@ -278,8 +284,10 @@ bool CmdRegisterFillBurst(int argc, ArgVector& argv, Value&) {
     if (!ReadIndexSuffixCycles(argc, argv, g_fill, "ERROR: '%s' isn't a valid cycle count.\n")) return false;
     std::vector<uint32_t> data;
     int bad = 0;
-    if (!ReadDataList(argc, argv, 3, data, bad)) return LogPrint(MSG_ERR, "ERROR: %s '%s'\n", kInvalidEntry, argv[bad]);
-    if (g_fill.cycles == 0) g_fill.cycles = kFillBurstForever;
+    if (!ReadDataList(argc, argv, 3, data, bad) || data.empty())
+        return LogPrint(MSG_ERR, "ERROR: %s '%s'\n", kInvalidEntry, argv[data.empty() && bad == 0 ? 3 : bad]);
+    const bool forever = g_fill.cycles == 0;
+    if (forever) g_fill.cycles = kFillBurstForever;
     const uint32_t bytes = g_fill.unitBytes;
     const uint32_t index = g_fill.index;
     const uint64_t units = static_cast<uint64_t>(data.size()) * g_fill.cycles;
@@ -307,7 +315,7 @@ bool CmdRegisterFillBurst(int argc, ArgVector& argv, Value&) {
         }
         line += "\n";
         if (!LogPrint(MSG_SET, "%s", line.c_str())) return false;  // ESC: nothing is sent
-        if (cycle % 256 == 0 && KeyWaiting()) break;
+        if (cycle % 256 == 0 && StopOnKey(forever)) break;
     }
     const uint32_t count = static_cast<uint32_t>(filled);
     if (bytes == 1)
@@ -344,7 +352,8 @@ bool CmdRegisterRereadBurst(int argc, ArgVector& argv, Value&) {
     if (WantsHelp(argc, argv)) return RereadHelp(SplitCommandWord(argv[0]).letters);
     if (argc < 2) return LogPrint(MSG_ERR, "ERROR: Not enough arguments.\n");
     if (!ReadIndexSuffixCycles(argc, argv, g_reread, "ERROR: '%s' isn't a valid cycle count.\n")) return false;
-    if (g_reread.cycles == 0) g_reread.cycles = kRereadBurstForever;
+    const bool forever = g_reread.cycles == 0;
+    if (forever) g_reread.cycles = kRereadBurstForever;
     const uint32_t bytes = g_reread.unitBytes;
     const uint32_t index = g_reread.index;
     const uint32_t count = g_reread.cycles;
@@ -371,7 +380,7 @@ bool CmdRegisterRereadBurst(int argc, ArgVector& argv, Value&) {
             const bool ok = bytes == 1 ? LogPrint(MSG_SET, "\n%8lX: REG[%04X]=%02X", number, index, value)
                                        : LogPrint(MSG_SET, "\n%8lX: REG[%04X]=%04X", number, index, value);
             if (!ok) return false;
-            if (number % 256 == 0 && KeyWaiting()) break;
+            if (number % 256 == 0 && StopOnKey(forever)) break;
         }
     }
     LogPrint(MSG_SET, "\n");

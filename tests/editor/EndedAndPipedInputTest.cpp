@@ -21,10 +21,15 @@ constexpr const char* kEndedAgain = "ERROR: Input has ended while a key was awai
 TEST(PipedKeys, EveryByteIsACharacter) {
     // E0h and 00h are key prefixes only when a terminal sends them: from a
     // pipe "\xe0H" is no UP (which recalled and ran the previous line), and a
-    // NUL byte does not swallow the blank after it.
-    auto run = Piped(std::string("h 5\n\xe0H\nh\0 7\n$k = input key\n\xe0", 28) + "calc $k\nq\n");
+    // NUL byte does not swallow the blank after it. Bytes from 80h on stay in
+    // the line, so UTF-8 text arrives whole.
+    auto run = Piped(std::string("h 5\n\xe0H\nh\0 7\n$k = input key\n\xe0", 28) +
+                     "calc $k\nprint \"gr\xc3\xbc\xc3\x9f \xe0\xa4\x85\"\nq\n");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("=H\nCurrent Halt setting: 5 lines\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("=\xe0H\nERROR: '\xe0h.txt' is not a valid command"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("=print \"gr\xc3\xbc\xc3\x9f \xe0\xa4\x85\"\ngr\xc3\xbc\xc3\x9f \xe0\xa4\x85\n"),
+              std::string::npos)
+        << run.output;
     EXPECT_NE(run.output.find("=h 7\nCurrent Halt setting: 7 lines\n"), std::string::npos) << run.output;
     // INPUT KEY gives the byte's own one-character text, not a key name.
     EXPECT_NE(run.output.find("=$k = input key\n"), std::string::npos) << run.output;

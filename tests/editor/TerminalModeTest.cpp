@@ -205,13 +205,14 @@ vorntest::SessionOptions Piped(const std::string& words = "") {
 
 TEST(PipedInput, EchoesThePlainLineAndEndsWithTheInput) {
     // Bytes are keys: 8 is Backspace, ESC clears the line; 0xE0 is a
-    // character like any other (no UP from a pipe), so "\xe0H" runs H.
+    // character like any other (no UP from a pipe), so "\xe0H" is a word of
+    // its own and runs neither H nor the previous line.
     auto run = vorntest::RunPiped(Piped(), "h 5x\b6\n\xe0\x48\nq q\x1bh 38\nh 39");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << "no control sequences in a transcript";
     EXPECT_EQ(run.output.find('\b'), std::string::npos);
     EXPECT_NE(run.output.find("=h 56\nCurrent Halt setting: 56 lines\n\n"
-                              "=H\nCurrent Halt setting: 56 lines\n\n"
+                              "=\xe0H\nERROR: '\xe0h.txt' is not a valid command or script file which can be opened.\n\n"
                               "=h 38\nCurrent Halt setting: 38 lines\n\n"
                               "=h 39\nCurrent Halt setting: 39 lines\n"),
               std::string::npos)

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,7 +30,7 @@ void Put32(Bytes& b, std::size_t at, uint32_t v) {
 // stored (already padded), `palette` BGRx entries.
 Bytes MakeBmp(int32_t width, int32_t height, uint16_t bits, const Bytes& pixels, const Bytes& palette = {},
               uint32_t clrUsed = 0, uint32_t compression = 0) {
-    Bytes b(54, 0);
+    Bytes b(54 + palette.size() + pixels.size(), 0);
     b[0] = 'B';
     b[1] = 'M';
     const uint32_t offBits = 54 + static_cast<uint32_t>(palette.size());
@@ -41,8 +43,8 @@ Bytes MakeBmp(int32_t width, int32_t height, uint16_t bits, const Bytes& pixels,
     Put16(b, 28, bits);
     Put32(b, 30, compression);
     Put32(b, 46, clrUsed);
-    b.insert(b.end(), palette.begin(), palette.end());
-    b.insert(b.end(), pixels.begin(), pixels.end());
+    std::copy(palette.begin(), palette.end(), b.begin() + 54);
+    std::copy(pixels.begin(), pixels.end(), b.begin() + 54 + static_cast<std::ptrdiff_t>(palette.size()));
     return b;
 }
 

@@ -41,12 +41,14 @@ class Package : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = new vorntest::TempDir;
+        // No assertion here: a failure in the suite's set-up would show as
+        // skipped tests. Each test fails on a missing package instead, with
+        // what cpack said.
         const Result made =
             Shell("cd '" + BuildFolder() + "' && cpack -G DEB --config CPackConfig.cmake -B '" + dir_->path() + "'");
-        ASSERT_EQ(made.status, 0) << made.output;
+        made_ = made.output;
         const Result found = Shell("ls '" + dir_->path() + "'/vorn_*_amd64.deb", false);
-        deb_ = found.output.substr(0, found.output.find('\n'));
-        ASSERT_EQ(found.status, 0) << made.output;
+        if (made.status == 0 && found.status == 0) deb_ = found.output.substr(0, found.output.find('\n'));
     }
     static void TearDownTestSuite() {
         delete dir_;
@@ -54,12 +56,14 @@ protected:
     }
     static vorntest::TempDir* dir_;
     static std::string deb_;
+    static std::string made_;  // what cpack printed
 };
 vorntest::TempDir* Package::dir_ = nullptr;
 std::string Package::deb_;
+std::string Package::made_;
 
 TEST_F(Package, NameAndFileList) {
-    ASSERT_FALSE(deb_.empty());
+    ASSERT_FALSE(deb_.empty()) << made_;
     EXPECT_NE(deb_.find("/vorn_1.0.0_amd64.deb"), std::string::npos) << deb_;
     const Result list = Shell("dpkg-deb -c '" + deb_ + "'");
     ASSERT_EQ(list.status, 0) << list.output;
@@ -86,7 +90,7 @@ TEST_F(Package, NameAndFileList) {
 }
 
 TEST_F(Package, DependsOnTheLibrariesTheProgramNeeds) {
-    ASSERT_FALSE(deb_.empty());
+    ASSERT_FALSE(deb_.empty()) << made_;
     const Result depends = Shell("dpkg-deb -f '" + deb_ + "' Depends", false);
     ASSERT_EQ(depends.status, 0);
     EXPECT_NE(depends.output.find("libusb-1.0-0"), std::string::npos) << depends.output;
@@ -123,7 +127,7 @@ TEST_F(Package, DependsOnTheLibrariesTheProgramNeeds) {
 }
 
 TEST_F(Package, LintianFindsNoErrors) {
-    ASSERT_FALSE(deb_.empty());
+    ASSERT_FALSE(deb_.empty()) << made_;
     const Result lintian = Shell("lintian --fail-on error '" + deb_ + "'");
     EXPECT_EQ(lintian.status, 0) << lintian.output;
     EXPECT_EQ(lintian.output.find("\nE: "), std::string::npos) << lintian.output;

@@ -65,9 +65,15 @@ TEST(PanelWindow, ScreenshotMatchesThePictureAndClosingLeavesVornRunning) {
         "      xwininfo -name \"$name\" >/dev/null 2>&1; do\n"
         "  i=$((i+1)); [ $i -gt 600 ] && break; sleep 0.05\n"
         "done\n"
-        "sleep 0.3\n"
         "xwininfo -name \"$name\" > info.txt 2>&1\n"
-        "import -window \"$name\" shot.png 2>import.txt\n"
+        // The window may show the frame a little after the PNG has it: take
+        // screenshots until one shows the blended PIP too (a loaded machine
+        // is slow, so the limits are wide; both loops end as soon as they can).
+        "i=0\n"
+        "until import -window \"$name\" shot.png 2>import.txt &&\n"
+        "      [ \"$(convert shot.png -crop 1x1+682+22 -depth 8 rgb:- 2>/dev/null | od -An -tx1 | tr -d ' \\n')\" = 870078 ]; do\n"
+        "  i=$((i+1)); [ $i -gt 150 ] && break; sleep 0.1\n"
+        "done\n"
         "cp panel.png shown.png\n"
         // A narrower panel: the window follows with its title and size.
         "printf 'set hdp 160t\\n' >&3\n"

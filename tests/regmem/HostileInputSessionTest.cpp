@@ -14,7 +14,8 @@ using regmemtest::RunOnSim;
 
 TEST(HostileInput, EmptyDataListsAreInvalidDataParameters) {
     // F divided by the number of values; S matched everywhere.
-    auto run = RunOnSim("f 0 l4 \"\"\nf8 0 l4 \"\" \"\"\ns 0 l10 \"\"\nf 0 l4 \"\" 5\nd 0 l4\n");
+    auto run = RunOnSim("f 0 l4 \"\"\nf8 0 l4 \"\" \"\"\ns 0 l10 \"\"\nf 0 l4 \"\" 5\nd 0 l4\n"
+                        "x 20 1234\nxf 20 0 \"\"\nxfb 20 3 \"\" \"\"\nx 20\n");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(OutputOf(run.output, "f 0 l4 \"\""), "ERROR: '\"\"' isn't a valid data parameter.\n\n");
     EXPECT_EQ(OutputOf(run.output, "f8 0 l4 \"\" \"\""), "ERROR: '\"\"' isn't a valid data parameter.\n\n");
@@ -22,6 +23,11 @@ TEST(HostileInput, EmptyDataListsAreInvalidDataParameters) {
     // An empty text beside a value is no fault: the value is the list.
     EXPECT_EQ(OutputOf(run.output, "d 0 l4"),
               "00000000:  05 05 05 05 -- -- -- --  -- -- -- -- -- -- -- --  '....------------'\n\n");  // F8 stays
+    // The register fills likewise: XF with no values cycled for ever writing
+    // nothing, XFB wrote an empty block; both reported success.
+    EXPECT_EQ(OutputOf(run.output, "xf 20 0 \"\""), "ERROR: '\"\"' isn't a valid data parameter.\n\n");
+    EXPECT_EQ(OutputOf(run.output, "xfb 20 3 \"\" \"\""), "ERROR: Invalid entry '\"\"'\n\n");
+    EXPECT_EQ(OutputOf(run.output, "x 20").substr(0, 11), "[20] > 1234");
 }
 
 TEST(HostileInput, AccessesPastTheTopOfTheMapNeverReachAddressZero) {
@@ -40,13 +46,16 @@ TEST(HostileInput, AccessesPastTheTopOfTheMapNeverReachAddressZero) {
 }
 
 TEST(HostileInput, RegisterBitNumbersOutsideTheRegisterAreRefused) {
-    auto run = RunOnSim("x 20 1234\nset reg[20h-b16] 1\nset reg[20h-b32] 1\nset reg[20h-b15:14] 1\n"
-                        "calc reg8[20h-b8]\nx 20\n");
+    auto run = RunOnSim("x 20 1234\nset reg[20h-b16] 1\nset reg[20h-b32] 1\nset reg[20h-b100] 1\n"
+                        "set reg[20h-b4294967297] 1\nset reg[20h-b15:14] 1\ncalc reg8[20h-b8]\nx 20\n");
     EXPECT_EQ(run.status, 0) << run.output;
     const std::string refused = "ERROR: Bit number is outside the register.\n\n";
     // The caret stands under the bit number (one column right for the "=" prompt).
     EXPECT_EQ(OutputOf(run.output, "set reg[20h-b16] 1"), "              ^\n" + refused);
     EXPECT_EQ(OutputOf(run.output, "set reg[20h-b32] 1"), "              ^\n" + refused);
+    // However many digits: never a subtraction, never wrapped into range.
+    EXPECT_EQ(OutputOf(run.output, "set reg[20h-b100] 1"), "              ^\n" + refused);
+    EXPECT_EQ(OutputOf(run.output, "set reg[20h-b4294967297] 1"), "              ^\n" + refused);
     EXPECT_EQ(OutputOf(run.output, "calc reg8[20h-b8]").substr(OutputOf(run.output, "calc reg8[20h-b8]").find("ERROR")),
               refused);
     EXPECT_EQ(OutputOf(run.output, "set reg[20h-b15:14] 1"), "REG[20h-b15:14] <- 0001h (1t)\n\n");

@@ -110,6 +110,24 @@ TEST(RegisterFillBurst, AWaitingKeyStopsBuildingAfter256Cycles) {
     EXPECT_EQ(OutputOf(run.output, "x 20"), "[20] > 0055  0000-0000-0101-0101b  85t\n\n");
 }
 
+TEST(RegisterBlocks, EndedInputCutsOnlyTheEndlessCounts) {
+    // Commands from a script while input has ended: no key was pressed, so a
+    // given count is built and shown in full; count 0 ("for ever") still
+    // stops after 256, as it would for a waiting key.
+    vorntest::TempDir dir;
+    dir.Write("counts.txt", "xfb16 20 400 1 2\nxrb16 20 300\nxfb8 20 0 55\n");
+    vorntest::SessionOptions options;
+    options.env["VORN_ADAPTER"] = "sim";
+    options.workDir = dir.path();
+    auto run = vorntest::RunPiped(options, "counts\n");
+    EXPECT_EQ(run.status, 0) << run.output.substr(0, 2000);
+    const std::string built = OutputOf(run.output, "xfb16 20 400 1 2");
+    EXPECT_EQ(Count(built, "\rCycle:"), 0x400);
+    EXPECT_NE(built.find("\rCycle:00000400   REG[0020] < 0001 0002\n"), std::string::npos);
+    EXPECT_EQ(Count(OutputOf(run.output, "xrb16 20 300"), ": REG[0020]=0002"), 0x300);
+    EXPECT_EQ(Count(OutputOf(run.output, "xfb8 20 0 55"), "\rCycle:"), 256);
+}
+
 TEST(RegisterReread, ReadsTheCountOfTimes) {
     auto run = RunOnSim("x 10 1234\nxr 10 3\nxr8 11 2\nxr\nxr zz\nxr 10 zz\nverbose out=off\nxr 10 3\n");
     const std::string& out = run.output;

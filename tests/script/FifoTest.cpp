@@ -70,6 +70,7 @@ TEST(RegularFilesOnly, RegularFilesStillOpenAsTheModeSays) {
 TEST(RegularFilesOnly, ScriptsStartupScriptAndLogsThatAreFifosAreRefused) {
     vorntest::TempDir dir;
     MakeFifo(dir, "vorn.txt");  // the start-up script
+    MakeFifo(dir, "T:\\PROJECTS\\panels.xml");  // the chip definition's site marker, looked for at start
     MakeFifo(dir, "loop.txt");
     MakeFifo(dir, "out.log");
     MakeFifo(dir, "access.log");
