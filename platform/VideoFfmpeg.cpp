@@ -3,6 +3,7 @@
 // opened. Nothing of it is linked into the program.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -28,6 +29,8 @@ thread_local std::string t_lastError;
 constexpr const char* kFormatWhitelist = "avi,mov,matroska,mpeg,mpegts,asf,flv,ogg";
 // The decoder refuses pictures above this many pixels before allocating them.
 constexpr int64_t kMaxPixels = static_cast<int64_t>(kVideoMaxSide) * kVideoMaxSide;
+// The largest 24-bit frame the service holds (the picture cap of the file commands).
+constexpr uint64_t kMaxFrameBytes = uint64_t{256} << 20;
 
 uint32_t Fail(uint32_t code, const std::string& reason) {
     t_lastError = reason;
@@ -285,6 +288,13 @@ uint32_t OpenDecoder(VideoFile* file) {
     if (!file || !file->format || file->stream < 0) return Fail(kVideoNoStream, "no open stream");
     if (file->decoder) return 0;
     const uint64_t stride = (static_cast<uint64_t>(file->width) * 3 + 3) & ~uint64_t{3};
+    // The callers check the frame against their cap first; the service never
+    // holds a bitmap beyond it either.
+    if (stride * file->height > kMaxFrameBytes) {
+        char text[96];
+        std::snprintf(text, sizeof text, "a %ux%u frame needs more than 256 MiB", file->width, file->height);
+        return Fail(kVideoBadDimensions, text);
+    }
     file->stride = static_cast<uint32_t>(stride);
     file->bitmap.assign(stride * file->height, 0);
     return OpenDecoderState(file);
