@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -33,6 +34,11 @@ bool ReadHeader(png_structp png, png_infop info, FILE* file, uint32_t& width, ui
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+    // A chunk's stated length is allocated before its data is read: without a
+    // limit a few bytes claiming a 2 GB text chunk would take 2 GB. Picture
+    // data is streamed and not bound by this; no ancillary chunk needs more.
+    png_set_chunk_malloc_max(png, 16u << 20);
+    png_set_chunk_cache_max(png, 1000);
     png_read_info(png, info);
     width = png_get_image_width(png, info);
     height = png_get_image_height(png, info);
@@ -81,6 +87,25 @@ bool WriteAll(png_structp png, png_infop info, FILE* file, uint32_t width, uint3
     return true;
 }
 
+// Walks the chunk lengths after the signature: every chunk up to IEND must
+// lie inside the file. libpng allocates what a chunk claims before it reads
+// the data, so a few broken bytes claiming a 2 GB chunk would otherwise take
+// 2 GB. Leaves the file just after the signature.
+bool ChunksFitTheFile(FILE* file) {
+    if (std::fseek(file, 0, SEEK_END) != 0) return false;
+    const long size = std::ftell(file);
+    long at = 8;
+    while (size >= 0 && at + 8 <= size) {
+        unsigned char head[8];
+        if (std::fseek(file, at, SEEK_SET) != 0 || std::fread(head, 1, 8, file) != 8) return false;
+        const uint32_t length = (uint32_t{head[0]} << 24) | (uint32_t{head[1]} << 16) | (uint32_t{head[2]} << 8) | head[3];
+        if (length > 0x7FFFFFFFu || static_cast<uint64_t>(at) + 12 + length > static_cast<uint64_t>(size)) return false;
+        if (std::memcmp(head + 4, "IEND", 4) == 0) break;
+        at += 12 + static_cast<long>(length);
+    }
+    return std::fseek(file, 8, SEEK_SET) == 0;
+}
+
 bool OpenHeader(const std::string& path, FILE*& file, png_structp& png, png_infop& info, PngErrorState& state,
                 uint32_t& width, uint32_t& height, std::string& reason) {
     file = OpenPlainFileForReading(path);
@@ -91,6 +116,10 @@ bool OpenHeader(const std::string& path, FILE*& file, png_structp& png, png_info
     unsigned char signature[8] = {};
     if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
         reason = "not a PNG file";
+        return false;
+    }
+    if (!ChunksFitTheFile(file)) {
+        reason = "a chunk runs past the end of the file";
         return false;
     }
     png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, OnPngError, OnPngWarning);

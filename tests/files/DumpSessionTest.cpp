@@ -255,4 +255,16 @@ TEST(HostileFiles, APngOfOneEndlessRowIsRefusedFromItsHeader) {
     EXPECT_LT(peak, 300L * 1024) << "kilobytes";
 }
 
+// A 5x3 palette PNG whose broken chunk lengths claim a 1.9 GB chunk: libpng
+// must not allocate what a chunk claims before reading it.
+TEST(HostileFiles, APngChunkClaimingGigabytesTakesNoMemory) {
+    Sandbox box;
+    ASSERT_TRUE(box.Sh(std::string("cp '") + VORN_SOURCE_DIR + "/tests/files/data/huge-chunk.png' chunk.png"));
+    std::string out;
+    const long peak = PeakKilobytesOfVorn(box, "fload chunk.png MEM 0 * F=2\n", out);
+    EXPECT_TRUE(Contains(OutputOf(out, "fload chunk.png MEM 0 * F=2"), "ERROR: ")) << out;
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 300L * 1024) << "kilobytes";
+}
+
 }  // namespace
