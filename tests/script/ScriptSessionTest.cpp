@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "support/PtySession.h"
+#include "support/SessionText.h"
 
 namespace {
 
+using vorntest::Count;
+using vorntest::Has;
 using vorntest::RunPiped;
 using vorntest::RunResult;
 using vorntest::SessionOptions;
@@ -30,13 +33,6 @@ protected:
     }
 };
 
-int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
 TEST_F(ScriptSession, AMistakeStopsTheScriptWithACaretAndThePromptGoesOn) {
     Write("broken.txt", "print \"one\\n\"\ncalc 1+\"a\"\nprint \"never\\n\"\n");
