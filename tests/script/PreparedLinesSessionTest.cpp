@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "script/ScriptFolder.h"
 #include "support/PtySession.h"
 #include "support/SessionText.h"
 
@@ -13,26 +14,9 @@ namespace {
 
 using vorntest::Count;
 using vorntest::Has;
-using vorntest::RunPiped;
 using vorntest::RunResult;
-using vorntest::SessionOptions;
-using vorntest::TempDir;
 
-class PreparedLines : public ::testing::Test {
-protected:
-    TempDir dir;
-
-    void Write(const std::string& name, const std::string& text) { dir.Write(name, text); }
-
-    RunResult Run(const std::string& input, std::vector<std::string> args = {"/nocard"}) {
-        SessionOptions options;
-        options.args = std::move(args);
-        options.workDir = dir.path();
-        options.env["VORN_ADAPTER"] = "sim";
-        return RunPiped(options, input);
-    }
-};
-
+class PreparedLines : public scripttest::ScriptFolder {};
 
 TEST_F(PreparedLines, AVariableCreatedOrDeletedBetweenTwoRunsOfALine) {
     // probe.txt runs three times from the same WHILE line; its local $y exists

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "script/ScriptFolder.h"
 #include "support/PtySession.h"
 #include "support/SessionText.h"
 
@@ -18,21 +19,7 @@ using vorntest::RunResult;
 using vorntest::SessionOptions;
 using vorntest::TempDir;
 
-class ScriptSession : public ::testing::Test {
-protected:
-    TempDir dir;
-
-    void Write(const std::string& name, const std::string& text) { dir.Write(name, text); }
-
-    RunResult Run(const std::string& input, std::vector<std::string> args = {"/nocard"}) {
-        SessionOptions options;
-        options.args = std::move(args);
-        options.workDir = dir.path();
-        options.env["VORN_ADAPTER"] = "sim";
-        return RunPiped(options, input);
-    }
-};
-
+class ScriptSession : public scripttest::ScriptFolder {};
 
 TEST_F(ScriptSession, AMistakeStopsTheScriptWithACaretAndThePromptGoesOn) {
     Write("broken.txt", "print \"one\\n\"\ncalc 1+\"a\"\nprint \"never\\n\"\n");
