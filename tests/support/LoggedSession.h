@@ -2,6 +2,8 @@
 // the access log on, and cuts out what each command printed and which
 // register and memory writes it made.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,5 +66,25 @@ private:
     vorntest::RunResult result_;
     std::vector<std::vector<std::string>> writes_;
 };
+
+// One command and exactly what it prints.
+struct CommandOutput {
+    const char* command;
+    std::string output;
+};
+
+// Runs the commands in one session: each prints exactly its output and
+// makes no write at all (an argument check that refuses before touching the chip).
+inline void ExpectOutputsWithoutWrites(const std::vector<CommandOutput>& cases) {
+    std::vector<std::string> commands;
+    for (const CommandOutput& c : cases) commands.push_back(c.command);
+    LoggedRun run(commands);
+    ASSERT_EQ(run.status(), 0) << run.output();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].command);
+        EXPECT_EQ(OutputOf(run.output(), cases[i].command), cases[i].output);
+        EXPECT_EQ(run.Writes(i), std::vector<std::string>{});
+    }
+}
 
 }  // namespace simtest
