@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "OpenSim.h"
 #include "hcl/Hcl.h"
 #include "hcl/HclAssert.h"
 #include "hcl/HclOps.h"
@@ -42,16 +43,7 @@ void Clobber(void* p) { asm volatile("" : : "g"(p) : "memory"); }
 
 int main(int argc, char** argv) {
     int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-    hcl::ConsoleIo io;
-    io.write = [](std::string_view) {};  // the bridge configuration lines
-    io.readKey = [] { return int{'y'}; };
-    hcl::SetConsoleIo(io);
-    hcl::SetUsbDriver(hcl::MakeSimDriver());
-    hcl::InstallOps(&g_UsbBridgeOps);
-    if (!seOpenAdapter()) {
-        std::fprintf(stderr, "the simulated board did not open\n");
-        return 1;
-    }
+    if (!OpenSimulatedBoard()) return 1;
 
     std::vector<uint8_t> source(kBytes), target(kBytes);
     std::mt19937 random(1);
