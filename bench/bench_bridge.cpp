@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "OpenSim.h"
 #include "hcl/Hcl.h"
 #include "hcl/HclAssert.h"
@@ -36,8 +37,6 @@ double BestMBps(F&& run, int rounds, int repeats) {
     }
     return best;
 }
-
-void Clobber(void* p) { asm volatile("" : : "g"(p) : "memory"); }
 
 }  // namespace
 
