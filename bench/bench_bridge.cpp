@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "BenchTiming.h"
+#include "OpenSim.h"
 #include "hcl/Hcl.h"
 #include "hcl/HclAssert.h"
 #include "hcl/HclOps.h"
@@ -36,22 +38,11 @@ double BestMBps(F&& run, int rounds, int repeats) {
     return best;
 }
 
-void Clobber(void* p) { asm volatile("" : : "g"(p) : "memory"); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
     int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-    hcl::ConsoleIo io;
-    io.write = [](std::string_view) {};  // the bridge configuration lines
-    io.readKey = [] { return int{'y'}; };
-    hcl::SetConsoleIo(io);
-    hcl::SetUsbDriver(hcl::MakeSimDriver());
-    hcl::InstallOps(&g_UsbBridgeOps);
-    if (!seOpenAdapter()) {
-        std::fprintf(stderr, "the simulated board did not open\n");
-        return 1;
-    }
+    if (!OpenSimulatedBoard()) return 1;
 
     std::vector<uint8_t> source(kBytes), target(kBytes);
     std::mt19937 random(1);

@@ -15,27 +15,13 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "BenchTiming.h"
 #include "display/Conv.h"
 
 namespace {
 
 constexpr uint32_t kWidth = 800;
 constexpr uint32_t kHeight = 480;
-
-void Clobber(void* p) { asm volatile("" : : "g"(p) : "memory"); }
-
-// Best milliseconds per call over `rounds` rounds of `repeats` calls.
-template <typename F>
-double BestMs(F&& run, int rounds, int repeats) {
-    double best = 1e30;
-    for (int r = 0; r < rounds; ++r) {
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < repeats; ++i) run();
-        std::chrono::duration<double, std::milli> t = std::chrono::steady_clock::now() - start;
-        best = std::min(best, t.count() / repeats);
-    }
-    return best;
-}
 
 struct Target {
     const char* name;

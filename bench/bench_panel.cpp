@@ -13,28 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "sim/Chip.h"
 #include "sim/PanelCompose.h"
 #include "sim/PanelPng.h"
-
-namespace {
-
-void Clobber(void* p) { asm volatile("" : : "g"(p) : "memory"); }
-
-// Best time of one call in microseconds, over `rounds` rounds of `repeats`.
-template <typename F>
-double BestMicroseconds(F&& run, int rounds, int repeats) {
-    double best = 1e30;
-    for (int r = 0; r < rounds; ++r) {
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < repeats; ++i) run();
-        std::chrono::duration<double, std::micro> s = std::chrono::steady_clock::now() - start;
-        best = std::min(best, s.count() / repeats);
-    }
-    return best;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;

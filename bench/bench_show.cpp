@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "display/Conv.h"
 #include "display/PatternPainter.h"
 
@@ -16,21 +17,6 @@ namespace {
 
 constexpr uint32_t kWidth = 800, kHeight = 480;
 constexpr double kGoalMs = 2.9;
-
-void Clobber(void* p) { asm volatile("" : : "g"(p) : "memory"); }
-
-// Best milliseconds per call over `rounds` rounds of `repeats` calls.
-template <typename F>
-double BestMs(F&& run, int rounds, int repeats) {
-    double best = 1e30;
-    for (int r = 0; r < rounds; ++r) {
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < repeats; ++i) run(i);
-        std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - start;
-        best = std::min(best, ms.count() / repeats);
-    }
-    return best;
-}
 
 }  // namespace
 

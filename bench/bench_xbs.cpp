@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "OpenSim.h"
 #include "console/OutputState.h"
 #include "hcl/Hcl.h"
 #include "hcl/HclAssert.h"
@@ -55,16 +56,7 @@ bool Parse(const char* line, XbsMonitor& monitor) {
 
 int main(int argc, char** argv) {
     const long reads = argc > 1 ? std::max(1000L, std::atol(argv[1])) : 400000;
-    hcl::ConsoleIo io;
-    io.write = [](std::string_view) {};  // the bridge configuration lines
-    io.readKey = [] { return int{'y'}; };
-    hcl::SetConsoleIo(io);
-    hcl::SetUsbDriver(hcl::MakeSimDriver());
-    hcl::InstallOps(&g_UsbBridgeOps);
-    if (!seOpenAdapter()) {
-        std::fprintf(stderr, "the simulated board did not open\n");
-        return 1;
-    }
+    if (!OpenSimulatedBoard()) return 1;
     Output().consoleMask = 0;  // the first pass reports; nobody needs to see it
 
     const double anchor = BestPerSecond(

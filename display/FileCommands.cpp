@@ -137,48 +137,58 @@ const uint8_t* Aligned(const uint8_t* data, uint32_t units, uint32_t unit, std::
     return reinterpret_cast<const uint8_t*>(scratch.data());
 }
 
-void BurstReadMemory(uint32_t address, uint8_t* buffer, uint32_t units, uint32_t unit) {
+// A block moves in units of 1, 2 or 4 bytes through the call of that size.
+struct BurstReads {
+    void (*by8)(uint32_t, uint8_t*, uint32_t);
+    void (*by16)(uint32_t, uint16_t*, uint32_t);
+    void (*by32)(uint32_t, uint32_t*, uint32_t);
+};
+struct BurstWrites {
+    void (*by8)(uint32_t, const uint8_t*, uint32_t);
+    void (*by16)(uint32_t, const uint16_t*, uint32_t);
+    void (*by32)(uint32_t, const uint32_t*, uint32_t);
+};
+constexpr BurstReads kMemoryReads{seBurstReadMemory8, seBurstReadMemory16, seBurstReadMemory32};
+constexpr BurstWrites kMemoryWrites{seBurstWriteMemory8, seBurstWriteMemory16, seBurstWriteMemory32};
+constexpr BurstReads kRegisterReads{seBurstReadReg8, seBurstReadReg16, seBurstReadReg32};
+constexpr BurstWrites kRegisterWrites{seBurstWriteReg8, seBurstWriteReg16, seBurstWriteReg32};
+
+void BurstRead(const BurstReads& calls, uint32_t where, uint8_t* buffer, uint32_t units, uint32_t unit) {
     if (units == 0) return;
     if (unit == 2)
-        seBurstReadMemory16(address, reinterpret_cast<uint16_t*>(buffer), units);
+        calls.by16(where, reinterpret_cast<uint16_t*>(buffer), units);
     else if (unit == 4)
-        seBurstReadMemory32(address, reinterpret_cast<uint32_t*>(buffer), units);
+        calls.by32(where, reinterpret_cast<uint32_t*>(buffer), units);
     else
-        seBurstReadMemory8(address, buffer, units);
+        calls.by8(where, buffer, units);
+}
+
+void BurstWrite(const BurstWrites& calls, uint32_t where, const uint8_t* buffer, uint32_t units, uint32_t unit) {
+    if (units == 0) return;
+    std::vector<uint32_t> scratch;
+    buffer = Aligned(buffer, units, unit, scratch);
+    if (unit == 2)
+        calls.by16(where, reinterpret_cast<const uint16_t*>(buffer), units);
+    else if (unit == 4)
+        calls.by32(where, reinterpret_cast<const uint32_t*>(buffer), units);
+    else
+        calls.by8(where, buffer, units);
+}
+
+void BurstReadMemory(uint32_t address, uint8_t* buffer, uint32_t units, uint32_t unit) {
+    BurstRead(kMemoryReads, address, buffer, units, unit);
 }
 
 void BurstWriteMemory(uint32_t address, const uint8_t* buffer, uint32_t units, uint32_t unit) {
-    if (units == 0) return;
-    std::vector<uint32_t> scratch;
-    buffer = Aligned(buffer, units, unit, scratch);
-    if (unit == 2)
-        seBurstWriteMemory16(address, reinterpret_cast<const uint16_t*>(buffer), units);
-    else if (unit == 4)
-        seBurstWriteMemory32(address, reinterpret_cast<const uint32_t*>(buffer), units);
-    else
-        seBurstWriteMemory8(address, buffer, units);
+    BurstWrite(kMemoryWrites, address, buffer, units, unit);
 }
 
 void BurstReadRegister(uint32_t index, uint8_t* buffer, uint32_t units, uint32_t unit) {
-    if (units == 0) return;
-    if (unit == 2)
-        seBurstReadReg16(index, reinterpret_cast<uint16_t*>(buffer), units);
-    else if (unit == 4)
-        seBurstReadReg32(index, reinterpret_cast<uint32_t*>(buffer), units);
-    else
-        seBurstReadReg8(index, buffer, units);
+    BurstRead(kRegisterReads, index, buffer, units, unit);
 }
 
 void BurstWriteRegister(uint32_t index, const uint8_t* buffer, uint32_t units, uint32_t unit) {
-    if (units == 0) return;
-    std::vector<uint32_t> scratch;
-    buffer = Aligned(buffer, units, unit, scratch);
-    if (unit == 2)
-        seBurstWriteReg16(index, reinterpret_cast<const uint16_t*>(buffer), units);
-    else if (unit == 4)
-        seBurstWriteReg32(index, reinterpret_cast<const uint32_t*>(buffer), units);
-    else
-        seBurstWriteReg8(index, buffer, units);
+    BurstWrite(kRegisterWrites, index, buffer, units, unit);
 }
 
 // A zero-filled buffer, 2- and 4-byte units aligned; null above the cap.

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "display/Conv.h"
+#include "display/ImageFile.h"
 
 namespace fuzzfiles {
 
@@ -29,5 +33,23 @@ inline int PickFormat(const uint8_t* data, std::size_t size) {
 // Destination buffers are at most this large; a picture that needs more must
 // be refused by the loader, never written past the buffer's end.
 inline constexpr std::size_t kMaxDestination = 8u << 20;
+
+// One image loader on the input: written to "fuzz-input<extension>", loaded
+// into a destination sized for what the probe says (capped at
+// kMaxDestination), in a format picked from the input.
+inline void LoadImageInput(const uint8_t* data, std::size_t size, const char* extension,
+                           int (*load)(const std::string&, uint8_t*, std::size_t, int)) {
+    const std::string name = WriteInput(data, size, extension);
+    if (name.empty()) return;
+    uint32_t width = 0, height = 0;
+    const int format = PickFormat(data, size);
+    std::size_t bytes = 64;
+    if (probeImage(name, &width, &height, nullptr) == IFE_OK) {
+        const uint64_t need = PixelFormatImageSize(format < 0 ? kFmtARGB8888 : format, width, height);
+        bytes = need < kMaxDestination ? static_cast<std::size_t>(need) : kMaxDestination;
+    }
+    std::vector<uint8_t> dest(bytes ? bytes : 1);
+    load(name, dest.data(), bytes, format);
+}
 
 }  // namespace fuzzfiles

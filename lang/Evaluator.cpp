@@ -43,6 +43,26 @@ bool EscapedAt(std::string_view t, std::size_t i) {
     return i > 0 && t[i - 1] == '\\' && !(i > 1 && t[i - 2] == '\\');
 }
 
+// The "]" that closes the "[" at open, skipping quoted text and nested
+// brackets, so an index may itself hold an element; npos when none does.
+std::size_t MatchingBracket(std::string_view t, std::size_t open) {
+    int depth = 0;
+    bool inQuotes = false;
+    for (std::size_t i = open; i < t.size(); ++i) {
+        const char c = t[i];
+        if (inQuotes) {
+            if (c == '"' && !EscapedAt(t, i)) inQuotes = false;
+        } else if (c == '"') {
+            inQuotes = true;
+        } else if (c == '[') {
+            ++depth;
+        } else if (c == ']' && --depth == 0) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
 std::string_view TrimView(std::string_view t, std::size_t* lead) {
     std::size_t b = 0;
     while (b < t.size() && IsBlank(t[b])) ++b;
@@ -797,23 +817,7 @@ void PrepareOperand(Node& node, std::string_view t) {
             node.kind = NodeKind::Variable;
             return;
         }
-        // The closing bracket that matches, so an index may itself hold an element.
-        std::size_t close = npos;
-        int depth = 0;
-        inQuotes = false;
-        for (std::size_t i = open; i < operand.size(); ++i) {
-            const char c = operand[i];
-            if (inQuotes) {
-                if (c == '"' && !EscapedAt(operand, i)) inQuotes = false;
-            } else if (c == '"') {
-                inQuotes = true;
-            } else if (c == '[') {
-                ++depth;
-            } else if (c == ']' && --depth == 0) {
-                close = i;
-                break;
-            }
-        }
+        const std::size_t close = MatchingBracket(operand, open);
         if (close == npos) return SetError(node, kMissingBracket, static_cast<int>(open) + 1 + node.offset);
         if (close == open + 1) return SetError(node, kEmptyBrackets, static_cast<int>(close) + 1 + node.offset);
         if (open + 11 > kMaxText) return SetError(node, kArrayNameTooLong, 1 + node.offset);
@@ -1406,23 +1410,7 @@ int ArrayElementName(std::string_view token, std::string& name, const char* scop
         name.assign(token);
         return 0;
     }
-    // The closing bracket that matches, so an index may itself hold an element.
-    std::size_t close = npos;
-    int depth = 0;
-    bool inQuotes = false;
-    for (std::size_t i = open; i < token.size(); ++i) {
-        const char c = token[i];
-        if (inQuotes) {
-            if (c == '"' && !EscapedAt(token, i)) inQuotes = false;
-        } else if (c == '"') {
-            inQuotes = true;
-        } else if (c == '[') {
-            ++depth;
-        } else if (c == ']' && --depth == 0) {
-            close = i;
-            break;
-        }
-    }
+    const std::size_t close = MatchingBracket(token, open);
     if (close == npos) return Fail(ctx, kMissingBracket, static_cast<int>(open) + 1);
     if (close == open + 1) return Fail(ctx, kEmptyBrackets, static_cast<int>(close) + 1);
     if (open + 11 > kMaxText) return Fail(ctx, kArrayNameTooLong, 1);

@@ -9,25 +9,17 @@
 #include <string>
 
 #include "support/PtySession.h"
+#include "support/SessionText.h"
 
 namespace {
 
+using vorntest::Count;
+using vorntest::OnSim;
 using vorntest::PtySession;
 using vorntest::RunPiped;
 using vorntest::SessionOptions;
 using vorntest::TempDir;
 
-SessionOptions OnSim() {
-    SessionOptions options;
-    options.env["VORN_ADAPTER"] = "sim";
-    return options;
-}
-
-int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
 
 const char* kEvents = "   List of HCL Initialization Events:\n";
 

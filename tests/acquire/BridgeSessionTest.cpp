@@ -11,18 +11,15 @@
 #include "hcl/Timing.h"
 #include "platform/BridgeLock.h"
 #include "support/PtySession.h"
+#include "support/SessionText.h"
 
 namespace {
 
+using vorntest::OnSim;
 using vorntest::PtySession;
 using vorntest::RunPiped;
 using vorntest::SessionOptions;
 
-SessionOptions OnSim() {
-    SessionOptions options;
-    options.env["VORN_ADAPTER"] = "sim";
-    return options;
-}
 
 // reg16[21] reads a 16-bit register at an odd index: the HCL asks whether to abort.
 const char* kOddRead = "calc reg16[21]";

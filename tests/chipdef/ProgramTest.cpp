@@ -6,13 +6,13 @@
 #include <string>
 
 #include "support/PtySession.h"
+#include "support/SessionText.h"
 
 namespace {
 
+using vorntest::Has;
 using vorntest::RunPiped;
 using vorntest::SessionOptions;
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(Program, FeatureWritesOnTheSimulatedBoardKeepTheOtherBits) {
     SessionOptions options;

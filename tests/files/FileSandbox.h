@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/PtySession.h"
+#include "support/SessionText.h"
 
 namespace filestest {
 
@@ -31,17 +32,8 @@ public:
     vorntest::TempDir dir;
 };
 
-// What `command` printed: the text after its echo "=command\n" up to the next prompt.
-inline std::string OutputOf(const std::string& transcript, const std::string& command, int n = 0) {
-    const std::string echo = "=" + command + "\n";
-    std::size_t at = transcript.find(echo);
-    while (at != std::string::npos && n-- > 0) at = transcript.find(echo, at + 1);
-    if (at == std::string::npos) return "<no echo of " + command + ">";
-    at += echo.size();
-    const std::size_t end = transcript.find("\n=", at);
-    return transcript.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
-}
+using vorntest::OutputOf;
 
-inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+inline bool Contains(const std::string& text, const std::string& part) { return vorntest::Has(text, part); }
 
 }  // namespace filestest

@@ -5,17 +5,14 @@
 
 #include "hcl/Hcl.h"
 #include "tests/hcl/FakeBridge.h"
+#include "support/SessionText.h"
 
 namespace hcltest {
 namespace {
 
 using Misbehaving = HclTest;
 
-int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-    return n;
-}
+using vorntest::Count;
 
 TEST_F(Misbehaving, SingleReadGettingOnlyDoneAnswersGivesUpAfter5ms) {
     for (int i = 0; i < 50; ++i) driver->answers.push_back(TypeAnswer(3));

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/PtySession.h"
+#include "support/SessionText.h"
 
 namespace {
 
@@ -34,17 +35,8 @@ std::string ShellOutput(const std::string& command) {
 
 bool Sh(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// What `command` printed: the text after its echo up to the next prompt.
-std::string OutputOf(const std::string& transcript, const std::string& command) {
-    const std::string echo = "=" + command + "\n";
-    std::size_t at = transcript.find(echo);
-    if (at == std::string::npos) return "<no echo of " + command + ">";
-    at += echo.size();
-    const std::size_t end = transcript.find("\n=", at);
-    return transcript.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
-}
+using vorntest::Has;
+using vorntest::OutputOf;
 
 // A copy of the program at `folder`/`bin`/vorn, run there on the simulated
 // board with the lines (then Q) from a pipe, in the working folder `work`.
@@ -64,12 +56,12 @@ TEST(Modules, TheProgramNeedsNoVideoOrWindowLibrary) {
     const std::string libraries = ShellOutput("ldd '" + std::string(VORN_BINARY) + "'");
     ASSERT_FALSE(libraries.empty());
     for (const char* heavy : {"libavformat", "libavcodec", "libavutil", "libswscale", "libSDL2", "libX11"})
-        EXPECT_FALSE(Contains(libraries, heavy)) << heavy << " in:\n" << libraries;
+        EXPECT_FALSE(Has(libraries, heavy)) << heavy << " in:\n" << libraries;
     // The modules bring them with them.
     const std::string video = ShellOutput("ldd '" + BuildFolder() + "/vorn_video.so'");
-    EXPECT_TRUE(Contains(video, "libavcodec")) << video;
+    EXPECT_TRUE(Has(video, "libavcodec")) << video;
     const std::string panel = ShellOutput("ldd '" + BuildFolder() + "/vorn_panel.so'");
-    EXPECT_TRUE(Contains(panel, "libSDL2")) << panel;
+    EXPECT_TRUE(Has(panel, "libSDL2")) << panel;
 }
 
 class ModuleLookup : public ::testing::Test {
@@ -103,8 +95,8 @@ TEST_F(ModuleLookup, InstalledModuleFolderBesideTheProgramsBinFolder) {
                    ModuleFile("vorn_panel.so") + "' '" + install_.path() + "/lib/vorn/'"));
     const auto run = RunCopy(vorn, work_.path(), std::string(kLoad) + "\n", kWindowWithoutDisplay);
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(Contains(OutputOf(run.output, kLoad), kLoaded)) << run.output;
-    EXPECT_TRUE(Contains(run.output, "NOTE: VORN_PANEL=window: no display (neither DISPLAY nor WAYLAND_DISPLAY is "
+    EXPECT_TRUE(Has(OutputOf(run.output, kLoad), kLoaded)) << run.output;
+    EXPECT_TRUE(Has(run.output, "NOTE: VORN_PANEL=window: no display (neither DISPLAY nor WAYLAND_DISPLAY is "
                                      "set); the panel window is not shown.\n"))
         << run.output;
 }
@@ -122,7 +114,7 @@ TEST_F(ModuleLookup, WithoutTheWindowModuleThePanelSaysSoOnceAndGoesOn) {
     const std::size_t at = run.output.find(note);
     EXPECT_NE(at, std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("NOTE: VORN_PANEL", at + 1), std::string::npos) << run.output;
-    EXPECT_TRUE(Contains(OutputOf(run.output, "w16 0 1234"), "00000000:  1234")) << run.output;
+    EXPECT_TRUE(Has(OutputOf(run.output, "w16 0 1234"), "00000000:  1234")) << run.output;
     // The picture output goes on without the window.
     EXPECT_TRUE(Sh("test -s '" + work_.path() + "/p.png'"));
 }
@@ -163,13 +155,13 @@ TEST_F(ModuleLookup, MissingOrBrokenModuleIsAClearErrorAndVornGoesOn) {
                             0),
                   0u)
             << out;
-        EXPECT_TRUE(Contains(out, c.reason)) << out;
-        EXPECT_TRUE(Contains(out, ")\nERROR: File open\n")) << out;
+        EXPECT_TRUE(Has(out, c.reason)) << out;
+        EXPECT_TRUE(Has(out, ")\nERROR: File open\n")) << out;
         // The same answer the second time, and the session goes on.
         const std::size_t second = run.output.find("=" + std::string(kLoad) + "\n", run.output.find(kLoad) + 1);
         ASSERT_NE(second, std::string::npos) << run.output;
-        EXPECT_TRUE(Contains(run.output.substr(second), "0x56000007")) << run.output;
-        EXPECT_TRUE(Contains(OutputOf(run.output, "w16 0 1234"), "00000000:  1234")) << run.output;
+        EXPECT_TRUE(Has(run.output.substr(second), "0x56000007")) << run.output;
+        EXPECT_TRUE(Has(OutputOf(run.output, "w16 0 1234"), "00000000:  1234")) << run.output;
     }
 }
 

@@ -6,25 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "panel/PngProbe.h"
-#include "support/PtySession.h"
+#include "panel/PanelRun.h"
 
 namespace {
 
-using paneltest::PngPixel;
-using paneltest::PngSize;
-using vorntest::RunPiped;
-using vorntest::SessionOptions;
-using vorntest::TempDir;
+using paneltest::ExpectPanelPixels;
+using paneltest::Probe;
 
 constexpr uint32_t kWhite = 0xFFFFFF, kYellow = 0xFFFF00, kCyan = 0x00FFFF, kGreen = 0x00FF00,
                    kMagenta = 0xFF00FF, kRed = 0xFF0000, kBlue = 0x0000FF;
 
 TEST(PanelCommandsSession, ShowWinAndL) {
-    struct Probe {
-        int x, y;
-        uint32_t rgb;
-    };
     struct Case {
         const char* name;
         std::string commands;
@@ -53,17 +45,7 @@ TEST(PanelCommandsSession, ShowWinAndL) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
-        const std::string png = dir.path() + "/panel.png";
-        SessionOptions options;
-        options.env["VORN_ADAPTER"] = "sim";
-        options.env["VORN_PANEL"] = png;
-        options.workDir = dir.path();
-        auto run = RunPiped(options, "init\n" + c.commands + "q\n");
-        ASSERT_EQ(run.status, 0) << run.output;
-        ASSERT_EQ(PngSize(png), "320x240") << run.output;
-        for (const Probe& p : c.probes)
-            EXPECT_EQ(PngPixel(png, p.x, p.y), p.rgb) << "at (" << p.x << ", " << p.y << ")\n" << run.output;
+        ExpectPanelPixels("init\n" + c.commands, c.probes);
     }
 }
 

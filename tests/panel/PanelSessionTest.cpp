@@ -8,26 +8,22 @@
 #include <thread>
 #include <vector>
 
+#include "panel/PanelRun.h"
 #include "panel/PngProbe.h"
 #include "support/PtySession.h"
 
 namespace {
 
+using paneltest::ExpectPanelPixels;
+using paneltest::PanelOptions;
 using paneltest::PngPixel;
+using paneltest::Probe;
 using paneltest::PngSize;
 using vorntest::RunPiped;
 using vorntest::SessionOptions;
 using vorntest::TempDir;
 
 constexpr uint32_t kRed = 0xFF0000, kWhite = 0xFFFFFF;
-
-SessionOptions Options(const TempDir& dir, const std::string& panel) {
-    SessionOptions options;
-    options.env["VORN_ADAPTER"] = "sim";
-    options.env["VORN_PANEL"] = panel;  // empty: no panel output, whatever the caller has set
-    options.workDir = dir.path();
-    return options;
-}
 
 // After INIT: a 320 x 240 colour panel, main layer RGB 8:8:8 at 0, the PIP
 // window 64 x 64 at (160, 0) over memory 38400h.
@@ -39,10 +35,6 @@ const char* const kPicture =
     "f8 38400 l3000 0 ff 0\n";
 
 TEST(PanelSession, PictureAfterMemoryRegisterAndFeatureCommands) {
-    struct Probe {
-        int x, y;
-        uint32_t rgb;
-    };
     struct Case {
         const char* name;
         std::string commands;
@@ -63,13 +55,7 @@ TEST(PanelSession, PictureAfterMemoryRegisterAndFeatureCommands) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
-        const std::string png = dir.path() + "/panel.png";
-        auto run = RunPiped(Options(dir, png), kPicture + c.commands + "q\n");
-        ASSERT_EQ(run.status, 0) << run.output;
-        ASSERT_EQ(PngSize(png), "320x240") << run.output;
-        for (const Probe& p : c.probes)
-            EXPECT_EQ(PngPixel(png, p.x, p.y), p.rgb) << "at (" << p.x << ", " << p.y << ")\n" << run.output;
+        ExpectPanelPixels(kPicture + c.commands, c.probes);
     }
 }
 
@@ -77,7 +63,7 @@ TEST(PanelSession, ThePictureFollowsWhileVornRuns) {
     TempDir dir;
     const std::string png = dir.path() + "/live.png";
     vorntest::PtySession session;
-    ASSERT_TRUE(session.Start(Options(dir, png)));
+    ASSERT_TRUE(session.Start(PanelOptions(dir, png)));
     ASSERT_TRUE(session.Expect("\n="));
     auto waitFor = [&](int x, int y, uint32_t rgb) {
         for (int i = 0; i < 100; ++i) {
@@ -101,9 +87,9 @@ TEST(PanelSession, ThePanelChangesNothingThatVornPrints) {
     const std::string script = std::string(kPicture) +
                                "d 0 l20\nx 40\nset alpha 20t\nwin\nx 60\nset rot 90t\nr 38400 38405\nq\n";
     TempDir plain, withPanel, withBoth;
-    auto a = RunPiped(Options(plain, ""), script);
-    auto b = RunPiped(Options(withPanel, withPanel.path() + "/p.png"), script);
-    SessionOptions both = Options(withBoth, withBoth.path() + "/p.png,window");
+    auto a = RunPiped(PanelOptions(plain, ""), script);
+    auto b = RunPiped(PanelOptions(withPanel, withPanel.path() + "/p.png"), script);
+    SessionOptions both = PanelOptions(withBoth, withBoth.path() + "/p.png,window");
     both.env["DISPLAY"] = "";  // no display: the one note on standard error
     both.env["WAYLAND_DISPLAY"] = "";
     both.env["SDL_VIDEODRIVER"] = "";

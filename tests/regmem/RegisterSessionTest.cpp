@@ -11,12 +11,8 @@ namespace {
 
 using regmemtest::OutputOf;
 using regmemtest::RunOnSim;
+using vorntest::Count;
 
-int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
 
 TEST(Register, ReadsAndWritesInEveryWidth) {
     auto run = RunOnSim("x 40 1234\nx16 40\nx8 41\nx\nx8 41 abc\nx16 40\nx32 40 5\nx32 40\nx16 40\n");

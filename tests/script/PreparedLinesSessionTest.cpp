@@ -6,37 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "script/ScriptFolder.h"
 #include "support/PtySession.h"
+#include "support/SessionText.h"
 
 namespace {
 
-using vorntest::RunPiped;
+using vorntest::Count;
+using vorntest::Has;
 using vorntest::RunResult;
-using vorntest::SessionOptions;
-using vorntest::TempDir;
 
-class PreparedLines : public ::testing::Test {
-protected:
-    TempDir dir;
-
-    void Write(const std::string& name, const std::string& text) { dir.Write(name, text); }
-
-    RunResult Run(const std::string& input, std::vector<std::string> args = {"/nocard"}) {
-        SessionOptions options;
-        options.args = std::move(args);
-        options.workDir = dir.path();
-        options.env["VORN_ADAPTER"] = "sim";
-        return RunPiped(options, input);
-    }
-};
-
-int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+class PreparedLines : public scripttest::ScriptFolder {};
 
 TEST_F(PreparedLines, AVariableCreatedOrDeletedBetweenTwoRunsOfALine) {
     // probe.txt runs three times from the same WHILE line; its local $y exists

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "support/PtySession.h"
+#include "support/SessionText.h"
 
 namespace {
 
+using vorntest::Count;
 using vorntest::PtySession;
 using vorntest::RunPiped;
 using vorntest::SessionOptions;
@@ -20,11 +22,6 @@ SessionOptions Options(std::vector<std::string> args = {"/nocard"}) {
     return options;
 }
 
-int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
 
 TEST(Dispatch, SemicolonsCommentsAndEmptyStatements) {
     auto run = RunPiped(Options(), "h 40; h\nh 60 ' h 90; h 70\n h 50 ;; h  \n");

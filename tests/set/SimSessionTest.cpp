@@ -5,23 +5,18 @@
 #include <string>
 
 #include "support/PtySession.h"
+#include "support/SessionText.h"
 
 namespace {
 
+using vorntest::Has;
+using vorntest::OnSim;
 using vorntest::PtySession;
 using vorntest::RunPiped;
 using vorntest::SessionOptions;
 
-SessionOptions Sim() {
-    SessionOptions options;
-    options.env["VORN_ADAPTER"] = "sim";
-    return options;
-}
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 TEST(SimSession, RegistersAndFeaturesByName) {
-    auto run = RunPiped(Sim(),
+    auto run = RunPiped(OnSim(),
                         "set hdp 320t\n"
                         "calc reg[24]\n"
                         "set $x reg[10]\n"
@@ -47,7 +42,7 @@ TEST(SimSession, RegistersAndFeaturesByName) {
 }
 
 TEST(SimSession, SummaryAndHelpOfTheLiveChip) {
-    auto run = RunPiped(Sim(), "set hdp 320t; set vdp 240t\nm\n? hdp\n");
+    auto run = RunPiped(OnSim(), "set hdp 320t; set vdp 240t\nm\n? hdp\n");
     const std::string& out = run.output;
     EXPECT_TRUE(Has(out, "\n=m\n\n  DEVICES   [*ON]     WxHxBPP DESCRIPTION\n")) << out;
     EXPECT_TRUE(Has(out, "Display          320x240x")) << out;
@@ -62,7 +57,7 @@ TEST(SimSession, AssignmentsAndScriptTokens) {
     dir.Write("twice.txt",
               "' twice - doubles its argument into retval\n"
               "set retval arg[1].n*2\n");
-    SessionOptions options = Sim();
+    SessionOptions options = OnSim();
     options.workDir = dir.path();
     auto run = RunPiped(options,
                         "reg[28] = shell \"exit 51\"\n"
@@ -78,7 +73,7 @@ TEST(SimSession, AssignmentsAndScriptTokens) {
 
 TEST(SimSession, RegisterPromptOnATerminal) {
     PtySession session;
-    ASSERT_TRUE(session.Start(Sim()));
+    ASSERT_TRUE(session.Start(OnSim()));
     ASSERT_TRUE(session.Expect("\n=")) << session.Output();
     session.Type("set 28 f0\r");
     ASSERT_TRUE(session.Expect("REG[28h] <- 00F0h (240t)"));

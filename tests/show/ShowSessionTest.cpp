@@ -9,21 +9,18 @@
 
 #include "regmem/SessionHelpers.h"
 #include "support/PtySession.h"
+#include "support/SessionText.h"
 
 namespace {
 
 using regmemtest::OutputOf;
 using regmemtest::RunOnSim;
+using vorntest::OnSim;
 using vorntest::PtySession;
 using vorntest::RunPiped;
 using vorntest::SessionOptions;
 using vorntest::TempDir;
 
-SessionOptions OnSim() {
-    SessionOptions options;
-    options.env["VORN_ADAPTER"] = "sim";
-    return options;
-}
 
 // BARS at 16 pixels: bars of two pixels, then two black, as R565 words.
 const char* const kBarsLine1 = "FFFF FFFF FFE0 FFE0  07FF 07FF 07E0 07E0";

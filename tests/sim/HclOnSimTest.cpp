@@ -14,34 +14,18 @@
 #include "hcl/usbibridge.h"
 #include "simdriver/SimDriver.h"
 #include "sim/Board.h"
+#include "tests/sim/HostOnSim.h"
 
 namespace {
 
-class HclOnSim : public ::testing::Test {
+class HclOnSim : public simtest::HostOnSim {
 protected:
     void SetUp() override {
-        hcl::ConsoleIo io;
-        io.write = [this](std::string_view t) { out.append(t); };
-        io.readKey = [this] {
-            ADD_FAILURE() << "unexpected assertion:\n" << out;
-            return int{'n'};
-        };
-        hcl::SetConsoleIo(io);
-        hcl::SetUsbDriver(hcl::MakeSimDriver());
-        hcl::InstallOps(&g_UsbBridgeOps);
-        ASSERT_EQ(seOpenAdapter(), 1);
-        board().chip().ResetRegisters();
-        std::memset(board().chip().memory(), 0, sim::kDisplayMemorySize);
+        HostOnSim::SetUp();
+        if (HasFatalFailure()) return;
         board().SetAnswerPacketSize(512);
     }
-    void TearDown() override {
-        hcl::InstallOps(nullptr);
-        hcl::ClearBridgeAcquired();
-        hcl::SetUsbDriver(nullptr);
-        hcl::ResetConsoleIo();
-    }
     sim::Board& board() { return hcl::SimBoard(); }
-    std::string out;
 };
 
 TEST_F(HclOnSim, OpenConfiguresTheBridgeAndReadsItsRevision) {

@@ -14,36 +14,21 @@
 #include "sim/Board.h"
 #include "sim/PanelCompose.h"
 #include "simdriver/SimDriver.h"
+#include "tests/sim/HostOnSim.h"
 
 namespace {
 
-class DefaultLut : public ::testing::Test {
+class DefaultLut : public simtest::HostOnSim {
 protected:
     void SetUp() override {
-        hcl::ConsoleIo io;
-        io.write = [this](std::string_view t) { out.append(t); };
-        io.readKey = [this] {
-            ADD_FAILURE() << "unexpected assertion:\n" << out;
-            return int{'n'};
-        };
-        hcl::SetConsoleIo(io);
-        hcl::SetUsbDriver(hcl::MakeSimDriver());
-        hcl::InstallOps(&g_UsbBridgeOps);
-        ASSERT_EQ(seOpenAdapter(), 1);
-        chip().ResetRegisters();
-        std::memset(chip().memory(), 0, sim::kDisplayMemorySize);
+        HostOnSim::SetUp();
+        if (HasFatalFailure()) return;
         seWriteReg16(0x04, 0x0002);
         seWriteReg16(0x20, 0x0009);  // colour TFT
         seWriteReg16(0x22, 0x0001);
         seWriteReg16(0x24, 256 / 8);
         seWriteReg16(0x28, 256);
         seWriteReg16(0x60, 0x0000);
-    }
-    void TearDown() override {
-        hcl::InstallOps(nullptr);
-        hcl::ClearBridgeAcquired();
-        hcl::SetUsbDriver(nullptr);
-        hcl::ResetConsoleIo();
     }
     sim::Chip& chip() { return hcl::SimBoard().chip(); }
     sim::PanelImage ComposeAs(uint16_t format, bool initLut) {
@@ -53,7 +38,6 @@ protected:
         sim::ComposePanel(chip().state(), chip().Timing(), chip().Now(), &image);
         return image;
     }
-    std::string out;
 };
 
 TEST_F(DefaultLut, Rgb565PlusLutShowsLikeRgb565ForEveryPixelValue) {

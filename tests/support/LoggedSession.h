@@ -2,36 +2,28 @@
 // the access log on, and cuts out what each command printed and which
 // register and memory writes it made.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/PtySession.h"
+#include "support/SessionText.h"
 
 namespace simtest {
 
 // The bridge lock file goes into the test's own folder, so that other VORN
 // processes on the machine never make a session wait for the lock.
 inline vorntest::SessionOptions Sim(const vorntest::TempDir& dir) {
-    vorntest::SessionOptions options;
-    options.env["VORN_ADAPTER"] = "sim";
+    vorntest::SessionOptions options = vorntest::OnSim();
     options.env["TMPDIR"] = dir.path();
     options.workDir = dir.path();
     return options;
 }
 
-inline bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// What `command` printed: the text after its echo "=command\n" up to the next prompt.
-inline std::string OutputOf(const std::string& transcript, const std::string& command, int n = 0) {
-    const std::string echo = "=" + command + "\n";
-    std::size_t at = transcript.find(echo);
-    while (at != std::string::npos && n-- > 0) at = transcript.find(echo, at + 1);
-    if (at == std::string::npos) return "<no echo of " + command + ">";
-    at += echo.size();
-    const std::size_t end = transcript.find("\n=", at);
-    return transcript.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
-}
+using vorntest::Has;
+using vorntest::OutputOf;
 
 // Each command runs between two marker writes to REG[00h] (read-only, so
 // harmless); Writes(i) is the list of writes the i-th command made, as the
@@ -74,5 +66,25 @@ private:
     vorntest::RunResult result_;
     std::vector<std::vector<std::string>> writes_;
 };
+
+// One command and exactly what it prints.
+struct CommandOutput {
+    const char* command;
+    std::string output;
+};
+
+// Runs the commands in one session: each prints exactly its output and
+// makes no write at all (an argument check that refuses before touching the chip).
+inline void ExpectOutputsWithoutWrites(const std::vector<CommandOutput>& cases) {
+    std::vector<std::string> commands;
+    for (const CommandOutput& c : cases) commands.push_back(c.command);
+    LoggedRun run(commands);
+    ASSERT_EQ(run.status(), 0) << run.output();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].command);
+        EXPECT_EQ(OutputOf(run.output(), cases[i].command), cases[i].output);
+        EXPECT_EQ(run.Writes(i), std::vector<std::string>{});
+    }
+}
 
 }  // namespace simtest

@@ -13,6 +13,7 @@
 namespace {
 
 using vorntest::PtySession;
+using simtest::ExpectOutputsWithoutWrites;
 using simtest::Has;
 using simtest::LoggedRun;
 using simtest::OutputOf;
@@ -44,10 +45,7 @@ TEST(Lut, WriteReadAndTheDotForm) {
 }
 
 TEST(Lut, ArgumentErrorsWriteNothing) {
-    struct Case {
-        const char* command;
-        const char* output;
-    } cases[] = {
+    ExpectOutputsWithoutWrites({
         {"L1 100", "ERROR: LUT index is greater than FF.\n\n"},
         {"L1 100 1 2 3", "ERROR: LUT index is greater than FF.\n\n"},
         {"L1 zz", "ERROR: Invalid parameter for L command.\n\n"},
@@ -60,16 +58,7 @@ TEST(Lut, ArgumentErrorsWriteNothing) {
         {"L1A 5", "ERROR: A LUT wasn't specified (1 or 2?).\n\n"},
         {"L1", "L command requires index.\n\n"},
         {"L2 initpurple", "ERROR: Invalid parameter for L command.\n\n"},
-    };
-    std::vector<std::string> commands;
-    for (const Case& c : cases) commands.push_back(c.command);
-    LoggedRun run(commands);
-    ASSERT_EQ(run.status(), 0) << run.output();
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].command);
-        EXPECT_EQ(OutputOf(run.output(), cases[i].command), cases[i].output);
-        EXPECT_EQ(run.Writes(i), Writes{});
-    }
+    });
 }
 
 TEST(Lut, DumpShowsEightEntriesALine) {

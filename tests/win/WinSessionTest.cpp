@@ -10,46 +10,36 @@
 
 namespace {
 
+using simtest::ExpectOutputsWithoutWrites;
 using simtest::Has;
 using simtest::LoggedRun;
 using simtest::OutputOf;
 using Writes = std::vector<std::string>;
 
 TEST(Win, ValueErrorsNameTheArgumentAndWriteNothing) {
-    struct Case {
-        const char* command;
-        const char* message;
-    } cases[] = {
-        {"WIN F=3", "ERROR: 'F=3' isn't a color format.\n"},
-        {"WIN F=7", "ERROR: 'F=7' isn't a color format.\n"},
-        {"WIN F=", "ERROR: 'F=' isn't a color format.\n"},
-        {"WIN R=45", "ERROR: 'R=45' isn't a valid rotation.\n"},
-        {"WIN R=360", "ERROR: 'R=360' isn't a valid rotation.\n"},
-        {"WIN SA=xyz", "ERROR: 'SA=xyz' isn't a valid address.\n"},
-        {"WIN SA=80000", "ERROR: 'SA=80000' isn't a valid address.\n"},
-        {"WIN TR=maybe", "ERROR: 'TR=maybe' isn't valid.\n"},
-        {"WIN PIP W=1024", "ERROR: 'W=1024' isn't a valid width.\n"},
-        {"WIN PIP H=-1", "ERROR: 'H=-1' isn't a valid height.\n"},
-        {"WIN X=2000", "ERROR: 'X=2000' isn't a valid start position.\n"},
-        {"WIN Y=1o1", "ERROR: 'Y=1o1' isn't a valid start position.\n"},
-        {"WIN FR=128", "ERROR: 'FR=128' isn't a valid blink/fade period.\n"},
-        {"WIN FT=7", "ERROR: 'FT=7' isn't a valid blink/fade effect.\n"},
-        {"WIN AL=65", "ERROR: 'AL=65' isn't a valid alpha.\n"},
-        {"WIN TC=1000000", "ERROR: 'TC=1000000' isn't a valid color.\n"},
+    ExpectOutputsWithoutWrites({
+        {"WIN F=3", "ERROR: 'F=3' isn't a color format.\n\n"},
+        {"WIN F=7", "ERROR: 'F=7' isn't a color format.\n\n"},
+        {"WIN F=", "ERROR: 'F=' isn't a color format.\n\n"},
+        {"WIN R=45", "ERROR: 'R=45' isn't a valid rotation.\n\n"},
+        {"WIN R=360", "ERROR: 'R=360' isn't a valid rotation.\n\n"},
+        {"WIN SA=xyz", "ERROR: 'SA=xyz' isn't a valid address.\n\n"},
+        {"WIN SA=80000", "ERROR: 'SA=80000' isn't a valid address.\n\n"},
+        {"WIN TR=maybe", "ERROR: 'TR=maybe' isn't valid.\n\n"},
+        {"WIN PIP W=1024", "ERROR: 'W=1024' isn't a valid width.\n\n"},
+        {"WIN PIP H=-1", "ERROR: 'H=-1' isn't a valid height.\n\n"},
+        {"WIN X=2000", "ERROR: 'X=2000' isn't a valid start position.\n\n"},
+        {"WIN Y=1o1", "ERROR: 'Y=1o1' isn't a valid start position.\n\n"},
+        {"WIN FR=128", "ERROR: 'FR=128' isn't a valid blink/fade period.\n\n"},
+        {"WIN FT=7", "ERROR: 'FT=7' isn't a valid blink/fade effect.\n\n"},
+        {"WIN AL=65", "ERROR: 'AL=65' isn't a valid alpha.\n\n"},
+        {"WIN TC=1000000", "ERROR: 'TC=1000000' isn't a valid color.\n\n"},
         // A value error ends the command at once, before the unknown word is reported...
-        {"WIN SA=100 FOO F=3", "ERROR: 'F=3' isn't a color format.\n"},
+        {"WIN SA=100 FOO F=3", "ERROR: 'F=3' isn't a color format.\n\n"},
         // ...and an unknown word keeps every valid option from being written.
-        {"WIN FOO SA=0", "ERROR: Invalid/missing argument.\n"},
-        {"WIN F=1 SA", "ERROR: Invalid/missing argument.\n"},
-    };
-    std::vector<std::string> commands;
-    for (const Case& c : cases) commands.push_back(c.command);
-    LoggedRun run(commands);
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].command);
-        EXPECT_EQ(OutputOf(run.output(), cases[i].command), std::string(cases[i].message) + "\n");
-        EXPECT_EQ(run.Writes(i), Writes{});
-    }
+        {"WIN FOO SA=0", "ERROR: Invalid/missing argument.\n\n"},
+        {"WIN F=1 SA", "ERROR: Invalid/missing argument.\n\n"},
+    });
 }
 
 TEST(Win, EveryOptionIsWrittenInTheFixedOrder) {

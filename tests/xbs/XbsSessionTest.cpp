@@ -11,6 +11,7 @@
 
 namespace {
 
+using simtest::ExpectOutputsWithoutWrites;
 using simtest::Has;
 using simtest::LoggedRun;
 using simtest::OutputOf;
@@ -34,38 +35,26 @@ TEST(Xbs, FirstPassReportsWholeRegistersAndZeroBits) {
 }
 
 TEST(Xbs, ArgumentErrorsTouchNothing) {
-    struct Case {
-        const char* command;
-        const char* message;
-    } cases[] = {
-        {"xbs", "ERROR: Not enough arguments.\n"},
-        {"xbs r=1 r=2 r=3 r=4 r=5", "ERROR: Too many registers to test (only 4 currently supported).\n"},
-        {"xbs r=1 r=2 r=3 r=4 r=zz", "ERROR: Too many registers to test (only 4 currently supported).\n"},
-        {"xbs r=zz", "ERROR: 'r=zz' isn't valid register index.\n"},
-        {"xbs R16=", "ERROR: 'R16=' isn't valid register index.\n"},
-        {"xbs b=1", "ERROR: A register must be specified first (using the R= arg).\n"},
-        {"xbs g=1 r=2", "ERROR: A register must be specified first (using the R= arg).\n"},
-        {"xbs r=20 b=0 b=1 b=2 b=3 g=5 b=4", "ERROR: Too many bits to test (only 4/reg currently supported).\n"},
-        {"xbs r=20 b=x", "ERROR: 'b=x' isn't valid bit index.\n"},
-        {"xbs r=20 b=16", "ERROR: 'b=16' isn't valid bit index.\n"},
-        {"xbs r8=20 b=8", "ERROR: 'b=8' isn't valid bit index.\n"},
-        {"xbs r=20 b=1 g=", "ERROR: 'g=' isn't valid GPIO index.\n"},
-        {"xbs r=20 b=1 g=16", "ERROR: 'g=16' isn't valid GPIO index.\n"},
+    ExpectOutputsWithoutWrites({
+        {"xbs", "ERROR: Not enough arguments.\n\n"},
+        {"xbs r=1 r=2 r=3 r=4 r=5", "ERROR: Too many registers to test (only 4 currently supported).\n\n"},
+        {"xbs r=1 r=2 r=3 r=4 r=zz", "ERROR: Too many registers to test (only 4 currently supported).\n\n"},
+        {"xbs r=zz", "ERROR: 'r=zz' isn't valid register index.\n\n"},
+        {"xbs R16=", "ERROR: 'R16=' isn't valid register index.\n\n"},
+        {"xbs b=1", "ERROR: A register must be specified first (using the R= arg).\n\n"},
+        {"xbs g=1 r=2", "ERROR: A register must be specified first (using the R= arg).\n\n"},
+        {"xbs r=20 b=0 b=1 b=2 b=3 g=5 b=4", "ERROR: Too many bits to test (only 4/reg currently supported).\n\n"},
+        {"xbs r=20 b=x", "ERROR: 'b=x' isn't valid bit index.\n\n"},
+        {"xbs r=20 b=16", "ERROR: 'b=16' isn't valid bit index.\n\n"},
+        {"xbs r8=20 b=8", "ERROR: 'b=8' isn't valid bit index.\n\n"},
+        {"xbs r=20 b=1 g=", "ERROR: 'g=' isn't valid GPIO index.\n\n"},
+        {"xbs r=20 b=1 g=16", "ERROR: 'g=16' isn't valid GPIO index.\n\n"},
         // A G= routes the last B= of its register: before any, it is refused.
-        {"xbs r=20 g=5 b=1", "ERROR: A bit must be specified first (using the B= arg).\n"},
-        {"xbs r=20 b=1 r=22 g=5", "ERROR: A bit must be specified first (using the B= arg).\n"},
-        {"xbs r=20 b=1 g=5 foo", "ERROR: 'foo' is not a valid argument.\n"},
-        {"xbs r=20 x=1", "ERROR: 'x=1' is not a valid argument.\n"},
-    };
-    std::vector<std::string> commands;
-    for (const Case& c : cases) commands.push_back(c.command);
-    LoggedRun run(commands);
-    ASSERT_EQ(run.status(), 0) << run.output();
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].command);
-        EXPECT_EQ(OutputOf(run.output(), cases[i].command), std::string(cases[i].message) + "\n");
-        EXPECT_EQ(run.Writes(i), Writes{});
-    }
+        {"xbs r=20 g=5 b=1", "ERROR: A bit must be specified first (using the B= arg).\n\n"},
+        {"xbs r=20 b=1 r=22 g=5", "ERROR: A bit must be specified first (using the B= arg).\n\n"},
+        {"xbs r=20 b=1 g=5 foo", "ERROR: 'foo' is not a valid argument.\n\n"},
+        {"xbs r=20 x=1", "ERROR: 'x=1' is not a valid argument.\n\n"},
+    });
 }
 
 TEST(Xbs, RoutedBitsDriveTheirGpioAndPrintNothing) {
