@@ -242,29 +242,26 @@ TEST(HostileFiles, AVideoHeaderClaimingAHugePictureAllocatesNothingOfThatSize) {
     EXPECT_LT(peak, 300L * 1024) << "kilobytes";
 }
 
-// A 68-byte PNG of one row of 2^31 - 1 sixteen-bit RGBA pixels: the
-// decoder's row buffers alone would take 32 GB, so it is refused from its
-// header, when probed as well as when loaded.
-TEST(HostileFiles, APngOfOneEndlessRowIsRefusedFromItsHeader) {
-    Sandbox box;
-    ASSERT_TRUE(box.Sh(std::string("cp '") + VORN_SOURCE_DIR + "/tests/files/data/wide-rows.png' wide.png"));
-    std::string out;
-    const long peak = PeakKilobytesOfVorn(box, "fload wide.png MEM 0 * F=2\n", out);
-    EXPECT_TRUE(Contains(OutputOf(out, "fload wide.png MEM 0 * F=2"), "ERROR: No memory\n")) << out;
-    EXPECT_GT(peak, 0);
-    EXPECT_LT(peak, 300L * 1024) << "kilobytes";
-}
-
-// A 5x3 palette PNG whose broken chunk lengths claim a 1.9 GB chunk: libpng
-// must not allocate what a chunk claims before reading it.
-TEST(HostileFiles, APngChunkClaimingGigabytesTakesNoMemory) {
-    Sandbox box;
-    ASSERT_TRUE(box.Sh(std::string("cp '") + VORN_SOURCE_DIR + "/tests/files/data/huge-chunk.png' chunk.png"));
-    std::string out;
-    const long peak = PeakKilobytesOfVorn(box, "fload chunk.png MEM 0 * F=2\n", out);
-    EXPECT_TRUE(Contains(OutputOf(out, "fload chunk.png MEM 0 * F=2"), "ERROR: ")) << out;
-    EXPECT_GT(peak, 0);
-    EXPECT_LT(peak, 300L * 1024) << "kilobytes";
+// Tiny PNG files that ask for gigabytes are refused without taking them:
+// a 68-byte file of one row of 2^31 - 1 sixteen-bit RGBA pixels (the
+// decoder's row buffers alone would take 32 GB, refused from its header,
+// when probed as well as when loaded), and a 5x3 palette file whose broken
+// chunk lengths claim a 1.9 GB chunk (libpng allocates what a chunk claims).
+TEST(HostileFiles, TinyPngFilesAskingForGigabytesTakeNoMemory) {
+    const struct {
+        const char* file;
+        const char* error;
+    } cases[] = {{"wide-rows.png", "ERROR: No memory\n"}, {"huge-chunk.png", "ERROR: Invalid header\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Sandbox box;
+        ASSERT_TRUE(box.Sh(std::string("cp '") + VORN_SOURCE_DIR + "/tests/files/data/" + c.file + "' p.png"));
+        std::string out;
+        const long peak = PeakKilobytesOfVorn(box, "fload p.png MEM 0 * F=2\n", out);
+        EXPECT_TRUE(Contains(OutputOf(out, "fload p.png MEM 0 * F=2"), c.error)) << out;
+        EXPECT_GT(peak, 0);
+        EXPECT_LT(peak, 300L * 1024) << "kilobytes";
+    }
 }
 
 }  // namespace
