@@ -328,22 +328,22 @@ constexpr std::string_view kDocument = R"CHIPDEF(<?xml version="1.0" encoding="U
       <FEATUREVALUE INDEX="0" VALUE="Input"/>
       <FEATUREVALUE INDEX="1" VALUE="Output"/>
     </FEATURE>
-    <FEATURE KEYNAME="gpio15s" TYPE="numb" REG="D2" MASK="8000" DESC="Refer to the hardware specification for details." NAME="GPIO15 Status"/>
-    <FEATURE KEYNAME="gpio14s" TYPE="numb" REG="D2" MASK="4000" DESC="Refer to the hardware specification for details." NAME="GPIO14 Status"/>
-    <FEATURE KEYNAME="gpio13s" TYPE="numb" REG="D2" MASK="2000" DESC="Refer to the hardware specification for details." NAME="GPIO13 Status"/>
-    <FEATURE KEYNAME="gpio12s" TYPE="numb" REG="D2" MASK="1000" DESC="Refer to the hardware specification for details." NAME="GPIO12 Status"/>
-    <FEATURE KEYNAME="gpio11s" TYPE="numb" REG="D2" MASK="0800" DESC="Refer to the hardware specification for details." NAME="GPIO11 Status"/>
-    <FEATURE KEYNAME="gpio10s" TYPE="numb" REG="D2" MASK="0400" DESC="Refer to the hardware specification for details." NAME="GPIO10 Status"/>
-    <FEATURE KEYNAME="gpio9s" TYPE="numb" REG="D2" MASK="0200" DESC="Refer to the hardware specification for details." NAME="GPIO9 Status"/>
-    <FEATURE KEYNAME="gpio8s" TYPE="numb" REG="D2" MASK="0100" DESC="Refer to the hardware specification for details." NAME="GPIO8 Status"/>
-    <FEATURE KEYNAME="gpio7s" TYPE="numb" REG="D2" MASK="0080" DESC="Refer to the hardware specification for details." NAME="GPIO7 Status"/>
-    <FEATURE KEYNAME="gpio6s" TYPE="numb" REG="D2" MASK="0040" DESC="Refer to the hardware specification for details." NAME="GPIO6 Status"/>
-    <FEATURE KEYNAME="gpio5s" TYPE="numb" REG="D2" MASK="0020" DESC="Refer to the hardware specification for details." NAME="GPIO5 Status"/>
-    <FEATURE KEYNAME="gpio4s" TYPE="numb" REG="D2" MASK="0010" DESC="Refer to the hardware specification for details." NAME="GPIO4 Status"/>
-    <FEATURE KEYNAME="gpio3s" TYPE="numb" REG="D2" MASK="0008" DESC="Refer to the hardware specification for details." NAME="GPIO3 Status"/>
-    <FEATURE KEYNAME="gpio2s" TYPE="numb" REG="D2" MASK="0004" DESC="Refer to the hardware specification for details." NAME="GPIO2 Status"/>
-    <FEATURE KEYNAME="gpio1s" TYPE="numb" REG="D2" MASK="0002" DESC="Refer to the hardware specification for details." NAME="GPIO1 Status"/>
-    <FEATURE KEYNAME="gpio0s" TYPE="numb" REG="D2" MASK="0001" DESC="Refer to the hardware specification for details." NAME="GPIO0 Status"/>
+    <FEATURE KEYNAME="gpio15s" TYPE="numb" REG="D2" MASK="8000" DESC="An input reads its pin's level; an output drives the level written here." NAME="GPIO15 Status"/>
+    <FEATURE KEYNAME="gpio14s" TYPE="numb" REG="D2" MASK="4000" DESC="An input reads its pin's level; an output drives the level written here." NAME="GPIO14 Status"/>
+    <FEATURE KEYNAME="gpio13s" TYPE="numb" REG="D2" MASK="2000" DESC="An input reads its pin's level; an output drives the level written here." NAME="GPIO13 Status"/>
+    <FEATURE KEYNAME="gpio12s" TYPE="numb" REG="D2" MASK="1000" DESC="An input reads its pin's level; an output drives the level written here." NAME="GPIO12 Status"/>
+    <FEATURE KEYNAME="gpio11s" TYPE="numb" REG="D2" MASK="0800" DESC="An input reads its pin's level; an output drives the level written here." NAME="GPIO11 Status"/>
+    <FEATURE KEYNAME="gpio10s" TYPE="numb" REG="D2" MASK="0400" DESC="An input reads its pin's level; an output drives the level written here." NAME="GPIO10 Status"/>
+    <FEATURE KEYNAME="gpio9s" TYPE="numb" REG="D2" MASK="0200" DESC="An input reads its pin's level; an output drives the level written here." NAME="GPIO9 Status"/>
+    <FEATURE KEYNAME="gpio8s" TYPE="numb" REG="D2" MASK="0100" DESC="An input reads its pin's level; an output drives the level written here." NAME="GPIO8 Status"/>
+    <FEATURE KEYNAME="gpio7s" TYPE="numb" REG="D2" MASK="0080" DESC="An input reads its pin's level; an output drives the level written here." NAME="GPIO7 Status"/>
+    <FEATURE KEYNAME="gpio6s" TYPE="numb" REG="D2" MASK="0040" DESC="An input reads its pin's level; an output drives the level written here." NAME="GPIO6 Status"/>
+    <FEATURE KEYNAME="gpio5s" TYPE="numb" REG="D2" MASK="0020" DESC="An input reads its pin's level; an output drives the level written here." NAME="GPIO5 Status"/>
+    <FEATURE KEYNAME="gpio4s" TYPE="numb" REG="D2" MASK="0010" DESC="An input reads its pin's level; an output drives the level written here." NAME="GPIO4 Status"/>
+    <FEATURE KEYNAME="gpio3s" TYPE="numb" REG="D2" MASK="0008" DESC="An input reads its pin's level; an output drives the level written here." NAME="GPIO3 Status"/>
+    <FEATURE KEYNAME="gpio2s" TYPE="numb" REG="D2" MASK="0004" DESC="An input reads its pin's level; an output drives the level written here." NAME="GPIO2 Status"/>
+    <FEATURE KEYNAME="gpio1s" TYPE="numb" REG="D2" MASK="0002" DESC="An input reads its pin's level; an output drives the level written here." NAME="GPIO1 Status"/>
+    <FEATURE KEYNAME="gpio0s" TYPE="numb" REG="D2" MASK="0001" DESC="An input reads its pin's level; an output drives the level written here." NAME="GPIO0 Status"/>
     <FEATURE KEYNAME="gpio15pd" TYPE="bool" REG="D4" MASK="8000" NAME="GPIO15 Pull-Down Enable"/>
     <FEATURE KEYNAME="gpio14pd" TYPE="bool" REG="D4" MASK="4000" NAME="GPIO14 Pull-Down Enable"/>
     <FEATURE KEYNAME="gpio13pd" TYPE="bool" REG="D4" MASK="2000" NAME="GPIO13 Pull-Down Enable"/>

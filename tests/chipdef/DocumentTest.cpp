@@ -80,7 +80,7 @@ TEST(Document, NamedFeaturesAsOtherCommandsUseThem) {
     EXPECT_TRUE(chip->IsFeatureReadOnly("width"));
     EXPECT_TRUE(chip->IsFeatureReadOnly("testatus"));
     EXPECT_STREQ(chip->FindFeatureRecord("gpio4s")->Desc.c_str(),
-                 "Refer to the hardware specification for details.");
+                 "An input reads its pin's level; an output drives the level written here.");
     int reservedAll = 0;
     for (std::size_t i = 0; i < chip->GetFeatureCount(); ++i) {
         const FeatureDef& f = chip->GetFeatureRecord(i);

@@ -177,7 +177,7 @@ TEST(FeaturePage, EveryType) {
         {"format", " Main Layer Color Format\n   format = REG[40h-b2:0]\n   format = 0h (RGB 8:8:8)\n Possible Values:\n"
                    "   0h = RGB 8:8:8\n   1h = RGB 5:6:5\n   2h = 8bpp for Mono\n   4h = 24bpp + LUT1\n"
                    "   5h = 16bpp + LUT1\n   6h = 8bpp + LUT1"},
-        {"gpio3s", " GPIO3 Status\n Refer to the hardware specification for details.\n   gpio3s = REG[D2h-b3]\n"
+        {"gpio3s", " GPIO3 Status\n An input reads its pin's level; an output drives the level written here.\n   gpio3s = REG[D2h-b3]\n"
                    "   gpio3s = 0h (0)"},
         {"nosuch", ""},
     };
@@ -190,7 +190,7 @@ TEST(FeaturePage, EveryType) {
 TEST(FeaturePage, Descriptions) {
     auto chip = BuiltIn();
     EXPECT_EQ(GetFeatureDescription(*chip, "saddrB1"), "These are partial bits (B1) of the Main Layer Start Address.");
-    EXPECT_EQ(GetFeatureDescription(*chip, "gpio0s"), "Refer to the hardware specification for details.");
+    EXPECT_EQ(GetFeatureDescription(*chip, "gpio0s"), "An input reads its pin's level; an output drives the level written here.");
     EXPECT_EQ(GetFeatureDescription(*chip, "hdp"), "");
     EXPECT_EQ(GetFeatureDescription(*chip, "nosuch"), "");
 }
