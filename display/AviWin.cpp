@@ -176,21 +176,9 @@ AviLoadResult loadAvi(const std::string& path, uint8_t* dest, std::size_t destSi
         uint8_t* target = direct ? out : temporary.get();
         const std::size_t targetSize = direct ? static_cast<std::size_t>(frameSize) : static_cast<std::size_t>(sourceBytes);
         if (const int error = AviReadNextFrame(stream, target, targetSize)) return fail(error, true);
-        if (!direct) {
-            ImageDesc src;
-            src.data = temporary.get();
-            src.bufferSize = static_cast<std::size_t>(sourceBytes);
-            src.format = srcFormat;
-            src.width = width;
-            src.height = height;
-            ImageDesc dst;
-            dst.data = out;
-            dst.bufferSize = static_cast<std::size_t>(frameSize);
-            dst.format = destFormat;
-            dst.width = width;
-            dst.height = height;
-            if (convertImage(src, dst) == 0) return fail(IFE_DATA_CONVERT, false);
-        }
+        if (!direct && !ConvertPicture(temporary.get(), static_cast<std::size_t>(sourceBytes), srcFormat, out,
+                                       static_cast<std::size_t>(frameSize), destFormat, width, height))
+            return fail(IFE_DATA_CONVERT, false);
         out += frameSize;
         if (progress) progress(i + 1, count);
     }

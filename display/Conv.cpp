@@ -102,6 +102,23 @@ uint64_t convertImage(const ImageDesc& src, const ImageDesc& dst) { return Conve
 
 uint64_t convertImagePerPixel(const ImageDesc& src, const ImageDesc& dst) { return Convert(src, dst, false); }
 
+bool ConvertPicture(const uint8_t* source, std::size_t sourceSize, int srcFormat, uint8_t* dest,
+                    std::size_t destSize, int destFormat, uint32_t width, uint32_t height) {
+    ImageDesc src;
+    src.data = const_cast<uint8_t*>(source);  // a source is only read
+    src.bufferSize = sourceSize;
+    src.format = srcFormat;
+    src.width = width;
+    src.height = height;
+    ImageDesc dst;
+    dst.data = dest;
+    dst.bufferSize = destSize;
+    dst.format = destFormat;
+    dst.width = width;
+    dst.height = height;
+    return convertImage(src, dst) != 0;
+}
+
 void WritePixelARGB(const ImageDesc& image, uint32_t x, uint32_t y, uint32_t argb) {
     if (!IsValidPixelFormat(image.format) || !image.data || x >= image.width || y >= image.height) return;
     const ImageView view = ViewOf(image, image.width, image.height);

@@ -72,6 +72,11 @@ uint64_t convertImage(const ImageDesc& src, const ImageDesc& dst);
 // specialised loop: the reference that the fast paths must match byte for byte.
 uint64_t convertImagePerPixel(const ImageDesc& src, const ImageDesc& dst);
 
+// A whole width x height picture, both sides at their rows' line size:
+// convertImage of the two buffers; false where it gives 0.
+bool ConvertPicture(const uint8_t* source, std::size_t sourceSize, int srcFormat, uint8_t* dest,
+                    std::size_t destSize, int destFormat, uint32_t width, uint32_t height);
+
 // Stores one 0xAARRGGBB value at (x, y) of an image through its row's write
 // operation. Outside the image nothing is written; nor when bufferSize is
 // given (not 0) and smaller than the image.

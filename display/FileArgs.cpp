@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "hcl/Hcl.h"
 #include "lang/Helper.h"
 
 FileCommandWord SplitFileCommandWord(const char* word) {
@@ -51,17 +50,4 @@ bool ReadFileEndOrLength(const char* text, uint64_t lastLength, uint32_t start, 
     if (!ReadFileNumber(text, end) || end < start) return false;
     length = static_cast<uint64_t>(end) + unitBytes - start;
     return true;
-}
-
-uint32_t ReadMemoryOfUnit(uint32_t address, uint32_t unitBytes) {
-    return unitBytes == 1 ? seReadMemory8(address) : unitBytes == 2 ? seReadMemory16(address) : seReadMemory32(address);
-}
-
-void WriteMemoryOfUnit(uint32_t address, uint32_t unitBytes, uint32_t value) {
-    if (unitBytes == 1)
-        seWriteMemory8(address, value & 0xFF);
-    else if (unitBytes == 2)
-        seWriteMemory16(address, value & 0xFFFF);
-    else
-        seWriteMemory32(address, value);
 }

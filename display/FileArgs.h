@@ -25,7 +25,3 @@ bool ReadFileStart(const char* text, uint32_t& start);
 // else an inclusive end address not below `start`. Bytes.
 bool ReadFileEndOrLength(const char* text, uint64_t lastLength, uint32_t start, uint32_t unitBytes,
                          uint64_t& length);
-
-// Single memory accesses of 1, 2 or 4 bytes.
-uint32_t ReadMemoryOfUnit(uint32_t address, uint32_t unitBytes);
-void WriteMemoryOfUnit(uint32_t address, uint32_t unitBytes, uint32_t value);

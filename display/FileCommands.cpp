@@ -113,20 +113,6 @@ void Delay(uint32_t us) {
     if (us) seDelayMicroseconds(us);
 }
 
-uint32_t ReadMemory(uint32_t address, uint32_t unit) { return ReadMemoryOfUnit(address, unit); }
-
-uint32_t ReadRegister(uint32_t index, uint32_t unit) {
-    return unit == 2 ? seReadReg16(index) : unit == 4 ? seReadReg32(index) : seReadReg8(index);
-}
-
-void WriteRegister(uint32_t index, uint32_t unit, uint32_t value) {
-    if (unit == 2)
-        seWriteReg16(index, value & 0xFFFF);
-    else if (unit == 4)
-        seWriteReg32(index, value);
-    else
-        seWriteReg8(index, value & 0xFF);
-}
 
 // Blocks of 2- and 4-byte units must start at an address of their size; a
 // frame or block at an odd offset is copied to an aligned buffer first.
@@ -428,7 +414,7 @@ bool CmdFileDump(int argc, ArgVector& argv, Value&) {
                 Delay(delay);
             } else {
                 for (uint64_t k = 0; k < units && status == CS_OK; ++k) {
-                    if (!sink.PutUnit(ReadMemory(static_cast<uint32_t>(start + k * unit), unit), unit)) status = CS_FILE_WRITE;
+                    if (!sink.PutUnit(seReadMemoryWidth(static_cast<uint32_t>(start + k * unit), 8 * unit), unit)) status = CS_FILE_WRITE;
                     Delay(delay);
                 }
             }
@@ -445,7 +431,7 @@ bool CmdFileDump(int argc, ArgVector& argv, Value&) {
         } else {
             for (uint32_t n = 0; n < times && status == CS_OK; ++n) {
                 for (uint64_t k = 0; k < units && status == CS_OK; ++k) {
-                    if (!sink.PutUnit(ReadRegister(static_cast<uint32_t>(start + k * unit), unit), unit)) status = CS_FILE_WRITE;
+                    if (!sink.PutUnit(seReadRegWidth(static_cast<uint32_t>(start + k * unit), 8 * unit), unit)) status = CS_FILE_WRITE;
                     Delay(delay);
                 }
                 sink.EndRepetition();
@@ -955,10 +941,11 @@ bool CmdFileLoad(int argc, ArgVector& argv, Value&) {
                     stop = true;
                     break;
                 }
+                // A unit read from the file never holds more than its bytes.
                 if (toRegister)
-                    WriteRegister(address, s.unit, value);
+                    seWriteRegWidth(address, 8 * s.unit, value);
                 else
-                    WriteMemoryOfUnit(address, s.unit, value);
+                    seWriteMemoryWidth(address, 8 * s.unit, value);
                 Delay(s.delay);
                 address += s.unit;
             }

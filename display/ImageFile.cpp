@@ -40,19 +40,10 @@ std::unique_ptr<uint8_t[]> AllocateImage(uint64_t bytes) {
 // Converts a whole picture held in `srcFormat` into the destination.
 int ConvertInto(const uint8_t* source, uint64_t sourceSize, int srcFormat, uint32_t width, uint32_t height,
                 uint8_t* dest, std::size_t destSize, int destFormat) {
-    ImageDesc src;
-    src.data = const_cast<uint8_t*>(source);
-    src.bufferSize = static_cast<std::size_t>(sourceSize);
-    src.format = srcFormat;
-    src.width = width;
-    src.height = height;
-    ImageDesc dst;
-    dst.data = dest;
-    dst.bufferSize = destSize;
-    dst.format = destFormat;
-    dst.width = width;
-    dst.height = height;
-    return convertImage(src, dst) == 0 ? IFE_DATA_CONVERT : IFE_OK;
+    return ConvertPicture(source, static_cast<std::size_t>(sourceSize), srcFormat, dest, destSize, destFormat, width,
+                          height)
+               ? IFE_OK
+               : IFE_DATA_CONVERT;
 }
 
 // Where a loader decodes to: straight into the destination when it wants the

@@ -243,19 +243,6 @@ bool PaintPattern(const PatternParams& p) {
 
 bool PaintFrame(const PatternParams& p, uint8_t* picture, std::size_t pictureSize) {
     if (!IsValidPixelFormat(p.format) || !PaintPattern(p)) return false;
-    ImageDesc src;
-    src.data = reinterpret_cast<uint8_t*>(p.canvas);
-    src.bufferSize = std::size_t{p.width} * p.height * 4;
-    src.format = kFmtARGB8888;
-    src.width = p.width;
-    src.height = p.height;
-    src.stride = p.width * 4;
-    ImageDesc dst;
-    dst.data = picture;
-    dst.bufferSize = pictureSize;
-    dst.format = p.format;
-    dst.width = p.width;
-    dst.height = p.height;
-    dst.stride = 0;
-    return convertImage(src, dst) != 0;
+    return ConvertPicture(reinterpret_cast<const uint8_t*>(p.canvas), std::size_t{p.width} * p.height * 4, kFmtARGB8888,
+                          picture, pictureSize, p.format, p.width, p.height);
 }

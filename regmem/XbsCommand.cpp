@@ -134,9 +134,7 @@ bool RunXbsPass(XbsMonitor& monitor) {
     bool printed = false;
     for (int r = 0; r < monitor.count; ++r) {
         XbsRegister& reg = monitor.regs[r];
-        const uint32_t value = reg.width == 16   ? seReadReg16(reg.index)
-                               : reg.width == 32 ? seReadReg32(reg.index)
-                                                 : seReadReg8(reg.index);
+        const uint32_t value = seReadRegWidth(reg.index, reg.width);
         const uint32_t changed = (value ^ reg.last) & reg.changeMask;
         const uint32_t routed = monitor.started ? changed : 0xFFFFFFFFu;  // pins to drive
         reg.last = value;
