@@ -28,7 +28,6 @@
 #include "lang/Value.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
-#include "platform/PlainFile.h"
 
 namespace {
 
@@ -388,11 +387,10 @@ bool CmdFileDump(int argc, ArgVector& argv, Value&) {
     Buffer buffer;
     if (area == Area::Mem && burst && !buffer.Allocate(bytes)) return Finish(CS_NO_MEMORY);
     if (registerBlock && !buffer.Allocate(static_cast<uint64_t>(times) * unit)) return Finish(CS_NO_MEMORY);
-    if (!toNowhere && picture == Picture::None && platform::IsNonPlainFile(name)) return Finish(CS_FILE_OPEN);
 
     FileCloser file;
     if (!toNowhere && picture == Picture::None) {
-        file.f = std::fopen(name.c_str(), append ? "ab" : "wb");
+        file.f = platform::OpenFile(name, append ? "ab" : "wb");
         if (!file.f) return Finish(CS_FILE_OPEN);
     }
     DumpSink sink(file.f, picture, name, format, width, height);
@@ -709,7 +707,7 @@ bool CmdFileLoad(int argc, ArgVector& argv, Value&) {
     }
 
     FileCloser file;
-    file.f = platform::OpenPlainFileForReading(firstName);
+    file.f = platform::OpenFile(firstName, "rb");
     if (!file.f) return Finish(CS_FILE_OPEN);
     uint64_t fileSize = 0;
     if (!platform::GetFileSize(firstName, &fileSize)) return Finish(CS_FILE_OPEN);
@@ -818,7 +816,7 @@ bool CmdFileLoad(int argc, ArgVector& argv, Value&) {
                 else {
                     FileCloser other;
                     FILE* f = file.f;
-                    if (k > 0) f = other.f = platform::OpenPlainFileForReading(name);
+                    if (k > 0) f = other.f = platform::OpenFile(name, "rb");
                     // A shorter file leaves the rest of its frame as it was.
                     if (f && fseeko(f, static_cast<off_t>(s.offset), SEEK_SET) == 0)
                         (void)std::fread(frame, 1, size, f);

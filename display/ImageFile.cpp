@@ -9,7 +9,7 @@
 
 #include "display/AviWin.h"
 #include "display/Conv.h"
-#include "platform/PlainFile.h"
+#include "platform/Files.h"
 #include "platform/PngFile.h"
 
 namespace {
@@ -273,10 +273,10 @@ int probeImage(const std::string& path, uint32_t* width, uint32_t* height, Image
         AviCloseFile(stream);
     } else if (kind == ImageKind::Png) {
         std::string reason;
-        if (!platform::IsPlainFile(path)) return IFE_FILE_OPEN;
+        if (!platform::IsRegularFile(path)) return IFE_FILE_OPEN;
         if (!platform::PngReadSize(path, w, h, reason)) return IFE_INVALID_HEADER;
     } else {
-        FileHandle file(platform::OpenPlainFileForReading(path));
+        FileHandle file(platform::OpenFile(path, "rb"));
         if (!file.f) return IFE_FILE_OPEN;
         if (kind == ImageKind::Bmp) {
             BmpHeader header;
@@ -301,7 +301,7 @@ int probeImage(const std::string& path, uint32_t* width, uint32_t* height, Image
 }
 
 int loadBmp(const std::string& path, uint8_t* dest, std::size_t destSize, int format) {
-    FileHandle file(platform::OpenPlainFileForReading(path));
+    FileHandle file(platform::OpenFile(path, "rb"));
     if (!file.f) return IFE_FILE_OPEN;
     BmpHeader header;
     if (!ReadBmpHeader(file.f, header)) return IFE_INVALID_HEADER;
@@ -363,7 +363,7 @@ int loadBmp(const std::string& path, uint8_t* dest, std::size_t destSize, int fo
 }
 
 int loadPpm(const std::string& path, uint8_t* dest, std::size_t destSize, int format) {
-    FileHandle file(platform::OpenPlainFileForReading(path));
+    FileHandle file(platform::OpenFile(path, "rb"));
     if (!file.f) return IFE_FILE_OPEN;
     const int kind = PpmMagic(file.f);
     if (!kind) return IFE_INVALID_HEADER;
@@ -396,7 +396,7 @@ int loadPpm(const std::string& path, uint8_t* dest, std::size_t destSize, int fo
 }
 
 int loadPng(const std::string& path, uint8_t* dest, std::size_t destSize, int format) {
-    if (!platform::IsPlainFile(path)) return IFE_FILE_OPEN;
+    if (!platform::IsRegularFile(path)) return IFE_FILE_OPEN;
     platform::PngImage image;
     bool tooLarge = false;
     std::string reason;
@@ -446,8 +446,7 @@ int WritePnm(const std::string& path, const uint8_t* source, std::size_t sourceS
     if (const int error =
             PictureData(source, sourceSize, format, grey ? kFmtM8 : kFmtR888RGB, width, height, temporary, data, bytes))
         return error;
-    if (platform::IsNonPlainFile(path)) return IFE_FILE_OPEN;
-    FileHandle file(std::fopen(path.c_str(), "wb"));
+    FileHandle file(platform::OpenFile(path, "wb"));
     if (!file.f) return IFE_FILE_OPEN;
     if (std::fprintf(file.f, "P%c%c%u %u%c255%c", grey ? '5' : '6', '\n', width, height, '\n', '\n') < 0)
         return IFE_FILE_WRITE;
@@ -479,6 +478,7 @@ int writePng(const std::string& path, const uint8_t* source, std::size_t sourceS
             PictureData(source, sourceSize, format, grey ? kFmtM8 : kFmtR888RGB, width, height, temporary, data, bytes))
         return error;
     std::string reason;
-    if (platform::IsNonPlainFile(path)) return IFE_FILE_OPEN;
-    return platform::PngWrite(path, width, height, grey, data, reason) ? IFE_OK : IFE_FILE_WRITE;
+    bool notOpened = false;
+    if (platform::PngWrite(path, width, height, grey, data, notOpened, reason)) return IFE_OK;
+    return notOpened ? IFE_FILE_OPEN : IFE_FILE_WRITE;
 }

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/PlainFile.h"
+#include "platform/Files.h"
 
 namespace platform {
 
@@ -108,7 +108,7 @@ bool ChunksFitTheFile(FILE* file) {
 
 bool OpenHeader(const std::string& path, FILE*& file, png_structp& png, png_infop& info, PngErrorState& state,
                 uint32_t& width, uint32_t& height, std::string& reason) {
-    file = OpenPlainFileForReading(path);
+    file = OpenFile(path, "rb");
     if (!file) {
         reason = "cannot open the file";
         return false;
@@ -195,14 +195,11 @@ bool PngRead(const std::string& path, uint64_t maxBytes, PngImage& image, bool& 
 }
 
 bool PngWrite(const std::string& path, uint32_t width, uint32_t height, bool grey, const uint8_t* pixels,
-              std::string& reason) {
-    if (IsNonPlainFile(path)) {
-        reason = "not a regular file";
-        return false;
-    }
-    FILE* file = std::fopen(path.c_str(), "wb");
+              bool& notOpened, std::string& reason) {
+    FILE* file = OpenFile(path, "wb");
+    notOpened = file == nullptr;
     if (!file) {
-        reason = std::strerror(errno);
+        reason = "cannot be opened, or is no regular file";
         return false;
     }
     PngErrorState state{};

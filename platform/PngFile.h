@@ -28,8 +28,9 @@ bool PngReadSize(const std::string& path, uint32_t& width, uint32_t& height, std
 bool PngRead(const std::string& path, uint64_t maxBytes, PngImage& image, bool& tooLarge, std::string& reason);
 
 // Writes `pixels` (rows top first, 3 bytes RGB or 1 byte grey per pixel),
-// replacing an existing file.
+// replacing an existing regular file. `notOpened` tells a file that could not
+// be opened (or is no regular file) from a failed write.
 bool PngWrite(const std::string& path, uint32_t width, uint32_t height, bool grey, const uint8_t* pixels,
-              std::string& reason);
+              bool& notOpened, std::string& reason);
 
 }  // namespace platform
