@@ -19,26 +19,19 @@ FileCommandWord SplitFileCommandWord(const char* word) {
     return out;
 }
 
-bool ReadFileNumber(const char* text, uint32_t& number, int radix) {
-    uint32_t value = 0;
-    if (ReadNumberArg(text, radix, &value) != 0) return false;
-    number = value;
-    return true;
-}
-
 bool ReadFileStart(const char* text, uint32_t& start) {
     if (text[0] == '\0' || text[0] == '.') {
         start = 0;
         return true;
     }
-    return ReadFileNumber(text, start);
+    return ReadArgNumber(text, start);
 }
 
 bool ReadFileEndOrLength(const char* text, uint64_t lastLength, uint32_t start, uint32_t unitBytes,
                          uint64_t& length) {
     if (text[0] == 'L' || text[0] == 'l') {
         uint32_t count = 0;
-        if (!ReadFileNumber(text + 1, count)) return false;
+        if (!ReadArgNumber(text + 1, count)) return false;
         length = static_cast<uint64_t>(count) * unitBytes;
         return true;
     }
@@ -47,7 +40,7 @@ bool ReadFileEndOrLength(const char* text, uint64_t lastLength, uint32_t start, 
         return true;
     }
     uint32_t end = 0;
-    if (!ReadFileNumber(text, end) || end < start) return false;
+    if (!ReadArgNumber(text, end) || end < start) return false;
     length = static_cast<uint64_t>(end) + unitBytes - start;
     return true;
 }

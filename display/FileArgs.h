@@ -14,9 +14,6 @@ struct FileCommandWord {
 };
 FileCommandWord SplitFileCommandWord(const char* word);
 
-// A number argument: a literal in `radix` (radix letters t, h, o, i
-// override it), else an expression whose result is a number.
-bool ReadFileNumber(const char* text, uint32_t& number, int radix = 16);
 
 // StartAddr: empty, "." and ".." give 0 (nothing is remembered); else a number.
 bool ReadFileStart(const char* text, uint32_t& start);

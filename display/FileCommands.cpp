@@ -103,7 +103,7 @@ bool ReadOnOff(const char* text, bool& flag) {
 }
 
 bool ReadDecimal(const char* text, uint32_t& value, bool nonZero) {
-    if (!text[0] || !ReadFileNumber(text, value, 10)) return false;
+    if (!text[0] || !ReadArgNumber(text, value, 10)) return false;
     return !nonZero || value != 0;
 }
 
@@ -620,7 +620,7 @@ bool ParseLoadOption(const char* word, LoadSettings& s) {
         s.timesSet = ReadDecimal(value, s.times, true);
         return s.timesSet;
     }
-    if (key == "O") return value[0] && ReadFileNumber(value, s.offset, 16);
+    if (key == "O") return value[0] && ReadArgNumber(value, s.offset, 16);
     if (key == "P") return ReadDecimal(value, s.position, false);
     if (key == "R") {
         if (!ReadDecimal(value, number, false)) return false;

@@ -134,6 +134,8 @@ int ReadNumberArg(const char* text, int defaultRadix, uint32_t* number) {
     return 0;
 }
 
+bool ReadArgNumber(const char* text, uint32_t& number, int radix) { return ReadNumberArg(text, radix, &number) == 0; }
+
 std::string FormatNumber(uint32_t number, int radix, int width, bool isSigned, bool separators) {
     if (width < 0) width = 0;
     if (width > kMaxFormatWidth) width = kMaxFormatWidth;

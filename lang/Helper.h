@@ -42,6 +42,8 @@ void SetNumberExpressionFallback(NumberExpressionFallback fallback);
 // The parser of numeric command arguments: a literal of `defaultRadix`, else
 // (when the fall-back is installed) an expression. 0 on success, -1 on failure.
 int ReadNumberArg(const char* text, int defaultRadix, uint32_t* number);
+// The same as a yes/no answer, hex unless told; `number` changes only on success.
+bool ReadArgNumber(const char* text, uint32_t& number, int radix = 16);
 
 // Formats `number` in `radix` 2, 8, 10 or 16:
 // - 2: at least `width` digits (at most 32; a larger width pads with zeros on

@@ -34,13 +34,6 @@ bool ApplyMemorySuffix(const CommandWord& word, uint32_t& unitBytes) {
     return true;
 }
 
-bool ReadArgNumber(const char* text, uint32_t& number, int radix) {
-    uint32_t value = 0;
-    if (ReadNumberArg(text, radix, &value) != 0) return false;
-    number = value;
-    return true;
-}
-
 static uint32_t ClampAddress(int64_t address) {
     if (address < 0) return 0;
     if (address > 0xFFFFFFFFll) return 0xFFFFFFFFu;

@@ -22,9 +22,6 @@ CommandWord SplitCommandWord(const char* word);
 // `unitBytes` is left as it was when the word has no suffix.
 bool ApplyMemorySuffix(const CommandWord& word, uint32_t& unitBytes);
 
-// A numeric argument, hex unless told: a literal, else an expression.
-bool ReadArgNumber(const char* text, uint32_t& number, int radix = 16);
-
 // Where a command's ranges start and how long the last one was. `current`
 // and `lastLength` may leave the 32-bit range (a backwards MODIFY walk), so
 // they are kept wide and clamped where used.
