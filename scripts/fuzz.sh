@@ -31,13 +31,27 @@ run_target() {
   mkdir -p "$corpus" "$findings" "$build/logs"
   if [ -d "fuzz/corpus/$name" ]; then cp -n "fuzz/corpus/$name"/* "$corpus"/ 2>/dev/null || true; fi
   if [ -x "fuzz/seeds/$name.sh" ]; then "fuzz/seeds/$name.sh" "$corpus"; fi
-  # Each target runs in an empty folder of its own, input at its end.
-  local work
-  work=$(mktemp -d)
-  local status=0
-  (cd "$work" && exec "$OLDPWD/$build/fuzz_$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
-     -print_final_stats=1 -artifact_prefix="$OLDPWD/$findings/" "$OLDPWD/$corpus") </dev/null >"$log" 2>&1 || status=$?
-  rm -rf "$work"
+  local status attempt
+  for attempt in 1 2; do
+    # Each target runs in an empty folder of its own, input at its end.
+    local work
+    work=$(mktemp -d)
+    status=0
+    (cd "$work" && exec "$OLDPWD/$build/fuzz_$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+       -print_final_stats=1 -artifact_prefix="$OLDPWD/$findings/" "$OLDPWD/$corpus") </dev/null >"$log" 2>&1 || status=$?
+    rm -rf "$work"
+    # LeakSanitizer's own tracer now and then dies while it stops the threads
+    # for the leak check at exit ("encountered a fatal error"): no report of
+    # ours, no input behind it (libFuzzer then saves an empty one). That run
+    # is made once more; a second such end fails like any finding.
+    if [ $status -ne 0 ] && [ $attempt -eq 1 ] && grep -q "LeakSanitizer has encountered a fatal error" "$log" &&
+       ! grep -qE "ERROR: (AddressSanitizer|LeakSanitizer: detected)|runtime error:" "$log"; then
+      echo "fuzz_$name: the leak checker itself failed at exit; running it once more"
+      rm -f "$findings"/crash-da39a3ee5e6b4b0d3255bfef95601890afd80709
+      continue
+    fi
+    break
+  done
   if [ $status -ne 0 ] || grep -q "runtime error:" "$log"; then
     echo "fuzz_$name: FAILED (status $status); see $log and $findings/"
     tail -n 30 "$log"
