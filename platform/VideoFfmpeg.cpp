@@ -143,7 +143,7 @@ uint32_t OpenDecoderState(VideoFile* file) {
         CloseDecoderState(file);
         return FailAv(error, "cannot set up the decoder");
     }
-    file->decoder->thread_count = VORN_VIDEO_DECODER_THREADS;
+    file->decoder->thread_count = 0;  // as many as the machine has
     file->decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     file->decoder->max_pixels = kMaxPixels;
     error = avcodec_open2(file->decoder, codec, nullptr);
