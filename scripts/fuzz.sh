@@ -3,8 +3,9 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, and runs each for the
 # given number of seconds (default 60), starting from its seeds
 # (fuzz/corpus/<name>/ and what fuzz/seeds/<name>.sh makes). Fails on any
-# crash, leak, timeout or sanitizer report; the input that caused it is kept
-# in <build>/findings/<name>/ and the run's output in <build>/logs/<name>.log.
+# crash, leak (found input by input), timeout or sanitizer report; the input
+# that caused it is kept in <build>/findings/<name>/ and the run's output in
+# <build>/logs/<name>.log.
 #
 # Usage: scripts/fuzz.sh [seconds] [target ...]
 #   VORN_FUZZ_JOBS=n   runs n targets at once (default 1)
@@ -31,27 +32,19 @@ run_target() {
   mkdir -p "$corpus" "$findings" "$build/logs"
   if [ -d "fuzz/corpus/$name" ]; then cp -n "fuzz/corpus/$name"/* "$corpus"/ 2>/dev/null || true; fi
   if [ -x "fuzz/seeds/$name.sh" ]; then "fuzz/seeds/$name.sh" "$corpus"; fi
-  local status attempt
-  for attempt in 1 2; do
-    # Each target runs in an empty folder of its own, input at its end.
-    local work
-    work=$(mktemp -d)
-    status=0
-    (cd "$work" && exec "$OLDPWD/$build/fuzz_$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
-       -print_final_stats=1 -artifact_prefix="$OLDPWD/$findings/" "$OLDPWD/$corpus") </dev/null >"$log" 2>&1 || status=$?
-    rm -rf "$work"
-    # LeakSanitizer's own tracer now and then dies while it stops the threads
-    # for the leak check at exit ("encountered a fatal error"): no report of
-    # ours, no input behind it (libFuzzer then saves an empty one). That run
-    # is made once more; a second such end fails like any finding.
-    if [ $status -ne 0 ] && [ $attempt -eq 1 ] && grep -q "LeakSanitizer has encountered a fatal error" "$log" &&
-       ! grep -qE "ERROR: (AddressSanitizer|LeakSanitizer: detected)|runtime error:" "$log"; then
-      echo "fuzz_$name: the leak checker itself failed at exit; running it once more"
-      rm -f "$findings"/crash-da39a3ee5e6b4b0d3255bfef95601890afd80709
-      continue
-    fi
-    break
-  done
+  # Each target runs in an empty folder of its own, input at its end.
+  # Leaks are caught input by input (libFuzzer's -detect_leaks, on by
+  # default), which names the input behind them. The extra leak check at exit
+  # stays off: with the video module's libraries loaded, LeakSanitizer's
+  # tracer reads a bogus dynamic TLS range there and dies ("Tracer caught
+  # signal 11"), with no input of ours behind it.
+  local work
+  work=$(mktemp -d)
+  local status=0
+  (cd "$work" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}leak_check_at_exit=0" \
+     exec "$OLDPWD/$build/fuzz_$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+     -print_final_stats=1 -artifact_prefix="$OLDPWD/$findings/" "$OLDPWD/$corpus") </dev/null >"$log" 2>&1 || status=$?
+  rm -rf "$work"
   if [ $status -ne 0 ] || grep -q "runtime error:" "$log"; then
     echo "fuzz_$name: FAILED (status $status); see $log and $findings/"
     tail -n 30 "$log"
