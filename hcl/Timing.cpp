@@ -14,6 +14,7 @@ namespace {
 constexpr uint64_t kCalibrationPicoseconds = 500000000;  // 0.5 ms
 constexpr uint64_t kFastestPsPerTick = 223;              // about 4.5 GHz
 constexpr uint64_t kSlowestPsPerTick = 11110;            // about 90 MHz
+constexpr int kCalibrationAttempts = 8;
 
 ClockSource g_source;
 uint64_t g_psPerTick = 0;  // 0: not calibrated
@@ -72,16 +73,33 @@ int CalibrateSystemClock() {
     uint64_t psPerPerfTick = 1000000000000ull / frequency;
     if (psPerPerfTick == 0) psPerPerfTick = 1;
 
+    // The time-stamp readings are taken right beside performance-counter
+    // readings, and the ticks are set against the time that really passed
+    // between them: a busy host that takes the CPU away inside the window only
+    // makes the window longer. A reading that was itself held up (another
+    // process ran between the two counters) is measured again.
+    const uint64_t windowTicks = kCalibrationPicoseconds / psPerPerfTick;
+    const uint64_t slack = windowTicks / 10 ? windowTicks / 10 : 1;
+    uint64_t origin = 0;
+    uint64_t ticks = 0;
+    uint64_t elapsedPs = kCalibrationPicoseconds;
     platform::PriorityState saved = platform::RaisePriority();
-    uint64_t target = Perf() + kCalibrationPicoseconds / psPerPerfTick;
-    uint64_t origin = Tsc();
-    while (Perf() < target) {
+    for (int attempt = 0; attempt < kCalibrationAttempts; ++attempt) {
+        uint64_t start = Perf();
+        origin = Tsc();
+        uint64_t now = Perf();
+        bool heldUp = now - start > slack;
+        uint64_t target = start + windowTicks;
+        while (now < target) now = Perf();
+        uint64_t end = Tsc();
+        heldUp = heldUp || Perf() - now > slack;
+        ticks = end - origin;
+        elapsedPs = (now - start) * psPerPerfTick;
+        if (!heldUp) break;
     }
-    uint64_t end = Tsc();
     platform::RestorePriority(saved);
 
-    uint64_t ticks = end - origin;
-    uint64_t ps = kCalibrationPicoseconds / (ticks ? ticks : 1);
+    uint64_t ps = elapsedPs / (ticks ? ticks : 1);
     g_origin = origin;
     g_psPerTick = ps ? ps : 1;  // a counter beyond 500 THz still counts as calibrated
     if (ps < kFastestPsPerTick || ps > kSlowestPsPerTick)

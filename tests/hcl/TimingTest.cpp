@@ -42,6 +42,39 @@ TEST_F(Timing, FiftyMegahertzIsImplausibleButUsed) {
     EXPECT_EQ(hcl::PicosecondsPerTick(), 20000u);
 }
 
+// A busy host takes the CPU away for a few milliseconds at the worst moments:
+// inside the measuring window, and between a counter reading and its partner.
+// Neither may turn a 3 GHz clock into an implausible one.
+uint64_t g_stallAtRead = 0;  // the read of either counter that stalls for 3 ms
+uint64_t g_reads = 0;
+void CountedRead() {
+    if (++g_reads == g_stallAtRead) g_fakeNs += 3000000;
+}
+
+TEST_F(Timing, ProcessorTakenAwayDuringCalibrationStillMeasuresTheClock) {
+    hcl::ClockSource s;
+    s.timeStampCounter = [] {
+        CountedRead();
+        return FakeTsc();
+    };
+    s.performanceCounter = [] {
+        CountedRead();
+        return FakePerf();
+    };
+    s.performanceFrequency = FakeFrequency;
+    for (uint64_t stall : {2u, 3u, 200u, 502u, 503u}) {
+        SCOPED_TRACE(stall);
+        g_tscPerNsNumerator = 3;
+        g_tscPerNsDenominator = 1;
+        g_reads = 0;
+        g_stallAtRead = stall;
+        hcl::SetClockSource(s);
+        EXPECT_EQ(CalibrateSystemClock(), 1);
+        EXPECT_EQ(hcl::PicosecondsPerTick(), 333u);
+        EXPECT_EQ(console.out, "");
+    }
+}
+
 TEST_F(Timing, MissingPerformanceCounterFailsCalibration) {
     hcl::ClockSource s;
     s.performanceFrequency = [](uint64_t*) { return false; };
