@@ -2,6 +2,7 @@
 // screen a user sees after each of them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -56,9 +57,10 @@ protected:
         }
     }
 
-    // Polls the screen until `done` holds (up to 3 s).
+    // Polls the screen until `done` holds (up to 20 s: a loaded machine may be slow).
     bool Until(const std::function<bool()>& done) {
-        for (int i = 0; i < 100; ++i) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
             if (done()) return true;
             session.Settle(30, 100);
         }

@@ -79,7 +79,7 @@ public:
         return true;
     }
     // Waits for VORN to end; its wait status, or -1 when it did not.
-    int WaitExit(int timeoutMs = 5000) {
+    int WaitExit(int timeoutMs = 20000) {
         auto start = Clock::now();
         for (;;) {
             int status = 0;

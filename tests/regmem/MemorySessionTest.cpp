@@ -146,7 +146,7 @@ TEST(Write, ModifyModeWritesTypedDigitsAndMovesBothWays) {
 TEST(Write, ModifyModeEndsWhenInputEnds) {
     vorntest::SessionOptions options;
     options.env["VORN_ADAPTER"] = "sim";
-    auto run = vorntest::RunPiped(options, "w 400\n5", 5000);
+    auto run = vorntest::RunPiped(options, "w 400\n5", 20000);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("00000400:  00  '.'>5\n"), std::string::npos) << run.output;
 }

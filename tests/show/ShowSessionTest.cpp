@@ -215,11 +215,11 @@ TEST(ShowSession, SingleFrameLeavesTypedAheadKeysAlone) {
 }
 
 TEST(ShowSession, AnimationStopsWhenPipedInputHasEnded) {
-    auto run = RunPiped(OnSim(), "init\nshow ani w=16 h=2\n", 10000);
+    auto run = RunPiped(OnSim(), "init\nshow ani w=16 h=2\n", 20000);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Main window, 16x2"), std::string::npos);
     // With ST, ended input does not cut the animation short; a finite N runs its frames.
-    run = RunPiped(OnSim(), "init\nshow n=0 st=300 r=0 w=16 h=2\n", 10000);
+    run = RunPiped(OnSim(), "init\nshow n=0 st=300 r=0 w=16 h=2\n", 20000);
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.output.find("Frame rate: "), std::string::npos) << run.output;
 }

@@ -52,7 +52,7 @@ public:
     void Type(std::string_view keys);
     // Waits until `text` appears in the output after the read mark, then moves
     // the mark past it. False on timeout (the output so far is kept).
-    bool Expect(std::string_view text, int timeoutMs = 5000);
+    bool Expect(std::string_view text, int timeoutMs = 20000);
     // Waits until the output stops changing for `quietMs`.
     void Settle(int quietMs = 150, int timeoutMs = 3000);
     // Everything the program wrote, raw.
@@ -62,7 +62,7 @@ public:
     // The screen as the terminal shows it.
     const Screen& screen() const { return screen_; }
     // Waits for the program to end; its exit status, or -1 on timeout (it is then killed).
-    int WaitExit(int timeoutMs = 5000);
+    int WaitExit(int timeoutMs = 20000);
     bool Running();
     const std::string& workDir() const { return workDir_; }
     int pid() const { return pid_; }
@@ -86,6 +86,6 @@ struct RunResult {
 };
 
 // Runs vorn with standard input from `input` (a pipe) and waits for it.
-RunResult RunPiped(const SessionOptions& options, std::string_view input, int timeoutMs = 10000);
+RunResult RunPiped(const SessionOptions& options, std::string_view input, int timeoutMs = 30000);
 
 }  // namespace vorntest

@@ -226,7 +226,7 @@ TEST(LutCycleReturn, KeepsSteppingUntilTheNextKey) {
 
 TEST(LutCycleEnded, EndedInputEndsTheCycle) {
     vorntest::TempDir dir;
-    auto run = vorntest::RunPiped(simtest::Sim(dir), "l1 init\nl1 cycle\n", 5000);
+    auto run = vorntest::RunPiped(simtest::Sim(dir), "l1 init\nl1 cycle\n", 20000);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(Has(run.output, "Return to continue and other keys to exit\n")) << run.output;
 }

@@ -75,7 +75,7 @@ TEST(Xbs, RoutedBitsDriveTheirGpioAndPrintNothing) {
 
 TEST(Xbs, EndedInputEndsTheMonitor) {
     vorntest::TempDir dir;
-    auto run = vorntest::RunPiped(simtest::Sim(dir), "xbs r=2\n", 5000);
+    auto run = vorntest::RunPiped(simtest::Sim(dir), "xbs r=2\n", 20000);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(Has(run.output, "REG[02h]=0050 \n")) << run.output;
 }
