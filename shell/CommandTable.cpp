@@ -45,7 +45,7 @@ const CommandEntry g_Commands[kCommandCount] = {
     {GROUP_BASIC, "?;help", CmdHelp, true, "? [regindex|searchtext]                   - Help, or use to search chip info"},
     {GROUP_ADVANCED, "calc", CmdCalc, true, "CALC expression                           - Built-in calculator"},
     {GROUP_ADVANCED, "debug", CmdDebug, false, "DEBUG                                     - HCL debugging"},
-    {GROUP_ADVANCED, "diagnose;diagn", CmdDiagnose, true, "DIAGNOSE                                  - Diagnose using spec restrictions"},
+    {GROUP_ADVANCED, "diagnose;diagn", CmdDiagnose, true, "DIAGNOSE                                  - Check settings against chip rules"},
     {GROUP_ADVANCED, "fdump;fdump8;fdump16;fdump32", CmdFileDump, false, "FDUMP[8|16|32] file area s [e|len] [..]   - Write to file"},
     {GROUP_ADVANCED, "fload;fload8;fload16;fload32", CmdFileLoad, false, "FLOAD[8|16|32] file area s [e|len] [..]   - Read from file"},
     {GROUP_ADVANCED, "flog", CmdFlog, false, "FLOG file [CMD|OUT|SET=ON|OFF] [..]       - Logs output to file"},

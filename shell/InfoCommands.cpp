@@ -13,7 +13,7 @@ bool CmdMode(int, ArgVector&, Value&) {
 bool CmdDiagnose(int argc, ArgVector& argv, Value&) {
     if (argc > 1 && argv[1][0] == '?')
         return LogPrint(MSG_OUT, "\n") && LogPrint(MSG_OUT, " %s\n\n", argv[0]) &&
-               LogPrint(MSG_OUT, " Diagnose using spec restrictions.\n");
+               LogPrint(MSG_OUT, " Check settings against chip rules.\n");
     if (argc > 1) return LogPrint(MSG_ERR, "ERROR: This command doesn't support any arguments.\n");
 
     std::vector<char> text(kErrDiagnoseSize, '\0');

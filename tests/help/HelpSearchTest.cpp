@@ -115,7 +115,7 @@ TEST_F(Help, ExactCommandShowsItsHelp) {
     ASSERT_NE(at, std::string::npos) << out;
     // The heading has no line end of its own: the help page begins with one.
     EXPECT_EQ(out.substr(at + std::string(kExactCommand).size(), 29), "\n set token    [expression]\n ");
-    EXPECT_NE(Search("diagn").find(std::string(kExactCommand) + "\n diagn\n\n Diagnose using spec restrictions.\n"),
+    EXPECT_NE(Search("diagn").find(std::string(kExactCommand) + "\n diagn\n\n Check settings against chip rules.\n"),
               std::string::npos);
 }
 

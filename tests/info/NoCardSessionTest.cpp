@@ -39,7 +39,7 @@ TEST(NoCardSession, SummaryOfTheBuiltInConfiguration) {
 TEST(NoCardSession, DiagnoseFindsNothingAndTheRegisterPagesWork) {
     auto run = vorntest::RunPiped(NoCard(), "diagnose\ndiagn ?\n? 28\n");
     EXPECT_NE(run.output.find("\n=diagnose\nNo problems detected.\n"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("\n diagn\n\n Diagnose using spec restrictions.\n"), std::string::npos);
+    EXPECT_NE(run.output.find("\n diagn\n\n Check settings against chip rules.\n"), std::string::npos);
     EXPECT_NE(run.output.find("\n=? 28\n\n REG[28h] Vertical Display Height Register\n Default=0001h Current=00F0h\n"),
               std::string::npos)
         << run.output;

@@ -111,7 +111,7 @@ TEST_F(Commands, Diagnose) {
     bool ok = false;
     EXPECT_EQ(Run(CmdDiagnose, {"diagn"}, &ok), "No problems detected.\n");
     EXPECT_TRUE(ok);
-    EXPECT_EQ(Run(CmdDiagnose, {"diagn", "?"}, &ok), "\n diagn\n\n Diagnose using spec restrictions.\n");
+    EXPECT_EQ(Run(CmdDiagnose, {"diagn", "?"}, &ok), "\n diagn\n\n Check settings against chip rules.\n");
     EXPECT_TRUE(ok);
     EXPECT_EQ(Run(CmdDiagnose, {"diagnose", "now"}, &ok), "ERROR: This command doesn't support any arguments.\n");
     EXPECT_FALSE(ok);
