@@ -659,6 +659,39 @@ bool ReadUnit(FILE* f, uint32_t unit, uint32_t& value) {
     return true;
 }
 
+
+// Writes the file unit by unit from its current position: `times` blocks of
+// `units` units from the start address, the whole `loops` times over (0:
+// until stopped), going back to the offset after each pass. A key or the
+// end of the file ends it.
+template <typename WriteUnit>
+void LoadUnits(FILE* f, const LoadSettings& s, uint64_t units, uint32_t loops, WriteUnit write) {
+    const bool endless = loops == 0;
+    bool stop = false;
+    bool first = true;
+    for (uint64_t loop = 0; (endless || loop < loops) && !stop; ++loop) {
+        for (uint32_t n = 0; n < s.times && !stop; ++n) {
+            uint32_t address = s.start;
+            for (uint64_t k = 0; k < units; ++k) {
+                if (!first && StopRequested(endless)) {
+                    stop = true;
+                    break;
+                }
+                first = false;
+                uint32_t value = 0;
+                if (!ReadUnit(f, s.unit, value)) {
+                    stop = true;
+                    break;
+                }
+                write(address, value);
+                Delay(s.delay);
+                address += s.unit;
+            }
+        }
+        if (fseeko(f, static_cast<off_t>(s.offset), SEEK_SET) != 0) break;
+    }
+}
+
 }  // namespace
 
 bool CmdFileLoad(int argc, ArgVector& argv, Value&) {
@@ -840,24 +873,10 @@ bool CmdFileLoad(int argc, ArgVector& argv, Value&) {
         LogPrint(MSG_OUT, "%s->System  Delay=%luus Start=%05lXh Len=%05lXh Data=%d bits\nnTimes=%lu Offset=%lXh\n",
                  firstName.c_str(), static_cast<unsigned long>(s.delay), static_cast<unsigned long>(s.start),
                  shownLength, bits, static_cast<unsigned long>(s.times), static_cast<unsigned long>(s.offset));
-        bool stop = false;
-        bool first = true;
-        for (uint32_t n = 0; n < s.times && !stop; ++n) {
-            for (uint64_t k = 0; k < lengthUnits; ++k) {
-                if (!first && StopRequested(false)) {
-                    stop = true;
-                    break;
-                }
-                first = false;
-                uint32_t value = 0;
-                if (!ReadUnit(file.f, s.unit, value)) {
-                    stop = true;
-                    break;
-                }
-                HostMemoryWrite(static_cast<uint32_t>(s.start + k * s.unit), static_cast<int>(s.unit), value);
-                Delay(s.delay);
-            }
-        }
+        // Host memory takes one pass: a loop count does not repeat it.
+        LoadUnits(file.f, s, lengthUnits, 1, [&](uint32_t address, uint32_t value) {
+            HostMemoryWrite(address, static_cast<int>(s.unit), value);
+        });
         return Finish(CS_OK);
     }
 
@@ -922,34 +941,14 @@ bool CmdFileLoad(int argc, ArgVector& argv, Value&) {
         return Finish(CS_OK);
     }
 
-    // Unit by unit straight from the file.
-    bool stop = false;
-    bool first = true;
-    for (uint64_t loop = 0; (endless || loop < s.loops) && !stop; ++loop) {
-        for (uint32_t n = 0; n < s.times && !stop; ++n) {
-            uint32_t address = s.start;
-            for (uint64_t k = 0; k < lengthUnits; ++k) {
-                if (!first && StopRequested(endless)) {
-                    stop = true;
-                    break;
-                }
-                first = false;
-                uint32_t value = 0;
-                if (!ReadUnit(file.f, s.unit, value)) {
-                    stop = true;
-                    break;
-                }
-                // A unit read from the file never holds more than its bytes.
-                if (toRegister)
-                    seWriteRegWidth(address, 8 * s.unit, value);
-                else
-                    seWriteMemoryWidth(address, 8 * s.unit, value);
-                Delay(s.delay);
-                address += s.unit;
-            }
-        }
-        if (fseeko(file.f, static_cast<off_t>(s.offset), SEEK_SET) != 0) break;
-    }
+    // Unit by unit straight from the file. A unit read from the file never
+    // holds more than its bytes.
+    LoadUnits(file.f, s, lengthUnits, s.loops, [&](uint32_t address, uint32_t value) {
+        if (toRegister)
+            seWriteRegWidth(address, 8 * s.unit, value);
+        else
+            seWriteMemoryWidth(address, 8 * s.unit, value);
+    });
     return Finish(CS_OK);
 }
 
