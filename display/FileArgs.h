@@ -18,7 +18,5 @@ FileCommandWord SplitFileCommandWord(const char* word);
 // StartAddr: empty, "." and ".." give 0 (nothing is remembered); else a number.
 bool ReadFileStart(const char* text, uint32_t& start);
 
-// EndAddr|Len: "L<count>" is count units; empty or "." is `lastLength`;
-// else an inclusive end address not below `start`. Bytes.
-bool ReadFileEndOrLength(const char* text, uint64_t lastLength, uint32_t start, uint32_t unitBytes,
-                         uint64_t& length);
+// EndAddr|Len: ReadEndOrLengthArg (lang/Helper.h), with the command's own
+// default as the last length.

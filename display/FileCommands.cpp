@@ -317,7 +317,7 @@ bool CmdFileDump(int argc, ArgVector& argv, Value&) {
     uint64_t length = unit;
     int firstOption = 4;
     if (!LooksLikeOption(argv[4])) {
-        if (!ReadFileEndOrLength(argv[4], unit, start, unit, length)) return BadEnd(argv[4]);
+        if (!ReadEndOrLengthArg(argv[4], unit, start, unit, length)) return BadEnd(argv[4]);
         firstOption = 5;
     }
 
@@ -712,7 +712,7 @@ bool CmdFileLoad(int argc, ArgVector& argv, Value&) {
     if (!layer && !LooksLikeOption(argv[4])) {
         const char* text = argv[4];
         if (!(text[0] == '*' && text[1] == '\0') && text[0] != '.' && text[0] != '\0') {
-            if (!ReadFileEndOrLength(text, 0, s.start, s.unit, s.length) || s.length == 0) return BadEnd(text);
+            if (!ReadEndOrLengthArg(text, 0, s.start, s.unit, s.length) || s.length == 0) return BadEnd(text);
             s.lengthSet = true;
         }
         firstOption = 5;

@@ -136,6 +136,24 @@ int ReadNumberArg(const char* text, int defaultRadix, uint32_t* number) {
 
 bool ReadArgNumber(const char* text, uint32_t& number, int radix) { return ReadNumberArg(text, radix, &number) == 0; }
 
+bool ReadEndOrLengthArg(const char* text, uint64_t lastLength, uint32_t start, uint32_t unitBytes,
+                        uint64_t& length) {
+    if (text[0] == 'L' || text[0] == 'l') {
+        uint32_t count = 0;
+        if (!ReadArgNumber(text + 1, count)) return false;
+        length = static_cast<uint64_t>(count) * unitBytes;
+        return true;
+    }
+    if (text[0] == '\0' || text[0] == '.') {
+        length = lastLength;
+        return true;
+    }
+    uint32_t end = 0;
+    if (!ReadArgNumber(text, end) || end < start) return false;
+    length = static_cast<uint64_t>(end) + unitBytes - start;
+    return true;
+}
+
 std::string FormatNumber(uint32_t number, int radix, int width, bool isSigned, bool separators) {
     if (width < 0) width = 0;
     if (width > kMaxFormatWidth) width = kMaxFormatWidth;

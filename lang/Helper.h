@@ -44,6 +44,11 @@ void SetNumberExpressionFallback(NumberExpressionFallback fallback);
 int ReadNumberArg(const char* text, int defaultRadix, uint32_t* number);
 // The same as a yes/no answer, hex unless told; `number` changes only on success.
 bool ReadArgNumber(const char* text, uint32_t& number, int radix = 16);
+// EndAddr|Len of the memory and file commands: "L<count>" is count units;
+// empty or "." is `lastLength`; else an inclusive end address not below
+// `start`. The length is in bytes.
+bool ReadEndOrLengthArg(const char* text, uint64_t lastLength, uint32_t start, uint32_t unitBytes,
+                        uint64_t& length);
 
 // Formats `number` in `radix` 2, 8, 10 or 16:
 // - 2: at least `width` digits (at most 32; a larger width pads with zeros on

@@ -55,20 +55,8 @@ bool ReadStartAddress(const char* text, const RangeState& state, uint32_t& start
 
 bool ReadEndOrLength(const char* text, const RangeState& state, uint32_t start, uint32_t unitBytes,
                      uint64_t& length) {
-    if (text[0] == 'L' || text[0] == 'l') {
-        uint32_t count = 0;
-        if (!ReadArgNumber(text + 1, count)) return false;
-        length = static_cast<uint64_t>(count) * unitBytes;
-        return true;
-    }
-    if (text[0] == '\0' || text[0] == '.') {
-        length = state.lastLength > 0 ? static_cast<uint64_t>(state.lastLength) : 0;
-        return true;
-    }
-    uint32_t end = 0;
-    if (!ReadArgNumber(text, end) || end < start) return false;
-    length = static_cast<uint64_t>(end) + unitBytes - start;
-    return true;
+    const uint64_t last = state.lastLength > 0 ? static_cast<uint64_t>(state.lastLength) : 0;
+    return ReadEndOrLengthArg(text, last, start, unitBytes, length);
 }
 
 // One quoted text: every character up to the same quote or the end of the

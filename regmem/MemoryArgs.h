@@ -34,8 +34,7 @@ struct RangeState {
 // StartAddr: empty -> current; "." -> current - last length; ".." -> current
 // minus twice the last length (both stop at 0); otherwise a number.
 bool ReadStartAddress(const char* text, const RangeState& state, uint32_t& start);
-// EndAddr|Len: "L<count>" -> count units; empty or "." -> last length;
-// otherwise an inclusive end address not below `start`. The length is in bytes.
+// EndAddr|Len (ReadEndOrLengthArg) with the remembered last length.
 bool ReadEndOrLength(const char* text, const RangeState& state, uint32_t start, uint32_t unitBytes,
                      uint64_t& length);
 
