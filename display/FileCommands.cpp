@@ -572,13 +572,9 @@ private:
     uint32_t saved_ = 0;
 };
 
-// Whether a waiting key ends the load. On a terminal any key does. From a
-// pipe or file the waiting bytes are the next commands, so only an endless
-// loop (which must end somehow) stops on them or on the end of input.
-bool StopRequested(bool endless) {
-    if (platform::ConsoleIsTerminal()) return KeyWaiting();
-    return endless && KeyWaiting();
-}
+// Whether a waiting key ends the load (the key is left unread). From a pipe
+// or file only an endless loop stops, at the next command line.
+bool StopRequested(bool endless) { return CheckLoopKey(endless) != LoopKey::None; }
 
 // The name of frame k of a numbered sequence "*nnnn.ext".
 std::string SequenceName(const std::string& prefix, uint32_t number, const std::string& ext) {
