@@ -82,6 +82,10 @@ bool ParseXbsArguments(int argc, const ArgVector& argv, XbsMonitor& monitor) {
             uint32_t index = 0;
             if (!*value || !ReadArgNumber(value, index, 16))
                 return LogPrint(MSG_ERR, "ERROR: '%s' isn't valid register index.\n", arg);
+            // The HCL stops VORN on a 16-bit read at an odd index, on every pass.
+            if (width == 16 && (index & 1))
+                return LogPrint(MSG_ERR, "ERROR: '%s' isn't valid register index (a 16-bit register's index is even).\n",
+                                arg);
             XbsRegister& reg = monitor.regs[monitor.count++];
             reg.index = index;
             reg.width = width;

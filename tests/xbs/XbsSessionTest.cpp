@@ -37,8 +37,11 @@ TEST(Xbs, FirstPassReportsWholeRegistersAndZeroBits) {
 TEST(Xbs, ArgumentErrorsTouchNothing) {
     ExpectOutputsWithoutWrites({
         {"xbs", "ERROR: Not enough arguments.\n\n"},
-        {"xbs r=1 r=2 r=3 r=4 r=5", "ERROR: Too many registers to test (only 4 currently supported).\n\n"},
-        {"xbs r=1 r=2 r=3 r=4 r=zz", "ERROR: Too many registers to test (only 4 currently supported).\n\n"},
+        {"xbs r=2 r=4 r=6 r=8 r=a", "ERROR: Too many registers to test (only 4 currently supported).\n\n"},
+        {"xbs r=2 r=4 r=6 r=8 r=zz", "ERROR: Too many registers to test (only 4 currently supported).\n\n"},
+        // A 16-bit register at an odd index would stop VORN in the HCL on every pass.
+        {"xbs r=3", "ERROR: 'r=3' isn't valid register index (a 16-bit register's index is even).\n\n"},
+        {"xbs r8=3 R16:21 b=1", "ERROR: 'R16:21' isn't valid register index (a 16-bit register's index is even).\n\n"},
         {"xbs r=zz", "ERROR: 'r=zz' isn't valid register index.\n\n"},
         {"xbs R16=", "ERROR: 'R16=' isn't valid register index.\n\n"},
         {"xbs b=1", "ERROR: A register must be specified first (using the R= arg).\n\n"},
