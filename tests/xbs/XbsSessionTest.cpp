@@ -95,8 +95,8 @@ TEST(Xbs, HelpPageAndHelpSearch) {
 
 // A panel timeline of about 40 frames a second (320 x 240, 4 MHz pixel
 // clock): the TE status bit (REG[22h] bit 7) is high in each vertical
-// non-display period; bit 0 (panel output on) stays set.
-const char* const kRunningPanel[] = {"x 24 28", "x 26 40", "x 28 f0", "x 2a 10", "x 22 1"};
+// non-display period (TE function 1); bit 0 (panel output on) stays set.
+const char* const kRunningPanel[] = {"x 24 28", "x 26 40", "x 28 f0", "x 2a 10", "x 22 21"};
 
 class XbsLive : public ::testing::Test {
 protected:
