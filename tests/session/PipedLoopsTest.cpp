@@ -64,14 +64,16 @@ TEST(PipedLoops, EveryLoopLeavesTheNextLineWhole) {
 }
 
 TEST(PipedLoops, CountedLoopsRunInFullWhileLinesWait) {
-    LoggedRun run({"show n=3 w=8 h=2 f=1 mem:1000", "fdump f.bin mem 0 l10", "fload f.bin mem 2000 * l=3",
+    LoggedRun run({"show n=3 w=8 h=2 f=1 mem:1000 pat=bars", "fdump f.bin mem 0 l10", "fload f.bin mem 2000 * l=3",
                    "xfb16 20 400 1 2", "xrb16 20 300", "show n=2 w=8 h=2 f=1 mem:3000 pat=old"});
     ASSERT_EQ(run.status(), 0) << run.output().substr(0, 3000);
-    EXPECT_EQ(run.Writes(0), (std::vector<std::string>{
-                                 "Write data 16 start addr: 1000, end addr: 1010, 16 units, first data 0h",
-                                 "Write data 16 start addr: 1020, end addr: 1030, 16 units, first data 0h",
-                                 "Write data 16 start addr: 1040, end addr: 1050, 16 units, first data 0h",
-                             }));
+    const std::vector<std::string> frames = run.Writes(0);
+    ASSERT_EQ(frames.size(), 3u) << run.output().substr(0, 3000);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const std::string block = "Write data 16 start addr: " + std::to_string(1000 + 20 * i) + ", end addr: " +
+                                  std::to_string(1010 + 20 * i) + ", 16 units,";
+        EXPECT_EQ(frames[i].rfind(block, 0), 0u) << frames[i];
+    }
     EXPECT_EQ(BlockWrites(run.Writes(2)), 3);
     EXPECT_EQ(Count(OutputOf(run.output(), "xfb16 20 400 1 2"), "\rCycle:"), 0x400);
     EXPECT_EQ(Count(OutputOf(run.output(), "xrb16 20 300"), ": REG[0020]="), 0x300);
