@@ -122,4 +122,20 @@ TEST(PanelSaveSession, ACheckScriptEndsWithStatusOneWhenThePictureIsWrong) {
     }
 }
 
+TEST(PanelSaveSession, OnTheHelpPageAndWithoutABoard) {
+    TempDir dir;
+    vorntest::SessionOptions options = PanelOptions(dir, "");
+    options.args = {"/nocard"};
+    auto run = RunPiped(options, "?\n2\n\x1b" "panel ?\npanel\nq\n");
+    const std::string& out = run.output;
+    EXPECT_NE(out.find("\n L[1|2][A] index [[red green blue]|[data]] - Programs the Look-Up Tables\n"
+                       " PANEL [SAVE|COMPARE file] [..]            - Shows, saves, compares the panel\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\n PANEL [SAVE file | COMPARE file [TOL=n] [DIFF=file]]\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" Blink and fade: the picture is that of the effect's first frame"), std::string::npos);
+    EXPECT_NE(out.find("!!!!! ERROR: This command cannot be invoked with the /nocard switch."), std::string::npos)
+        << out;
+}
+
 }  // namespace
