@@ -15,7 +15,7 @@
 
 #include "BenchTiming.h"
 #include "sim/Chip.h"
-#include "sim/PanelCompose.h"
+#include "sim/PanelFeed.h"
 #include "sim/PanelPng.h"
 
 int main(int argc, char** argv) {

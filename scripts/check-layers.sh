@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 
 layers=(
-  "platform"
+  "platform compose"
   "hcl"
   "langvalue"
   "console"
@@ -32,7 +32,7 @@ rank[simdriver]=driver
 allowed() {
   local user=$1 owner=$2
   case "$user:$owner" in
-    simdriver:sim | simdriver:hcl | simdriver:platform) return 0 ;;
+    sim:compose | simdriver:sim | simdriver:hcl | simdriver:platform) return 0 ;;
     sim:* | *:sim | simdriver:* | *:simdriver) return 1 ;;
   esac
   [ "${rank[$owner]}" -lt "${rank[$user]}" ]

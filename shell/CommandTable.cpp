@@ -5,6 +5,7 @@
 #include "console/OutputCommands.h"
 #include "display/FileCommands.h"
 #include "display/LutCommand.h"
+#include "display/PanelCommand.h"
 #include "display/ShowCommand.h"
 #include "display/WinCommand.h"
 #include "lang/SetCommand.h"
@@ -52,6 +53,7 @@ const CommandEntry g_Commands[kCommandCount] = {
     {GROUP_ADVANCED, "fsize;fsize8;fsize16;fsize32", CmdFileSize, true, "FSIZE[8|16|32] file                       - Returns file size"},
     {GROUP_ADVANCED, "h;halt", CmdHalt, true, "H [nLines]                                - Halts by nLines when screen fills"},
     {GROUP_ADVANCED, "l;l1;l2;l1a;l2a", CmdLut, false, "L[1|2][A] index [[red green blue]|[data]] - Programs the Look-Up Tables"},
+    {GROUP_ADVANCED, "panel", CmdPanel, false, "PANEL [SAVE|COMPARE file] [..]            - Shows, saves, compares the panel"},
     {GROUP_ADVANCED, "run", CmdRun, true, "[RUN] [scriptfile]                        - Runs a script file"},
     {GROUP_ADVANCED, "runpath", CmdRunPath, true, "RUNPATH [path1[ path2 path3 .. pathN]]    - Sets path to run scripts from"},
     {GROUP_ADVANCED, "ver;version", CmdVer, true, "VER                                       - Show build version info"},

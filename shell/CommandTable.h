@@ -12,7 +12,7 @@ struct CommandEntry {
     const char* helpLine;
 };
 
-inline constexpr int kCommandCount = 44;
+inline constexpr int kCommandCount = 45;
 extern const CommandEntry g_Commands[kCommandCount];
 
 // Finds the first row with an alias equal to `word` (already lower case).

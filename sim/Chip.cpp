@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "sim/ChipResetValues.h"
-#include "sim/PanelEffects.h"
+#include "sim/PanelFeed.h"
 
 namespace sim {
 

@@ -21,7 +21,7 @@
 //
 // Writing the PIP enable register (60h) starts the blink/fade effect again;
 // its fade status bit (bit 8, read-only) reads 1 while a fade is running
-// (sim/PanelEffects.h gives the effect timeline).
+// (sim/PanelFeed.h counts its frames, panel/PanelEffects.h gives the effects).
 #pragma once
 #include <array>
 #include <cstddef>

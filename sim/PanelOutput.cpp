@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "sim/PanelCompose.h"
+#include "sim/PanelFeed.h"
 #include "sim/PanelPng.h"
 #include "sim/PanelWindow.h"
 

@@ -1,50 +1,23 @@
 #include "sim/PanelPng.h"
 
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <csetjmp>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <mutex>
 #include <string>
-#include <vector>
+
+#include "panel/PanelPng.h"
 
 namespace sim {
 
 namespace {
-
-// libpng reports errors by a long jump: nothing with a destructor lives in
-// this frame.
-bool EncodePng(std::FILE* file, const PanelImage& image, const png_bytep* rows, char* why, std::size_t whySize) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) {
-        std::snprintf(why, whySize, "out of memory");
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::snprintf(why, whySize, "PNG encoding failed");
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_compression_level(png, 1);  // a picture every frame: speed before size
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_image(png, const_cast<png_bytepp>(rows));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
 
 // The temporary files being written now, so that a signal that ends VORN
 // in the middle of a picture (Ctrl-C) removes them on its way out. A slot is
@@ -197,11 +170,8 @@ bool WritePanelPng(const PanelImage& image, const std::string& path, unsigned mo
         unlink(temp.c_str());
         return false;
     }
-    std::vector<png_bytep> rows(image.height);
-    for (uint32_t y = 0; y < image.height; ++y)
-        rows[y] = const_cast<png_bytep>(image.rgb.data() + std::size_t{y} * image.width * 3);
     char why[128] = "";
-    bool ok = EncodePng(file, image, rows.data(), why, sizeof why);
+    bool ok = compose::EncodePanelPng(file, image, why, sizeof why);
     if (ok && (std::fflush(file) != 0 || std::ferror(file))) {
         std::snprintf(why, sizeof why, "%s", std::strerror(errno));
         ok = false;

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "sim/PanelCompose.h"
+#include "sim/PanelFeed.h"
 
 namespace sim {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sim/PanelCompose.h"
+#include "sim/PanelFeed.h"
 
 namespace sim {
 

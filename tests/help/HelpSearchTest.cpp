@@ -74,7 +74,10 @@ TEST_F(Help, PhraseListsMatchingRegistersAndFeatures) {
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("ONE=FEATURE"), std::string::npos);
-    EXPECT_EQ(out.find("ONE=COMMAND"), std::string::npos);
+    // PANEL is also a command: its help page follows.
+    const std::size_t command = out.find("ONE=COMMAND");
+    ASSERT_NE(command, std::string::npos) << out;
+    EXPECT_NE(out.find(" PANEL [SAVE file | COMPARE file [TOL=n] [DIFF=file]]\n", command), std::string::npos) << out;
 }
 
 TEST_F(Help, LongNamesAreCutWithAnEllipsis) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sim/Chip.h"
-#include "sim/PanelCompose.h"
+#include "sim/PanelFeed.h"
 
 namespace {
 

@@ -5,8 +5,7 @@
 #include <string>
 
 #include "sim/Chip.h"
-#include "sim/PanelCompose.h"
-#include "sim/PanelEffects.h"
+#include "sim/PanelFeed.h"
 
 namespace {
 

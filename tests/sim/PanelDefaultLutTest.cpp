@@ -12,7 +12,7 @@
 #include "hcl/Lut.h"
 #include "hcl/usbibridge.h"
 #include "sim/Board.h"
-#include "sim/PanelCompose.h"
+#include "sim/PanelFeed.h"
 #include "simdriver/SimDriver.h"
 #include "tests/sim/HostOnSim.h"
 

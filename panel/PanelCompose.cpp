@@ -1,38 +1,14 @@
-#include "sim/PanelCompose.h"
+#include "panel/PanelCompose.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "sim/PanelEffects.h"
+#include "panel/PanelEffects.h"
+#include "panel/PanelLayout.h"
 
-namespace sim {
+namespace compose {
 
 namespace {
-
-enum : uint8_t {
-    POWER_SAVE = 0x04, PANEL_SET = 0x20, DISP_SET = 0x22, HDISP = 0x24, VDISP = 0x28,
-    MAIN_SET = 0x40, MAIN_SADDR_0 = 0x42, MAIN_SADDR_1 = 0x44,
-    PIP_SET = 0x50, PIP_SADDR_0 = 0x52, PIP_SADDR_1 = 0x54, PIP_WIDTH = 0x56, PIP_HEIGHT = 0x58,
-    PIP_XSTART = 0x5A, PIP_YSTART = 0x5C, TRANS = 0x64, KEY_0 = 0x66, KEY_1 = 0x68,
-};
-
-constexpr uint16_t kColorPanel = 0x0008;  // PANEL_SET
-constexpr uint16_t kPanelOutput = 0x0001; // DISP_SET
-constexpr uint16_t kInvert = 0x0002;      // DISP_SET
-constexpr uint16_t kBlankWhite = 0x0004;  // DISP_SET
-constexpr uint16_t kBlank = 0x0010;       // DISP_SET
-constexpr uint16_t kNormalPower = 2;      // POWER_SAVE bits 1..0
-
-enum : unsigned { F_RGB888 = 0, F_RGB565 = 1, F_MONO8 = 2, F_RGB888_LUT = 4, F_RGB565_LUT = 5, F_RGB332_LUT = 6 };
-
-unsigned BytesPerPixel(unsigned format) {
-    switch (format) {
-        case F_RGB888: case F_RGB888_LUT: return 3;
-        case F_RGB565: case F_RGB565_LUT: return 2;
-        case F_MONO8: case F_RGB332_LUT: return 1;
-        default: return 0;  // unassigned: no pixels
-    }
-}
 
 inline uint8_t Widen5(unsigned v) { return static_cast<uint8_t>(v << 3 | v >> 2); }
 inline uint8_t Widen6(unsigned v) { return static_cast<uint8_t>(v << 2 | v >> 4); }
@@ -41,7 +17,7 @@ inline uint8_t Luminance(unsigned r, unsigned g, unsigned b) {
 }
 
 // One layer as the scan-out walks it: the address of the pixel shown at the
-// top left of its footprint and the address steps to the right and down.
+// top left of its window and the address steps to the right and down.
 struct Layer {
     const uint8_t* memory = nullptr;
     const uint8_t* lut = nullptr;  // entries B, G, R, 0
@@ -50,44 +26,26 @@ struct Layer {
     int64_t origin = 0;
     int64_t stepX = 0;
     int64_t stepY = 0;
-    uint32_t footWidth = 0;        // footprint on the panel
-    uint32_t footHeight = 0;
     bool mono = false;             // monochrome panel
     bool keyed = false;            // transparency key on
     uint32_t key = 0;              // the key colour at the layer's depth, as the pixel stores it
 };
 
-Layer MakeLayer(const ChipState& state, uint16_t setting, uint32_t start, uint32_t width, uint32_t height,
-                int table) {
+Layer MakeLayer(const ChipView& chip, const LayerLayout& in, bool mono) {
     Layer l;
-    l.memory = state.memory.data();
-    l.lut = state.lut[table].data();
-    l.format = setting & 7u;
-    l.bytes = BytesPerPixel(l.format);
-    const unsigned rotation = (setting >> 3) & 3u;
-    const bool turned = rotation & 1u;
-    // The picture in memory, then the footprint it takes on the panel.
-    const int64_t w = width, h = height, b = l.bytes, stride = w * b;
-    l.footWidth = turned ? height : width;
-    l.footHeight = turned ? width : height;
-    switch (rotation) {
+    l.memory = chip.memory;
+    l.lut = chip.lut[in.table & 1];
+    l.format = in.format;
+    l.bytes = in.bytes;
+    const int64_t w = in.width, h = in.height, b = l.bytes, stride = w * b, start = in.start;
+    switch (in.rotation) {
         case 0: l.origin = start; l.stepX = b; l.stepY = stride; break;
         case 1: l.origin = start + (h - 1) * stride; l.stepX = -stride; l.stepY = b; break;
         case 2: l.origin = start + (h - 1) * stride + (w - 1) * b; l.stepX = -b; l.stepY = -stride; break;
         default: l.origin = start + (w - 1) * b; l.stepX = stride; l.stepY = -b; break;
     }
-    l.mono = !(StateRegister(state, PANEL_SET) & kColorPanel);
+    l.mono = mono;
     return l;
-}
-
-// The stored form of the key colour at the layer's depth.
-uint32_t KeyAtDepth(unsigned format, uint32_t r, uint32_t g, uint32_t b) {
-    switch (format) {
-        case F_RGB565: case F_RGB565_LUT: return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
-        case F_RGB332_LUT: return (r >> 5) << 5 | (g >> 5) << 2 | b >> 6;
-        case F_MONO8: return (r == g && g == b) ? r : 0x100;  // only a grey key can match
-        default: return r << 16 | g << 8 | b;
-    }
 }
 
 // Decodes one pixel from its stored bytes; `*raw` receives the stored value.
@@ -130,13 +88,22 @@ inline void Decode(const Layer& l, const uint8_t* p, uint8_t* rgb, uint32_t* raw
 template <unsigned F>
 void FetchRunAs(const Layer& l, int64_t address, uint32_t count, uint8_t* rgb, uint8_t* hidden) {
     static const uint8_t kZero[4] = {0, 0, 0, 0};
+    constexpr int64_t kSize = kDisplayMemorySize;
     const int64_t last = address + static_cast<int64_t>(count - 1) * l.stepX;
-    const int64_t limit = static_cast<int64_t>(kDisplayMemorySize) - l.bytes;
+    const int64_t limit = kSize - l.bytes;
     const bool inside = std::min(address, last) >= 0 && std::max(address, last) <= limit;
     const bool keyed = hidden && l.keyed;
     uint32_t raw = 0;
+    uint8_t edge[4];
     for (uint32_t i = 0; i < count; ++i, address += l.stepX, rgb += 3) {
-        const uint8_t* p = (inside || (address >= 0 && address <= limit)) ? l.memory + address : kZero;
+        const uint8_t* p = kZero;
+        if (inside || (address >= 0 && address <= limit)) {
+            p = l.memory + address;
+        } else if (address >= 0 && address < kSize) {  // straddles the end: the bytes past it read 0
+            std::memset(edge, 0, sizeof edge);
+            std::memcpy(edge, l.memory + address, static_cast<std::size_t>(kSize - address));
+            p = edge;
+        }
         Decode<F>(l, p, rgb, &raw);
         if (keyed) hidden[i] = raw == l.key;
     }
@@ -158,31 +125,20 @@ void FetchRun(const Layer& l, int64_t address, uint32_t count, uint8_t* rgb, uin
     }
 }
 
-uint32_t StartAddress(const ChipState& state, uint8_t low, uint8_t high) {
-    return StateRegister(state, low) | (StateRegister(state, high) & 7u) << 16;
-}
-
-void ComposePip(const ChipState& state, const FrameTiming& timing, uint64_t nowNs, PanelImage* out) {
-    const PipEffect effect = PipEffectAt(state, timing, nowNs);
-    if (!effect.shown || effect.alpha == 0) return;
-    Layer pip = MakeLayer(state, StateRegister(state, PIP_SET), StartAddress(state, PIP_SADDR_0, PIP_SADDR_1),
-                          StateRegister(state, PIP_WIDTH) & 0x3FFu, StateRegister(state, PIP_HEIGHT) & 0x3FFu, 1);
-    const uint32_t x0 = StateRegister(state, PIP_XSTART) & 0x3FFu;
-    const uint32_t y0 = StateRegister(state, PIP_YSTART) & 0x3FFu;
-    if (x0 >= out->width || y0 >= out->height) return;
-    const uint32_t w = std::min(pip.footWidth, out->width - x0);
-    const uint32_t h = std::min(pip.footHeight, out->height - y0);
-    if (w == 0 || h == 0) return;
-    pip.keyed = (StateRegister(state, TRANS) & 1u) != 0;
-    const uint16_t key0 = StateRegister(state, KEY_0), key1 = StateRegister(state, KEY_1);
-    pip.key = KeyAtDepth(pip.format, key1 & 0xFFu, key0 >> 8, key0 & 0xFFu);
+void ComposePip(const ChipView& chip, const PanelLayout& layout, PanelImage* out) {
+    const LayerLayout& in = layout.pip;
+    if (!in.shown) return;
+    Layer pip = MakeLayer(chip, in, layout.mono);
+    pip.keyed = layout.keyed;
+    pip.key = layout.keyStored;
+    const uint32_t x0 = in.x, y0 = in.y, w = in.shownWidth, h = in.shownHeight;
 
     std::vector<uint8_t> line(static_cast<std::size_t>(w) * 3u);
     std::vector<uint8_t> hidden(w, 0);
-    const unsigned a = effect.alpha, rest = kAlphaOpaque - a;
+    const unsigned a = layout.effect.alpha, rest = kAlphaOpaque - a;
     for (uint32_t y = 0; y < h; ++y) {
         FetchRun(pip, pip.origin + static_cast<int64_t>(y) * pip.stepY, w, line.data(), hidden.data());
-        if (effect.black) std::fill(line.begin(), line.end(), uint8_t{0});
+        if (layout.effect.black) std::fill(line.begin(), line.end(), uint8_t{0});
         uint8_t* dst = out->rgb.data() + (static_cast<std::size_t>(y0 + y) * out->width + x0) * 3u;
         const uint8_t* src = line.data();
         for (uint32_t x = 0; x < w; ++x, dst += 3, src += 3) {
@@ -204,36 +160,34 @@ uint32_t PanelImage::At(uint32_t x, uint32_t y) const {
     return static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
 }
 
-void PanelSize(const ChipState& state, uint32_t* width, uint32_t* height) {
-    *width = (StateRegister(state, HDISP) & 0x7Fu) * 8u;
-    *height = StateRegister(state, VDISP) & 0x3FFu;
+void PanelSize(const ChipView& chip, uint32_t* width, uint32_t* height) {
+    const PanelLayout layout = DescribePanel(chip, kReadBackFrame);
+    *width = layout.width;
+    *height = layout.height;
 }
 
-void ComposePanel(const ChipState& state, const FrameTiming& timing, uint64_t nowNs, PanelImage* out) {
-    PanelSize(state, &out->width, &out->height);
+void ComposePanel(const ChipView& chip, uint64_t effectFrames, PanelImage* out) {
+    const PanelLayout layout = DescribePanel(chip, effectFrames);
+    out->width = layout.width;
+    out->height = layout.height;
     out->rgb.resize(static_cast<std::size_t>(out->width) * out->height * 3u);
     if (out->rgb.empty()) return;
-    const uint16_t disp = StateRegister(state, DISP_SET);
-    const bool running = (StateRegister(state, POWER_SAVE) & 3u) == kNormalPower && (disp & kPanelOutput);
-    if (!running) {
+    if (!layout.running) {
         std::fill(out->rgb.begin(), out->rgb.end(), uint8_t{0});
         return;
     }
-    if (disp & kBlank) {
-        std::fill(out->rgb.begin(), out->rgb.end(), (disp & kBlankWhite) ? uint8_t{0xFF} : uint8_t{0});
+    if (layout.blank) {
+        std::fill(out->rgb.begin(), out->rgb.end(), layout.blankWhite ? uint8_t{0xFF} : uint8_t{0});
         return;
     }
-    const uint16_t mainSet = StateRegister(state, MAIN_SET);
-    const bool turned = (mainSet >> 3) & 1u;
-    const Layer main = MakeLayer(state, mainSet, StartAddress(state, MAIN_SADDR_0, MAIN_SADDR_1),
-                                 turned ? out->height : out->width, turned ? out->width : out->height, 0);
+    const Layer main = MakeLayer(chip, layout.main, layout.mono);
     const std::size_t lineBytes = static_cast<std::size_t>(out->width) * 3u;
     for (uint32_t y = 0; y < out->height; ++y)
         FetchRun(main, main.origin + static_cast<int64_t>(y) * main.stepY, out->width,
                  out->rgb.data() + y * lineBytes, nullptr);
-    ComposePip(state, timing, nowNs, out);
-    if (disp & kInvert)
+    ComposePip(chip, layout, out);
+    if (layout.invert)
         for (uint8_t& c : out->rgb) c = static_cast<uint8_t>(~c);
 }
 
-}  // namespace sim
+}  // namespace compose

@@ -1,21 +1,7 @@
 // What the panel shows: the main and PIP layers composed as the chip scans
-// them out, from the chip state alone (registers, display memory, LUTs).
-//
-// Panel: HDISP x 8 pixels by VDISP lines. Dark (black) unless the chip is in
-// normal power mode (register 04h bits 1..0 = 2) and the panel output is on
-// (register 22h bit 0).
-//
-// Layers. Each is a picture in display memory: start address (19 bits),
-// colour format (bits 2..0 of its setting register: 0 RGB 8:8:8 as bytes
-// B, G, R; 1 RGB 5:6:5 as a little-endian word; 2 8-bit grey; 4, 5 and 6 the
-// same 8:8:8 and 5:6:5 pixels and a 3:3:2 byte through the layer's LUT; 3 and
-// 7 show black), rotation (bits 4..3, quarter turns clockwise) and a line
-// stride of its width x bytes per pixel. Bytes beyond display memory read 0.
-// - Main layer: LUT1; as wide as the panel and as high, or, turned by 90 or
-//   270 degrees, VDISP pixels wide and HDISP x 8 lines high in memory.
-// - PIP layer: LUT2; PIP_WIDTH x PIP_HEIGHT pixels in memory, shown at
-//   (PIP_XSTART, PIP_YSTART), turned like the main layer (so 90 and 270
-//   degrees take PIP_HEIGHT x PIP_WIDTH of the panel), cut at the panel edge.
+// them out, from the chip's state alone (panel/ChipView.h), laid out as
+// panel/PanelLayout.h describes. Bytes beyond display memory read 0, also
+// those of a pixel that straddles its end (its bytes inside are read).
 //
 // Rotation: the picture in memory appears on the panel turned clockwise:
 // at 90 degrees the first line of the picture is the panel's right-hand
@@ -39,7 +25,7 @@
 // 3, 3 and 2 bits, 8-bit grey y against a key of y, y, y. Other pixels are
 // blended: (PIP x alpha + main x (64 - alpha) + 32) / 64 per channel, alpha
 // being the ratio of register 62h (above 64 counts as 64) as the blink/fade
-// effect shapes it (sim/PanelEffects.h).
+// effect shapes it (panel/PanelEffects.h).
 //
 // Last, register 22h: invert (bit 1) turns every channel c into 255 - c;
 // blank (bit 4) shows black, or white when bit 2 is set, over everything.
@@ -47,9 +33,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/Chip.h"
+#include "panel/ChipView.h"
 
-namespace sim {
+namespace compose {
 
 // A picture of the panel: RGB 8:8:8, three bytes a pixel, top line first.
 struct PanelImage {
@@ -63,10 +49,10 @@ struct PanelImage {
 };
 
 // Panel width and height from the display period registers.
-void PanelSize(const ChipState& state, uint32_t* width, uint32_t* height);
+void PanelSize(const ChipView& chip, uint32_t* width, uint32_t* height);
 
-// Composes the panel at `nowNs` of the chip's clock (the blink/fade effect).
-// `timing` is the chip's (Chip::Timing). `out` keeps its buffer between calls.
-void ComposePanel(const ChipState& state, const FrameTiming& timing, uint64_t nowNs, PanelImage* out);
+// Composes the panel `effectFrames` panel frames after register 60h was
+// last written (the blink/fade phase). `out` keeps its buffer between calls.
+void ComposePanel(const ChipView& chip, uint64_t effectFrames, PanelImage* out);
 
-}  // namespace sim
+}  // namespace compose

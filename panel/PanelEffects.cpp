@@ -1,36 +1,23 @@
-#include "sim/PanelEffects.h"
+#include "panel/PanelEffects.h"
 
 #include <algorithm>
 
-namespace sim {
+namespace compose {
 
 namespace {
 
-enum : uint8_t { DISP_SET = 0x22, PIP_EN = 0x60, ALPHA = 0x62 };
-
-enum : unsigned {
-    EFFECT_BLANK = 0, EFFECT_NORMAL = 1, EFFECT_BLINK1 = 2, EFFECT_BLINK2 = 3,
-    EFFECT_FADE_OUT = 4, EFFECT_FADE_IN = 5, EFFECT_FADE_CONTINUOUS = 6,
-};
+enum : uint8_t { PIP_EN = 0x60, ALPHA = 0x62 };
 
 }  // namespace
 
-uint64_t PanelFramesBetween(const ChipState& state, const FrameTiming& timing, uint64_t fromNs, uint64_t toNs) {
-    if (!(StateRegister(state, DISP_SET) & 0x0001) || toNs <= fromNs) return 0;
-    const uint64_t frameClocks = static_cast<uint64_t>(timing.lineClocks) * timing.frameLines;
-    if (timing.pixelClockHz == 0 || frameClocks == 0) return 0;
-    unsigned __int128 clocks = static_cast<unsigned __int128>(toNs - fromNs) * timing.pixelClockHz / 1000000000u;
-    return static_cast<uint64_t>(clocks / frameClocks);
-}
-
-PipEffect PipEffectAt(const ChipState& state, const FrameTiming& timing, uint64_t nowNs) {
-    const uint16_t enable = StateRegister(state, PIP_EN);
-    const uint16_t alphaReg = StateRegister(state, ALPHA);
+PipEffect PipEffectAfter(const ChipView& chip, uint64_t frames) {
+    const uint16_t enable = chip.Register(PIP_EN);
+    const uint16_t alphaReg = chip.Register(ALPHA);
     const unsigned effect = enable & 7u;
     const uint64_t period = std::max<uint64_t>(1, enable >> 9);
     const unsigned ratio = std::min<unsigned>(alphaReg & 0x7Fu, kAlphaOpaque);
     const unsigned step = 1u << ((alphaReg >> 8) & 3u);
-    const uint64_t steps = PanelFramesBetween(state, timing, state.effectOriginNs, nowNs) / period;
+    const uint64_t steps = frames / period;
 
     PipEffect e;
     e.shown = effect != EFFECT_BLANK;
@@ -65,4 +52,11 @@ PipEffect PipEffectAt(const ChipState& state, const FrameTiming& timing, uint64_
     return e;
 }
 
-}  // namespace sim
+const char* EffectName(unsigned effect) {
+    static const char* const kNames[] = {"Blank",   "Normal",  "Blink 1",
+                                         "Blink 2", "Fade Out", "Fade In",
+                                         "Fade In/Out Continuous", "unassigned, as Normal"};
+    return kNames[effect & 7u];
+}
+
+}  // namespace compose
