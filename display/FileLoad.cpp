@@ -113,17 +113,16 @@ void PrintTarget(const LoadPlan& plan) {
 uint32_t StreamFrames(const LoadPlan& plan, const TePolling& te) {
     const LoadSettings& s = plan.s;
     const std::unique_ptr<FrameSource> source = MakeFrameSource(plan);
-    if (!source->Open()) return CS_REPORTED;
     FrameStream stream(*source, plan.frameSize, s.frames, s.loops);
     if (!stream.Start()) return CS_NO_MEMORY;
     const bool named = plan.sequence && s.frames > 1;
-    if (stream.cached()) {
-        // Everything fits: read it all before the first write, so that a bad
-        // frame anywhere changes nothing.
-        for (uint32_t f = 0; f < s.frames; ++f) {
-            if (named) LogPrint(MSG_OUT, "loading %s\n", plan.FrameName(f).c_str());
-            if (!stream.Get(f)) return LogPrint(MSG_ERR, "ERROR: %s\n", stream.error().c_str()), CS_REPORTED;
-        }
+    // Everything fits: read it all before the first write, so that a bad
+    // frame anywhere changes nothing. Else at least the first, so that a file
+    // that cannot be read at all changes nothing either.
+    const uint32_t ahead = stream.cached() ? s.frames : 1;
+    for (uint32_t f = 0; f < ahead; ++f) {
+        if (named && stream.cached()) LogPrint(MSG_OUT, "loading %s\n", plan.FrameName(f).c_str());
+        if (!stream.Get(f)) return LogPrint(MSG_ERR, "ERROR: %s\n", stream.error().c_str()), CS_REPORTED;
     }
     PrintTarget(plan);
     const bool endless = s.loops == 0;

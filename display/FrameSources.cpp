@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/Log.h"
 #include "display/AviWin.h"
 #include "display/FileArgs.h"
 #include "display/ImageFile.h"
@@ -17,10 +16,12 @@ namespace {
 class VideoSource : public FrameSource {
 public:
     explicit VideoSource(const LoadPlan& plan) : plan_(plan) {}
-    bool Open() override {
-        const AviLoadResult opened = reader_.Open(plan_.firstName, plan_.s.format);
-        if (opened.code == 0 && reader_.frameSize() != plan_.frameSize) return Report({IFE_DATA_CONVERT, false});
-        return opened.code == 0 || Report(opened);
+    bool Open(std::string& error) override {
+        AviLoadResult opened = reader_.Open(plan_.firstName, plan_.s.format);
+        if (opened.code == 0 && reader_.frameSize() != plan_.frameSize) opened = {IFE_DATA_CONVERT, false};
+        if (opened.code == 0) return true;
+        error = Name(opened);
+        return false;
     }
     bool Read(uint32_t k, uint8_t* frame, std::string& error) override {
         const AviLoadResult read =
@@ -34,7 +35,6 @@ private:
     static const char* Name(const AviLoadResult& r) {
         return r.fromReader ? AviErrorName(r.code) : ImageFileErrorName(r.code);
     }
-    static bool Report(const AviLoadResult& r) { return LogPrint(MSG_ERR, "ERROR: %s\n", Name(r)); }
 
     const LoadPlan& plan_;
     AviFrameReader reader_;

@@ -12,9 +12,13 @@ struct LoadPlan;
 class FrameSource {
 public:
     virtual ~FrameSource() = default;
-    // Gets ready for the first frame, on the command's thread. False with
-    // the message printed.
-    virtual bool Open() { return true; }
+    // Gets ready for the first frame, on the thread that reads the frames
+    // (a decoder's own threads inherit its CPUs). False with the reason in
+    // `error`.
+    virtual bool Open(std::string& error) {
+        (void)error;
+        return true;
+    }
     // Frame k (0 .. the plan's frames - 1) into `frame`. It may run on a
     // thread of its own, so it prints nothing: false with the reason in
     // `error` (the caller prints "ERROR: <error>").

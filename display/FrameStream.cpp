@@ -43,6 +43,16 @@ bool FrameStream::Start() {
 
 void FrameStream::Run() {
     platform::RunBesideTheProcess();  // decoding keeps off the CPU of the write loop
+    std::string error;
+    if (!source_.Open(error)) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            failed_ = true;
+            error_ = error;
+        }
+        changed_.notify_all();
+        return;
+    }
     const uint64_t last = cached_ ? frames_ : total_;
     for (uint64_t n = 0; n < last; ++n) {
         {
@@ -50,7 +60,6 @@ void FrameStream::Run() {
             changed_.wait(lock, [&] { return stop_ || cached_ || n < released_ + slots_.size(); });
             if (stop_) return;
         }
-        std::string error;
         const bool read = source_.Read(static_cast<uint32_t>(n % frames_), Slot(n), error);
         {
             std::lock_guard<std::mutex> lock(mutex_);
