@@ -60,6 +60,14 @@ int ReadPromptKey() { return ReadExtended(false, true); }
 bool KeyWaiting() { return platform::ConsoleKeyWaiting(); }
 bool InputEnded() { return platform::ConsoleInputEnded(); }
 
+bool KeysAreTyped() { return platform::ConsoleIsTerminal(); }
+
+LoopKey CheckLoopKey(bool endless, bool firstPass) {
+    if (!KeysAreTyped()) return endless && !firstPass && KeyWaiting() ? LoopKey::Stop : LoopKey::None;
+    if (!KeyWaiting()) return LoopKey::None;
+    return endless && InputEnded() ? LoopKey::Stop : LoopKey::Pressed;
+}
+
 std::string ReadKeyName() {
     int key = GetKey();
     if (IsKeyPrefix(key) && key == 224) {

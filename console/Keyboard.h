@@ -44,3 +44,20 @@ bool KeyWaiting();
 bool InputEnded();
 // One key turned into its INPUT KEY name ("UP", "RETURN", "a", ...).
 std::string ReadKeyName();
+
+// What a loop that stops on a key (SHOW, FLOAD, XBS, L CYCLE, the register
+// fill and re-read repeats) is to do between two passes. One rule for all:
+// - On a terminal a waiting key is the user's: LoopKey::Pressed, and the
+//   loop reads it (or leaves it unread) as that command does with a key.
+// - From a pipe or a file nobody can press a key: the waiting bytes are the
+//   next command lines. A loop with a count of its own runs it in full
+//   (always LoopKey::None); an endless loop ends at the next line, or when
+//   input has ended, with LoopKey::Stop, and must read nothing, so that the
+//   line reaches the prompt whole. Its first pass (`firstPass`) is always
+//   made, so that even a command whose input has ended does its work once.
+// On a terminal that has hung up an endless loop gets LoopKey::Stop as well.
+enum class LoopKey { None, Pressed, Stop };
+LoopKey CheckLoopKey(bool endless, bool firstPass = false);
+// True when keys come from a person at a terminal, so that a loop that only
+// waits for keys (L CYCLE) has someone to wait for.
+bool KeysAreTyped();

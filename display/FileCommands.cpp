@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,7 @@
 #include "lang/Value.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
+#include "platform/ReplacingFile.h"
 
 namespace {
 
@@ -125,24 +127,36 @@ public:
         return std::fwrite(data, 1, bytes, file_) == bytes;
     }
     // Writes the collected data as the picture (a picture is made anew each time).
-    void EndRepetition() {
-        if (picture_ == Picture::None) return;
-        WritePicture(pending_.data(), pending_.size());
+    bool EndRepetition() {
+        if (picture_ == Picture::None) return true;
+        const bool ok = WritePicture(pending_.data(), pending_.size());
         pending_.clear();
+        return ok;
     }
-    void WritePicture(const uint8_t* data, uint64_t bytes) {
+    // The picture goes into a temporary file that replaces the old one only
+    // when complete. A failure is told with the file's name and the reason.
+    bool WritePicture(const uint8_t* data, uint64_t bytes) {
+        platform::ReplacingFile file;
+        std::string why;
+        if (!file.Create(name_, why)) return CannotWrite(why);
         int error = IFE_OK;
         const std::size_t size = static_cast<std::size_t>(bytes);
-        if (picture_ == Picture::Ppm) error = writePpm(name_, data, size, format_, width_, height_);
-        if (picture_ == Picture::Pgm) error = writePgm(name_, data, size, format_, width_, height_);
-        if (picture_ == Picture::Png) error = writePng(name_, data, size, format_, width_, height_);
-        // The dump goes on; the user is told that the picture is missing.
-        if (error != IFE_OK)
-            LogPrint(MSG_OUT, "WARNING: Could not write '%s': %s.\n", name_.c_str(), ImageFileErrorName(error));
+        const std::string& temporary = file.temporaryPath();
+        errno = 0;
+        if (picture_ == Picture::Ppm) error = writePpm(temporary, data, size, format_, width_, height_);
+        if (picture_ == Picture::Pgm) error = writePgm(temporary, data, size, format_, width_, height_);
+        if (picture_ == Picture::Png) error = writePng(temporary, data, size, format_, width_, height_);
+        if (error != IFE_OK) return CannotWrite(errno ? std::strerror(errno) : ImageFileErrorName(error));
+        return file.Commit(why) || CannotWrite(why);
     }
     bool IsPicture() const { return picture_ != Picture::None; }
 
 private:
+    bool CannotWrite(const std::string& why) const {
+        LogPrint(MSG_ERR, "ERROR: Could not write '%s': %s.\n", name_.c_str(), why.c_str());
+        return false;
+    }
+
     FILE* file_;
     Picture picture_;
     std::string name_;
@@ -166,7 +180,8 @@ bool CmdFileDump(int argc, ArgVector& argv, Value&) {
     uint64_t length = unit;
     int firstOption = 4;
     if (!LooksLikeOption(argv[4])) {
-        if (!ReadEndOrLengthArg(argv[4], unit, start, unit, length)) return BadEnd(argv[4]);
+        // A length without one whole unit would dump nothing.
+        if (!ReadEndOrLengthArg(argv[4], unit, start, unit, length) || length < unit) return BadEnd(argv[4]);
         firstOption = 5;
     }
 
@@ -224,6 +239,13 @@ bool CmdFileDump(int argc, ArgVector& argv, Value&) {
     }
     // One picture from each read: it must hold the whole W x H image.
     const bool registerBlock = area == Area::Reg && burst && units == 1 && delay == 0;
+    // The HCL stops VORN on an odd index for these register reads.
+    if (area == Area::Reg && (start & 1) && (unit == 2 || (registerBlock && unit == 1))) {
+        LogPrint(MSG_ERR, "ERROR: Register index %lXh is odd; %s need an even index.\n",
+                 static_cast<unsigned long>(start),
+                 unit == 2 ? "16-bit register reads" : "register block reads (B=OFF reads single bytes)");
+        return Finish(CS_REPORTED);
+    }
     if (picture != Picture::None) {
         const uint64_t need = PixelFormatImageSize(format, width, height);
         const uint64_t have = registerBlock ? static_cast<uint64_t>(times) * unit : bytes;
@@ -238,12 +260,22 @@ bool CmdFileDump(int argc, ArgVector& argv, Value&) {
     if (area == Area::Mem && burst && !buffer.Allocate(bytes)) return Finish(CS_NO_MEMORY);
     if (registerBlock && !buffer.Allocate(static_cast<uint64_t>(times) * unit)) return Finish(CS_NO_MEMORY);
 
-    FileCloser file;
+    // A raw file replaces the old one only once complete; an append that
+    // fails is cut back to the file's old end.
+    FileCloser file;  // an append
+    platform::ReplacingFile replacement;
+    uint64_t appendedAt = 0;
     if (!toNowhere && picture == Picture::None) {
-        file.f = platform::OpenFile(name, append ? "ab" : "wb");
-        if (!file.f) return Finish(CS_FILE_OPEN);
+        std::string why;
+        if (append) {
+            file.f = platform::OpenFile(name, "ab");
+            if (file.f && !platform::GetFileSize(name, &appendedAt)) appendedAt = 0;
+            if (!file.f) return Finish(CS_FILE_OPEN);
+        } else if (!replacement.Create(name, why)) {
+            return Finish(CS_FILE_OPEN);
+        }
     }
-    DumpSink sink(file.f, picture, name, format, width, height);
+    DumpSink sink(append ? file.f : replacement.stream(), picture, name, format, width, height);
     const unsigned long shownLength = static_cast<unsigned long>(units);
     const int bits = static_cast<int>(unit * 8);
     uint32_t status = CS_OK;
@@ -255,9 +287,9 @@ bool CmdFileDump(int argc, ArgVector& argv, Value&) {
         for (uint32_t n = 0; n < times && status == CS_OK; ++n) {
             if (burst) {
                 seBurstReadMemoryWidth(start, 8 * unit, buffer.data(), static_cast<uint32_t>(units));
-                if (sink.IsPicture())
-                    sink.WritePicture(buffer.data(), bytes);
-                else if (!sink.Put(buffer.data(), bytes))
+                if (sink.IsPicture()) {
+                    if (!sink.WritePicture(buffer.data(), bytes)) status = CS_REPORTED;
+                } else if (!sink.Put(buffer.data(), bytes))
                     status = CS_FILE_WRITE;
                 Delay(delay);
             } else {
@@ -272,9 +304,9 @@ bool CmdFileDump(int argc, ArgVector& argv, Value&) {
                  static_cast<unsigned long>(start), shownLength, bits, static_cast<unsigned long>(times));
         if (registerBlock) {
             seBurstReadRegWidth(start, 8 * unit, buffer.data(), times);
-            if (sink.IsPicture())
-                sink.WritePicture(buffer.data(), buffer.size);
-            else if (!sink.Put(buffer.data(), buffer.size))
+            if (sink.IsPicture()) {
+                if (!sink.WritePicture(buffer.data(), buffer.size)) status = CS_REPORTED;
+            } else if (!sink.Put(buffer.data(), buffer.size))
                 status = CS_FILE_WRITE;
         } else {
             for (uint32_t n = 0; n < times && status == CS_OK; ++n) {
@@ -282,7 +314,7 @@ bool CmdFileDump(int argc, ArgVector& argv, Value&) {
                     if (!sink.PutUnit(seReadRegWidth(static_cast<uint32_t>(start + k * unit), 8 * unit), unit)) status = CS_FILE_WRITE;
                     Delay(delay);
                 }
-                sink.EndRepetition();
+                if (status == CS_OK && !sink.EndRepetition()) status = CS_REPORTED;
             }
         }
     } else {
@@ -296,10 +328,15 @@ bool CmdFileDump(int argc, ArgVector& argv, Value&) {
                 if (!sink.PutUnit(value, unit)) status = CS_FILE_WRITE;
                 Delay(delay);
             }
-            sink.EndRepetition();
+            if (status == CS_OK && !sink.EndRepetition()) status = CS_REPORTED;
         }
     }
-    if (file.f) {
+    if (replacement.stream()) {
+        std::string why;
+        if (status == CS_OK && !replacement.Commit(why)) status = CS_FILE_WRITE;
+    } else if (file.f) {
+        if (status == CS_OK && std::fflush(file.f) != 0) status = CS_FILE_WRITE;
+        if (status != CS_OK) platform::TruncateOpenFile(file.f, appendedAt);
         const int closed = std::fclose(file.f);
         file.f = nullptr;
         if (closed != 0 && status == CS_OK) status = CS_FILE_WRITE;

@@ -5,7 +5,6 @@
 #include "console/Log.h"
 #include "hcl/Hcl.h"
 #include "hcl/Timing.h"
-#include "platform/Console.h"
 
 namespace {
 
@@ -56,7 +55,4 @@ void FramePacer::Report(uint32_t measured) const {
     if (measured != 0) LogPrint(MSG_OUT, "Frame rate: %d fps\n", paced() ? static_cast<int>(rate_) : static_cast<int>(measured));
 }
 
-bool StopRequested(bool endless) {
-    if (platform::ConsoleIsTerminal()) return KeyWaiting();
-    return endless && KeyWaiting();
-}
+bool StopRequested(bool endless) { return CheckLoopKey(endless) != LoopKey::None; }

@@ -50,7 +50,6 @@ private:
     bool first_ = true;
 };
 
-// Whether a waiting key ends a loop. On a terminal any key does. From a pipe
-// or file the waiting bytes are the next commands, so only an endless loop
-// (which must end somehow) stops on them or on the end of input.
+// Whether a waiting key ends a frame loop (the key is left unread). From a
+// pipe or file only an endless loop stops, at the next command line.
 bool StopRequested(bool endless);

@@ -128,6 +128,9 @@ bool Cycle(uint32_t table, uint32_t component) {
     if (!LogPrint(MSG_OUT, "Programming LUT...\nPress right arrow to step forward, left arrow to step backward,\n"
                            "Return to continue and other keys to exit\n"))
         return false;
+    // Without a terminal nobody presses the keys it waits for: the next
+    // command line is left whole.
+    if (!KeysAreTyped()) return true;
     bool forward = true;
     for (;;) {
         const std::string key = ReadKeyName();  // ESC once input has ended
@@ -138,7 +141,7 @@ bool Cycle(uint32_t table, uint32_t component) {
             forward = false;
             Step(table, component, forward);
         } else if (key == "RETURN") {
-            while (!KeyWaiting()) Step(table, component, forward);  // an ended input counts as a key
+            while (CheckLoopKey(true) == LoopKey::None) Step(table, component, forward);  // a hang-up ends it too
         } else {
             return true;
         }

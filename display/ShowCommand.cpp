@@ -321,12 +321,14 @@ private:
             if (s_.frames != 1) {
                 if (stepping) {
                     if (ReadKeyName() != "SPACE") stepping = false;
-                } else if (InputEnded()) {
-                    // Nobody is left to press a key: only an endless run stops.
-                    if (s_.frames == 0 && s_.animationMs == 0) break;
-                } else if (KeyWaiting()) {
-                    if (ReadKeyName() != "SPACE") break;
-                    stepping = true;
+                } else {
+                    // Only an endless run (no count, no time) stops when nobody can press a key.
+                    const LoopKey key = CheckLoopKey(s_.frames == 0 && s_.animationMs == 0, n == 0);
+                    if (key == LoopKey::Stop) break;
+                    if (key == LoopKey::Pressed) {
+                        if (ReadKeyName() != "SPACE") break;
+                        stepping = true;
+                    }
                 }
             }
             if (!canvas) canvas.reset(new (std::nothrow) uint32_t[std::size_t{width_} * height_]);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,6 +83,13 @@ bool ReadFilePrefix(const std::string& path, std::size_t maxBytes, std::string& 
     std::fclose(f);
     text.resize(got);
     return !failed;
+}
+
+bool TruncateOpenFile(FILE* f, uint64_t size) {
+    if (!f) return false;
+    __fpurge(f);  // what is still buffered must not follow the cut when the file is closed
+    std::clearerr(f);
+    return ::ftruncate(::fileno(f), static_cast<off_t>(size)) == 0;
 }
 
 bool GetFileSize(const std::string& path, uint64_t* size) {

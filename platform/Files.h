@@ -28,6 +28,9 @@ bool IsRegularFile(const std::string& path);
 // missing one): a FIFO, device, socket or directory is refused without
 // waiting for the other end of a FIFO and without truncating anything.
 FILE* OpenFile(const std::string& path, const char* mode);
+// Cuts the open file `f` back to `size` bytes (an append that failed part
+// way leaves the file as it was). False when that is refused.
+bool TruncateOpenFile(FILE* f, uint64_t size);
 
 // Names (without directory) of the regular files in `directory` ("" is the
 // current directory) whose names end in `suffix`, e.g. ".txt", in byte

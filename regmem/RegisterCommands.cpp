@@ -203,10 +203,15 @@ bool ReadIndexSuffixCycles(int argc, const ArgVector& argv, RegisterState& state
 
 const char* FillItemFormat(uint32_t bytes) { return bytes == 1 ? " %02X" : bytes == 2 ? " %04X" : " %08lX"; }
 
-// Whether XFB or XRB stops early: a waiting key stops it. Ended input stops
-// only a run that stands for "for ever" (count 0); a given count is done in
-// full when the commands come from a file or a pipe that has ended.
-bool StopOnKey(bool forever) { return KeyWaiting() && (forever || !InputEnded()); }
+// Whether XFB or XRB stops early: a key pressed on the terminal stops it
+// (the key is left unread). From a pipe or a file a given count is done in
+// full and a run "for ever" (count 0) stops at the next command line.
+bool StopOnKey(bool forever) { return CheckLoopKey(forever) != LoopKey::None; }
+
+// XF and XR look at no key: a run "for ever" goes on until interrupted. From
+// a pipe or a file it stops at the next command line (or the end of input),
+// which is left whole.
+bool NobodyToStop() { return CheckLoopKey(true) == LoopKey::Stop; }
 
 }  // namespace
 
@@ -272,7 +277,7 @@ bool CmdRegisterFill(int argc, ArgVector& argv, Value&) {
             line += item;
         }
         LogPrint(MSG_SET, "%s", line.c_str());
-        if (cycles == 0 && cycle % 256 == 0 && InputEnded()) break;  // nobody is left to stop it
+        if (cycles == 0 && cycle % 256 == 0 && NobodyToStop()) break;
     }
     LogPrint(MSG_SET, "\n");
     return true;
@@ -338,7 +343,7 @@ bool CmdRegisterReread(int argc, ArgVector& argv, Value&) {
         for (uint64_t i = 1; cycles == 0 || i <= cycles; ++i) {
             const uint32_t value = ReadRegisterUnit(index, bytes);
             if (!LogPrint(MSG_SET, "\n%10u: REG[%04Xh]=%2Xh", static_cast<unsigned>(i), index, value)) return false;
-            if (cycles == 0 && i % 256 == 0 && InputEnded()) break;  // nobody is left to stop it
+            if (cycles == 0 && i % 256 == 0 && NobodyToStop()) break;
         }
     } else {
         const uint64_t times = cycles == 0 ? 1 : cycles;

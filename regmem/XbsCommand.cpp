@@ -82,6 +82,10 @@ bool ParseXbsArguments(int argc, const ArgVector& argv, XbsMonitor& monitor) {
             uint32_t index = 0;
             if (!*value || !ReadArgNumber(value, index, 16))
                 return LogPrint(MSG_ERR, "ERROR: '%s' isn't valid register index.\n", arg);
+            // The HCL stops VORN on a 16-bit read at an odd index, on every pass.
+            if (width == 16 && (index & 1))
+                return LogPrint(MSG_ERR, "ERROR: '%s' isn't valid register index (a 16-bit register's index is even).\n",
+                                arg);
             XbsRegister& reg = monitor.regs[monitor.count++];
             reg.index = index;
             reg.width = width;
@@ -178,11 +182,9 @@ bool CmdXbs(int argc, ArgVector& argv, Value&) {
         counter += static_cast<uint32_t>(monitor.count) + 1;  // one per read and one per pass
         if (counter <= kKeyCheckCount) continue;
         counter = 0;
-        if (KeyWaiting()) {
-            // A lone prefix of a function key reads as no name: the monitor goes on.
-            if (!ReadKeyName().empty()) return true;
-        } else if (InputEnded()) {
-            return true;  // nobody is left to press a key
-        }
+        const LoopKey key = CheckLoopKey(true);
+        if (key == LoopKey::Stop) return true;  // nobody can press a key: the next line is left whole
+        // A lone prefix of a function key reads as no name: the monitor goes on.
+        if (key == LoopKey::Pressed && !ReadKeyName().empty()) return true;
     }
 }

@@ -32,8 +32,8 @@ constexpr uint16_t kPanelOutput = 0x0001;    // DISP_SET: panel output enable
 constexpr unsigned kTeFunctionShift = 5;     // DISP_SET bits 6..5
 constexpr uint16_t kFadeStatus = 0x0100;     // PIP_EN, read-only
 
-// TE functions.
-enum : unsigned { TE_VNDP = 0, TE_LINE_COUNT = 1, TE_BITBLT_BUSY = 2 };
+// TE functions, numbered as the chip definition's "tefunc".
+enum : unsigned { TE_DISABLED = 0, TE_VNDP = 1, TE_LINE_COUNT = 2, TE_BITBLT_BUSY = 3 };
 
 struct Access {
     bool listed = false;
@@ -205,7 +205,7 @@ bool Chip::TeStatus() const {
         case TE_VNDP: return line >= t.displayLines;
         case TE_LINE_COUNT: return line == (Reg(LINE_COUNT) & 0x3FFu);
         case TE_BITBLT_BUSY: return false;  // BitBLT operations are not modelled: never busy
-        default: return false;
+        default: return false;              // TE_DISABLED
     }
 }
 

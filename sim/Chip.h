@@ -14,9 +14,10 @@
 // 0): lines of HDISP x 8 + HNDP pixel clocks, frames of VDISP + VNDP lines,
 // the pixel clock being the system clock (CLKI, or the locked PLL's output
 // CLKI / (M + 1) x (L + 1)) divided by INTCLK bits 3..0 + 1. The TE status
-// bit (REG[22h] bit 7) follows the TE function in bits 6..5: 0 high during
-// the vertical non-display period, 1 high during the line LINE_COUNT, 2 high
-// while BitBLT is busy (never: BitBLT is not modelled), 3 never.
+// bit (REG[22h] bit 7) follows the TE function in bits 6..5: 0 disabled
+// (never high), 1 high during the vertical non-display period, 2 high during
+// the line LINE_COUNT, 3 high while BitBLT is busy (never: BitBLT is not
+// modelled).
 //
 // Writing the PIP enable register (60h) starts the blink/fade effect again;
 // its fade status bit (bit 8, read-only) reads 1 while a fade is running

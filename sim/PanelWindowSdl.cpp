@@ -31,6 +31,29 @@ int OnDisplayLost(void*) {
     for (;;) pause();
 }
 
+// Set by an X protocol error (the window destroyed by another client, a
+// request the server refused): the window is then taken as closed.
+std::atomic<bool> g_xError{false};
+
+// Xlib's handler for protocol errors: the default one prints and ends the
+// process from the panel thread. This one only notes the error; Xlib goes on.
+int OnXError(void*, void*) {
+    g_xError = true;
+    return 0;
+}
+
+// Installs OnXError in the X library before SDL starts: SDL puts its own
+// handler in front and hands errors on to the one it found, and it puts
+// that one back when it ends (errors of a window already gone may still
+// arrive then). The library stays loaded for the handler's sake.
+void GuardX11Errors() {
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+    if (!x11) return;  // no X library: SDL will not talk X11 either
+    using ErrorHandler = int (*)(void*, void*);
+    using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+    if (auto set = reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetErrorHandler"))) set(&OnXError);
+}
+
 // Installs OnDisplayLost in the X library SDL uses, when SDL talks X11.
 void GuardX11Connection() {
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -53,6 +76,7 @@ public:
 
 private:
     void Close();
+    bool LostToXError();
     bool Resize(uint32_t width, uint32_t height);
 
     bool connected_ = false;
@@ -89,6 +113,7 @@ bool SdlWindow::Connect(std::string* why) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C stays VORN's
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // plain X images: no GL behind the window
+    GuardX11Errors();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *why = SDL_GetError();
         return false;
@@ -133,8 +158,19 @@ bool SdlWindow::Resize(uint32_t width, uint32_t height) {
     return true;
 }
 
+// After an X error the window is closed, with one note; the outputs go on.
+bool SdlWindow::LostToXError() {
+    if (closed_ || !g_xError) return closed_;
+    static const char kNote[] = "NOTE: VORN_PANEL=window: the window has gone (X error); the panel is no longer shown.\n";
+    if (write(STDERR_FILENO, kNote, sizeof kNote - 1) < 0) {
+    }
+    Close();  // further errors of the window already gone are noted and ignored
+    closed_ = true;
+    return true;
+}
+
 void SdlWindow::Show(const uint8_t* rgb, uint32_t width, uint32_t height) {
-    if (!connected_ || closed_ || !rgb || width == 0 || height == 0) return;
+    if (!connected_ || LostToXError() || !rgb || width == 0 || height == 0) return;
     const std::size_t bytes = static_cast<std::size_t>(width) * height * 3;
     const bool resized = width != width_ || height != height_ || !window_;
     if (!resized && !exposed_ && std::memcmp(rgb, shown_.data(), bytes) == 0) return;
@@ -149,6 +185,7 @@ void SdlWindow::Show(const uint8_t* rgb, uint32_t width, uint32_t height) {
     SDL_RenderPresent(renderer_);
     shown_.assign(rgb, rgb + bytes);
     exposed_ = false;
+    LostToXError();
 }
 
 bool SdlWindow::Pump() {
@@ -164,7 +201,7 @@ bool SdlWindow::Pump() {
             exposed_ = true;
         }
     }
-    return !closed_;
+    return !LostToXError();
 }
 
 void* Connect(char* why, std::size_t whySize) {

@@ -125,6 +125,97 @@ TEST(DumpErrors, ArgumentsAreCheckedBeforeTheFileIsTouched) {
     EXPECT_FALSE(box.Sh("test -e a.ppm || test -e a.png"));
 }
 
+// Dumps the HCL would stop VORN on (odd register indexes) or that hold no
+// unit are refused with the other arguments: the file keeps its bytes.
+TEST(DumpErrors, OddRegisterIndexesAndEmptyLengthsLeaveTheFileAlone) {
+    struct Case {
+        const char* command;
+        const char* error;
+    } cases[] = {
+        {"fdump16 keep.bin reg 1 L2",
+         "ERROR: Register index 1h is odd; 16-bit register reads need an even index.\n"},
+        {"fdump16 keep.bin reg 3 L1 n=4",
+         "ERROR: Register index 3h is odd; 16-bit register reads need an even index.\n"},
+        {"fdump16 keep.bin reg 3 L1 b=off",
+         "ERROR: Register index 3h is odd; 16-bit register reads need an even index.\n"},
+        {"fdump8 keep.bin reg 3 L1 n=4",
+         "ERROR: Register index 3h is odd; register block reads (B=OFF reads single bytes) need an even index.\n"},
+        {"fdump keep.bin mem 0 L0", "ERROR: 'L0' isn't a valid end address or length.\n"},
+        {"fdump16 keep.bin mem 0 L0", "ERROR: 'L0' isn't a valid end address or length.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Sandbox box;
+        box.Write("keep.bin", "precious");
+        auto run = box.Vorn(std::string(c.command) + "\n");
+        EXPECT_EQ(run.status, 0) << run.output;  // not ended by the HCL's assertion
+        EXPECT_EQ(OutputOf(run.output, c.command), std::string(c.error) + "\n");
+        EXPECT_EQ(box.Read("keep.bin"), "precious");
+    }
+    // A single byte of an odd register is read one at a time without complaint.
+    Sandbox box;
+    auto run = box.Vorn("x16 34 1234\nfdump8 odd.bin reg 35 L1 n=2 b=off\n");
+    EXPECT_EQ(box.Read("odd.bin"), "\x12\x12") << run.output;
+}
+
+// Pictures that cannot be written fail with the file's name and the reason;
+// nothing is left behind, and the old file stays as it was.
+TEST(DumpErrors, PicturesThatCannotBeWrittenFailWithNameAndReason) {
+    Sandbox box;
+    ASSERT_TRUE(box.Sh("mkdir folder.ppm && printf old > ro.pgm && chmod 444 ro.pgm"));
+    auto run = box.Vorn("fdump folder.ppm MEM 0 L30 W=4 H=4 F=0\n"
+                        "fdump missing/a.png MEM 0 L30 W=4 H=4 F=0\n"
+                        "fdump ro.pgm MEM 0 L30 W=4 H=4 F=0\n");
+    EXPECT_TRUE(Contains(OutputOf(run.output, "fdump folder.ppm MEM 0 L30 W=4 H=4 F=0"),
+                         "ERROR: Could not write 'folder.ppm': Is a directory.\n"))
+        << run.output;
+    EXPECT_TRUE(Contains(OutputOf(run.output, "fdump missing/a.png MEM 0 L30 W=4 H=4 F=0"),
+                         "ERROR: Could not write 'missing/a.png': No such file or directory.\n"))
+        << run.output;
+    if (geteuid() != 0) {  // root may write a read-only file
+        EXPECT_TRUE(Contains(OutputOf(run.output, "fdump ro.pgm MEM 0 L30 W=4 H=4 F=0"),
+                             "ERROR: Could not write 'ro.pgm': Permission denied.\n"))
+            << run.output;
+        EXPECT_EQ(box.Read("ro.pgm"), "old");
+    }
+    EXPECT_FALSE(box.Sh("ls -A | grep -q '^\\.'"));  // no hidden temporary file
+    vorntest::SessionOptions options;
+    options.env["VORN_ADAPTER"] = "sim";
+    options.workDir = box.dir.path();
+    options.args = {"fdump", "folder.ppm", "MEM", "0", "L30", "W=4", "H=4", "F=0"};
+    EXPECT_EQ(vorntest::RunPiped(options, "").status, 1);  // the command failed
+}
+
+// A disk that fills part way (here a file size limit) costs neither the old
+// file nor leaves a part of the new one: raw dumps and pictures alike.
+TEST(DumpErrors, AFullDiskKeepsTheOldFile) {
+    Sandbox box;
+    const std::string old(3000, 'k');
+    box.Write("keep.bin", old);
+    box.Write("keep.ppm", old);
+    box.Write("log.bin", old);
+    vorntest::SessionOptions options;
+    options.env["VORN_ADAPTER"] = "sim";
+    options.workDir = box.dir.path();
+    options.binary = "/bin/sh";
+    // 8 blocks of 512 bytes; the write beyond gets EFBIG instead of a signal.
+    options.args = {"-c", "ulimit -f 8 && trap '' XFSZ && exec \"$0\" /cpu:0", VORN_BINARY};
+    auto run = vorntest::RunPiped(options,
+                                  "fdump keep.bin MEM 0 L2000\nfdump keep.ppm MEM 0 L30000 W=256 H=40 F=0\n"
+                                  "fdump log.bin MEM 0 L2000 A=ON\nfdump small.bin MEM 0 L10\nq\n");
+    EXPECT_EQ(OutputOf(run.output, "fdump keep.bin MEM 0 L2000"),
+              "Memory->keep.bin  Delay=0us Start=00000h Len=02000h Data=8 bits\nnTimes=1\nERROR: File write\n\n");
+    EXPECT_TRUE(Contains(OutputOf(run.output, "fdump keep.ppm MEM 0 L30000 W=256 H=40 F=0"),
+                         "ERROR: Could not write 'keep.ppm': File too large.\n"))
+        << run.output;
+    EXPECT_TRUE(Contains(OutputOf(run.output, "fdump log.bin MEM 0 L2000 A=ON"), "ERROR: File write\n"));
+    EXPECT_EQ(box.Read("keep.bin"), old);
+    EXPECT_EQ(box.Read("keep.ppm"), old);
+    EXPECT_EQ(box.Read("log.bin"), old);  // the append is cut back
+    EXPECT_EQ(box.Read("small.bin").size(), 16u);
+    EXPECT_FALSE(box.Sh("ls -A | grep -q '^\\.'")) << "a temporary file was left";
+}
+
 TEST(FileSize, CountsUnitsAndNamesItsErrors) {
     Sandbox box;
     box.Write("five.bin", "12345");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,3 +110,31 @@ TEST(PanelSession, ThePanelChangesNothingThatVornPrints) {
 }
 
 }  // namespace
+
+// Ctrl-C while the panel is being written as a PNG (an animation changes it
+// every frame) never leaves the hidden temporary file beside the picture.
+TEST(PanelSession, CtrlCLeavesNoTemporaryFile) {
+    for (int run = 0; run < 12; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        TempDir dir;
+        vorntest::PtySession vorn;
+        // Several pictures keep the panel's thread writing most of the time.
+        std::string pictures;
+        for (int i = 0; i < 8; ++i) pictures += (i ? "," : "") + dir.path() + "/p" + std::to_string(i) + ".png";
+        SessionOptions options = PanelOptions(dir, pictures);
+        options.env["TMPDIR"] = dir.path();
+        ASSERT_TRUE(vorn.Start(options));
+        ASSERT_TRUE(vorn.Expect("\n="));
+        vorn.Type("init\rshow ani pat=uber g=1\r");
+        ASSERT_TRUE(vorn.Expect("Main window, 320x240"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(40 + 13 * run));
+        vorn.Type("\x03");  // the terminal's interrupt key
+        EXPECT_NE(vorn.WaitExit(), 0);
+        std::vector<std::string> hidden;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(".p", 0) == 0) hidden.push_back(name);
+        }
+        EXPECT_EQ(hidden, std::vector<std::string>{});
+    }
+}

@@ -42,6 +42,19 @@ x.XSync(d, 0)
 print("sent")
 )PY";
 
+// Destroys the window given by its id, as any other X client may.
+const char* const kDestroyWindow = R"PY(import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+d = x.XOpenDisplay(None)
+x.XDestroyWindow(d, int(sys.argv[1], 0))
+x.XSync(d, 0)
+print("destroyed")
+)PY";
+
 bool HaveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
 
 TEST(PanelWindow, ScreenshotMatchesThePictureAndClosingLeavesVornRunning) {
@@ -162,6 +175,50 @@ TEST(PanelWindow, LosingTheDisplayLeavesVornRunning) {
     EXPECT_NE(out.find(note), std::string::npos) << out;
     EXPECT_EQ(out.find(note, out.find(note) + 1), std::string::npos) << "told once";
     EXPECT_EQ(PngPixel(dir.path() + "/panel.png", 0, 0), 0xFF0000u) << "the last picture at the end";
+}
+
+// Another client destroys the window: the X error that follows closes the
+// window with one note, and VORN goes on (the panel thread never ends it).
+TEST(PanelWindow, AWindowDestroyedByAnotherClientLeavesVornRunning) {
+    if (!HaveTool("Xvfb") || !HaveTool("xwininfo") || !HaveTool("python3"))
+        GTEST_SKIP() << "Xvfb, xwininfo or python3 missing";
+    vorntest::TempDir dir;
+    dir.Write("destroy.py", kDestroyWindow);
+    const std::string script = std::string("set -u\ncd '") + dir.path() + "'\n" +
+        "mkfifo in\n"
+        "Xvfb -displayfd 5 -screen 0 640x480x24 5>display.txt >/dev/null 2>&1 &\n"
+        "x=$!\n"
+        "i=0; until [ -s display.txt ]; do i=$((i+1)); [ $i -gt 600 ] && break; sleep 0.05; done\n"
+        "export DISPLAY=:$(cat display.txt)\n"
+        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" \\\n"
+        "VORN_ADAPTER=sim VORN_PANEL=window,panel.png '" VORN_BINARY "' <in >out.txt 2>&1 &\n"
+        "vorn=$!\n"
+        "exec 3>in\n"
+        "printf 'init\\n' >&3\n"
+        "name='VORN simulated panel 320x240'\n"
+        "i=0; until xwininfo -name \"$name\" >/dev/null 2>&1; do\n"
+        "  i=$((i+1)); [ $i -gt 600 ] && break; sleep 0.05\n"
+        "done\n"
+        "id=$(xwininfo -name \"$name\" | awk '/Window id:/ {print $4}')\n"
+        "python3 destroy.py \"$id\" > destroy.txt 2>&1\n"
+        // New pictures for the window that is gone, then commands that must still run.
+        "for c in 0 40 80 c0 ff; do printf 'f8 0 l38400 %s 0 ff\\n' $c >&3; sleep 0.1; done\n"
+        "printf 'x 40\\n' >&3\n"
+        "sleep 0.3\n"
+        "printf 'q\\n' >&3\n"
+        "exec 3>&-\n"
+        "wait $vorn\n"
+        "echo \"status $?\" >> out.txt\n"
+        "kill $x; wait $x\n";
+    const std::string log = Shell("timeout 90 sh '" + dir.Write("destroyed.sh", script) + "' 2>&1");
+    const std::string out = dir.Read("out.txt");
+    EXPECT_EQ(dir.Read("destroy.txt"), "destroyed\n") << log;
+    EXPECT_NE(out.find("=x 40\n[40] > 0000"), std::string::npos) << out << log;
+    EXPECT_NE(out.find("status 0"), std::string::npos) << out << log;
+    const std::string note = "NOTE: VORN_PANEL=window: the window has gone (X error); the panel is no longer shown.\n";
+    EXPECT_NE(out.find(note), std::string::npos) << out;
+    EXPECT_EQ(out.find(note, out.find(note) + 1), std::string::npos) << "told once";
+    EXPECT_EQ(PngPixel(dir.path() + "/panel.png", 0, 0), 0xFF00FFu) << "the picture goes on";
 }
 
 }  // namespace

@@ -173,6 +173,18 @@ TEST(ShowSession, TeFunctionIsRestoredOnEveryWayOut) {
     EXPECT_EQ(OutputOf(out, "set tefunc", 4), "tefunc (REG[22h-b6:5]) = 2h (2)\n\n");
 }
 
+// The board numbers the TE functions as the chip definition does (1 VNDP,
+// 2 line count): every frame meets its signal, none waits for the time-out.
+// (3, BitBLT busy, never comes on the idle board: see above.)
+TEST(ShowSession, TeFunctionsMeetTheirSignalOnTheSimulatedBoard) {
+    SessionOptions options = OnSim();
+    options.env["KQ9BOARD"] = "5";
+    auto run = RunPiped(options, "init\nshow t=1 w=8 h=2 n=2\nshow t=2 lc=100 w=8 h=2 n=2\n"
+                                 "show t=2 lc=0 w=8 h=2 n=2\nq\n");
+    for (const char* show : {"show t=1 w=8 h=2 n=2", "show t=2 lc=100 w=8 h=2 n=2", "show t=2 lc=0 w=8 h=2 n=2"})
+        EXPECT_EQ(OutputOf(run.output, show), "Main window, 8x2, Stride=960, RGB 8:8:8 [suborder:B-G-R]\n\n") << show;
+}
+
 TEST(ShowSession, SpaceStepsFramesAndAnotherKeyResumes) {
     PtySession vorn;
     StartOnSim(vorn);

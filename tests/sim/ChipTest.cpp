@@ -116,10 +116,12 @@ TEST_F(ChipTest, TeStatusFollowsTheFrameTimeline) {
         uint16_t function;
         bool te;
     };
+    // Functions as the chip definition numbers them: 0 disabled, 1 VNDP,
+    // 2 line count, 3 BitBLT busy (BitBLT is never busy here).
     const Case cases[] = {
-        {5, 0, false},  {39, 0, false}, {40, 0, true},  {59, 0, true},  {60, 0, false}, {100, 0, true},
-        {19, 1, false}, {20, 1, true},  {29, 1, true},  {30, 1, false}, {80, 1, true},  {45, 2, false},
-        {45, 3, false},
+        {5, 1, false},  {39, 1, false}, {40, 1, true},  {59, 1, true},  {60, 1, false}, {100, 1, true},
+        {19, 2, false}, {20, 2, true},  {29, 2, true},  {30, 2, false}, {80, 2, true},  {45, 3, false},
+        {20, 0, false}, {45, 0, false}, {100, 0, false}, {20, 3, false}, {100, 3, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.us) + " us, function " + std::to_string(c.function));

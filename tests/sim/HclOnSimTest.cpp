@@ -100,10 +100,12 @@ TEST_F(HclOnSim, RawAccessesReachTheRegisterWindowUntranslated) {
 }
 
 TEST_F(HclOnSim, WaitForTheTearingEffect) {
-    seWriteReg16(0x22, 0x0001);  // panel output on; TE function 0 (vertical non-display period)
+    seWriteReg16(0x22, 0x0020 | 0x0001);  // panel output on; TE function 1 (vertical non-display period)
     EXPECT_EQ(seWaitRegSet16(0x22, 0x80, 0, 3000), 1);
     EXPECT_EQ(seWaitRegClear16(0x22, 0x80, 0, 3000), 1);
-    seWriteReg16(0x22, 0x0040 | 0x0001);  // TE function 2: BitBLT busy, never
+    seWriteReg16(0x22, 0x0060 | 0x0001);  // TE function 3: BitBLT busy, never
+    EXPECT_EQ(seWaitRegSet16(0x22, 0x80, 1, 5), 0);
+    seWriteReg16(0x22, 0x0001);  // TE function 0: disabled, never
     EXPECT_EQ(seWaitRegSet16(0x22, 0x80, 1, 5), 0);
 }
 

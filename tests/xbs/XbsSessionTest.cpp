@@ -37,8 +37,11 @@ TEST(Xbs, FirstPassReportsWholeRegistersAndZeroBits) {
 TEST(Xbs, ArgumentErrorsTouchNothing) {
     ExpectOutputsWithoutWrites({
         {"xbs", "ERROR: Not enough arguments.\n\n"},
-        {"xbs r=1 r=2 r=3 r=4 r=5", "ERROR: Too many registers to test (only 4 currently supported).\n\n"},
-        {"xbs r=1 r=2 r=3 r=4 r=zz", "ERROR: Too many registers to test (only 4 currently supported).\n\n"},
+        {"xbs r=2 r=4 r=6 r=8 r=a", "ERROR: Too many registers to test (only 4 currently supported).\n\n"},
+        {"xbs r=2 r=4 r=6 r=8 r=zz", "ERROR: Too many registers to test (only 4 currently supported).\n\n"},
+        // A 16-bit register at an odd index would stop VORN in the HCL on every pass.
+        {"xbs r=3", "ERROR: 'r=3' isn't valid register index (a 16-bit register's index is even).\n\n"},
+        {"xbs r8=3 R16:21 b=1", "ERROR: 'R16:21' isn't valid register index (a 16-bit register's index is even).\n\n"},
         {"xbs r=zz", "ERROR: 'r=zz' isn't valid register index.\n\n"},
         {"xbs R16=", "ERROR: 'R16=' isn't valid register index.\n\n"},
         {"xbs b=1", "ERROR: A register must be specified first (using the R= arg).\n\n"},
@@ -92,8 +95,8 @@ TEST(Xbs, HelpPageAndHelpSearch) {
 
 // A panel timeline of about 40 frames a second (320 x 240, 4 MHz pixel
 // clock): the TE status bit (REG[22h] bit 7) is high in each vertical
-// non-display period; bit 0 (panel output on) stays set.
-const char* const kRunningPanel[] = {"x 24 28", "x 26 40", "x 28 f0", "x 2a 10", "x 22 1"};
+// non-display period (TE function 1); bit 0 (panel output on) stays set.
+const char* const kRunningPanel[] = {"x 24 28", "x 26 40", "x 28 f0", "x 2a 10", "x 22 21"};
 
 class XbsLive : public ::testing::Test {
 protected:
