@@ -1,51 +1,38 @@
-// FLOAD's decode of a 300-frame 320x240 MJPEG AVI (made here with ffmpeg):
-// decoding and converting every frame into the chip's RGB 565 and RGB 888
-// layouts, beside `ffmpeg -i file.avi -pix_fmt rgb24 -f null -` on the same
-// file in the same run (the anchor; the target is at most 1.2 times its
-// time). Then the real program loads the file into the simulated board with
-// R=0 and reports the write loop's frame rate. Reports figures, never fails.
+// FLOAD of video files through the whole program to the simulated board
+// (INIT, then FLOAD file MAIN A=ON R=0, or V=n for the shorter run), beside
+// `ffmpeg -i file -f null -` decoding the same frames (the anchor), both as
+// whole processes. The time per frame is the slope between two lengths, so
+// that the start-up of either program drops out; the target is at most 1.1
+// times the anchor's. Also: the peak resident memory of the longest loads
+// (target at most 100 MB), and how soon the first frame reaches the board
+// (a one-frame load less a run without it; target 50 ms). Codecs: H.264,
+// MJPEG and uncompressed, at 320x240 and 1280x720. Reports, never fails.
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "display/AviWin.h"
-#include "display/Conv.h"
+#include "BenchProcess.h"
 
 namespace {
 
-constexpr int kFrames = 300;
-constexpr uint32_t kWidth = 320, kHeight = 240;
+struct Clip {
+    const char* name;
+    const char* size;
+    const char* codec;  // ffmpeg's encoder options
+    int shortFrames, longFrames;
+};
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double BestOf(int rounds, const std::string& command) {
-    double best = 1e30;
-    for (int r = 0; r < rounds; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        if (std::system(command.c_str()) != 0) return -1;
-        best = std::min(best, Seconds(start));
-    }
-    return best;
-}
-
-double BestLoad(int rounds, const std::string& path, int format, std::vector<uint8_t>& buffer) {
-    double best = 1e30;
-    for (int r = 0; r < rounds; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        const AviLoadResult result = loadAvi(path, buffer.data(), buffer.size(), format, 0, kFrames);
-        if (result.code != 0) return -1;
-        best = std::min(best, Seconds(start));
-    }
-    return best;
-}
+const Clip kClips[] = {
+    {"h264-320", "320x240", "-c:v libx264 -pix_fmt yuv420p", 1500, 6000},
+    {"mjpeg-320", "320x240", "-c:v mjpeg -q:v 3", 600, 2400},
+    {"raw-320", "320x240", "-c:v rawvideo -pix_fmt bgr24", 600, 2400},
+    {"h264-720", "1280x720", "-c:v libx264 -pix_fmt yuv420p", 75, 300},
+    {"mjpeg-720", "1280x720", "-c:v mjpeg -q:v 3", 75, 300},
+    {"raw-720", "1280x720", "-c:v rawvideo -pix_fmt bgr24", 40, 160},
+};
 
 std::string ProgramPath() {
     char self[4096];
@@ -55,6 +42,13 @@ std::string ProgramPath() {
     return path.substr(0, path.rfind('/') + 1) + "vorn";
 }
 
+bool WriteFile(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    const bool ok = std::fputs(text.c_str(), f) >= 0;
+    return std::fclose(f) == 0 && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,40 +56,44 @@ int main(int argc, char** argv) {
     char folder[] = "/tmp/vorn-bench-fload-XXXXXX";
     if (!::mkdtemp(folder)) return 1;
     const std::string dir = folder;
-    const std::string avi = dir + "/movie.avi";
-    const std::string make = "ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=30 -frames:v 300 -c:v mjpeg "
-                             "-q:v 3 '" + avi + "'";
-    if (std::system(make.c_str()) != 0) {
-        std::printf("bench_fload: ffmpeg could not make the test file; nothing measured\n");
-        return 0;
+    const std::string vorn = ProgramPath();
+    const std::vector<std::string> env{"VORN_ADAPTER=sim"};
+    std::printf("bench_fload: whole processes, best of %d; per-frame time is the slope between two lengths\n", rounds);
+    std::printf("  %-10s %9s %9s %7s %10s %10s\n", "clip", "vorn ms/f", "ffmpeg", "ratio", "peak MB", "1st frame");
+    WriteFile(dir + "/none.txt", "init\nq\n");
+    const double bare = BestRun(rounds, {vorn}, env, dir, dir + "/none.txt").seconds;
+    for (const Clip& c : kClips) {
+        const std::string file = std::string(c.name) + (std::string(c.codec).find("libx264") != std::string::npos ? ".mp4" : ".avi");
+        const std::string make = "cd '" + dir + "' && ffmpeg -v error -y -f lavfi -i testsrc=size=" + c.size +
+                                 ":rate=30 -frames:v " + std::to_string(c.longFrames) + " " + c.codec + " " + file;
+        if (std::system(make.c_str()) != 0) {
+            std::printf("  %-10s ffmpeg could not make it; skipped\n", c.name);
+            continue;
+        }
+        WriteFile(dir + "/short.txt", "init\nfload " + file + " MAIN V=" + std::to_string(c.shortFrames) + " R=0\nq\n");
+        WriteFile(dir + "/long.txt", "init\nfload " + file + " MAIN A=ON R=0\nq\n");
+        WriteFile(dir + "/one.txt", "init\nfload " + file + " MAIN V=1\nq\n");
+        const ProcessRun vShort = BestRun(rounds, {vorn}, env, dir, dir + "/short.txt");
+        const ProcessRun vLong = BestRun(rounds, {vorn}, env, dir, dir + "/long.txt");
+        const ProcessRun one = BestRun(rounds, {vorn}, env, dir, dir + "/one.txt");
+        auto ffmpeg = [&](int frames) {
+            return BestRun(rounds, {"ffmpeg", "-v", "error", "-i", file, "-frames:v", std::to_string(frames), "-f",
+                                    "null", "-"},
+                           {}, dir, "");
+        };
+        const ProcessRun fShort = ffmpeg(c.shortFrames), fLong = ffmpeg(c.longFrames);
+        if (vShort.seconds < 0 || vLong.seconds < 0 || fShort.seconds < 0 || fLong.seconds < 0) {
+            std::printf("  %-10s a run failed; skipped\n", c.name);
+            continue;
+        }
+        const double frames = c.longFrames - c.shortFrames;
+        const double vornSlope = (vLong.seconds - vShort.seconds) / frames * 1e3;
+        const double ffmpegSlope = (fLong.seconds - fShort.seconds) / frames * 1e3;
+        std::printf("  %-10s %9.3f %9.3f %7.2f %10.1f %8.1f ms\n", c.name, vornSlope, ffmpegSlope,
+                    ffmpegSlope > 0 ? vornSlope / ffmpegSlope : 0.0, vLong.peakKiB / 1024.0,
+                    (one.seconds - bare) * 1e3);
     }
-
-    const double anchor = BestOf(rounds, "ffmpeg -v error -i '" + avi + "' -pix_fmt rgb24 -f null -");
-    std::vector<uint8_t> buffer(static_cast<std::size_t>(kFrames) * PixelFormatImageSize(kFmtR888BGR, kWidth, kHeight));
-    const double r888 = BestLoad(rounds, avi, kFmtR888BGR, buffer);
-    const double r565 = BestLoad(rounds, avi, kFmtR565, buffer);
-    std::printf("bench_fload: %d frames %ux%u MJPEG, best of %d\n", kFrames, kWidth, kHeight, rounds);
-    std::printf("  ffmpeg -pix_fmt rgb24 -f null (anchor): %.3f s  (%.0f frames/s)\n", anchor, kFrames / anchor);
-    std::printf("  decode + convert to R888.B-G-R:         %.3f s  ratio %.2f (target <= 1.20)\n", r888,
-                r888 / anchor);
-    std::printf("  decode + convert to R565.RGB:           %.3f s  ratio %.2f (target <= 1.20)\n", r565,
-                r565 / anchor);
-
-    // The write loop through the whole program to the simulated board.
-    const std::string script = dir + "/in.txt";
-    if (FILE* f = std::fopen(script.c_str(), "w")) {
-        std::fputs("set format 1\nfload movie.avi MAIN A=ON R=0\nq\n", f);
-        std::fclose(f);
-    }
-    const std::string run = "cd '" + dir + "' && VORN_ADAPTER=sim '" + ProgramPath() + "' < in.txt 2>&1";
-    std::string rate = "not reported";
-    if (FILE* p = ::popen(run.c_str(), "r")) {
-        char line[512];
-        while (std::fgets(line, sizeof line, p))
-            if (std::string(line).rfind("Frame rate: ", 0) == 0) rate = std::string(line + 12, std::strlen(line + 12) - 1);
-        ::pclose(p);
-    }
-    std::printf("  FLOAD movie.avi MAIN A=ON R=0 (simulated board, RGB 565): %s\n", rate.c_str());
+    std::printf("  targets: ratio <= 1.10, peak <= 100 MB, first frame <= 50 ms\n");
     std::system(("rm -rf '" + dir + "'").c_str());
     return 0;
 }

@@ -130,57 +130,74 @@ void AviCloseFile(AviStream& stream) {
     stream = AviStream{};
 }
 
-AviLoadResult loadAvi(const std::string& path, uint8_t* dest, std::size_t destSize, int format, uint32_t first,
-                      uint32_t count, AviProgress progress) {
-    AviStream stream;
-    AviLoadResult result;
+AviFrameReader::~AviFrameReader() { Close(); }
+
+void AviFrameReader::Close() {
+    if (stream_.decoderOpen) AviCloseDecoder(stream_);
+    AviCloseStream(stream_);
+    AviCloseFile(stream_);
+    decoded_.reset();
+    frameSize_ = 0;
+}
+
+AviLoadResult AviFrameReader::Open(const std::string& path, int format) {
+    Close();
     auto fail = [&](int code, bool fromReader) {
-        if (stream.decoderOpen) AviCloseDecoder(stream);
-        AviCloseStream(stream);
-        AviCloseFile(stream);
-        result.code = code;
-        result.fromReader = fromReader;
-        return result;
+        Close();
+        return AviLoadResult{code, fromReader};
     };
-    if (const int error = AviOpenFile(path, stream)) return fail(error, true);
-    if (const int error = AviOpenStream(stream)) return fail(error, true);
-    const uint32_t width = stream.width;
-    const uint32_t height = stream.height;
-    const uint32_t total = stream.frameCount;
+    if (const int error = AviOpenFile(path, stream_)) return fail(error, true);
+    if (const int error = AviOpenStream(stream_)) return fail(error, true);
+    const uint32_t width = stream_.width, height = stream_.height;
     // The service hands each frame on as a 24-bit bitmap of the stream's
     // size, allocated when the decoder opens: a header that claims more than
     // a picture may take is refused before that.
     if (static_cast<uint64_t>(width) * height * 3 > kMaxImageBytes) return fail(IFE_NO_MEMORY, false);
-    if (const int error = AviOpenDecoder(stream)) return fail(error, true);
-    const int bits = AviBitsPerPixel(stream);
+    if (const int error = AviOpenDecoder(stream_)) return fail(error, true);
+    const int bits = AviBitsPerPixel(stream_);
     const int n = bits / 8;
     if (n == 0) return fail(IFE_UNSUPPORTED, false);
-    const int srcFormat = n == 3 ? kFmtR888BGR : n == 4 ? kFmtARGB8888 : n == 2 ? kFmtR555 : kFmtR888RGB;
-    const bool direct = format < 0 || format == srcFormat;
-    const int destFormat = direct ? srcFormat : format;
-    if (!IsValidPixelFormat(destFormat)) return fail(IFE_DATA_CONVERT, false);
-    const uint64_t frameSize = PixelFormatImageSize(destFormat, width, height);
-    const uint64_t sourceBytes = static_cast<uint64_t>(width) * height * static_cast<uint64_t>(bits > 8 ? n : 3);
-    if (frameSize == 0 || sourceBytes > kMaxImageBytes) return fail(IFE_NO_MEMORY, false);
-    std::unique_ptr<uint8_t[]> temporary;
-    if (!direct) {
-        temporary.reset(new (std::nothrow) uint8_t[sourceBytes]);
-        if (!temporary) return fail(IFE_NO_MEMORY, false);
+    sourceFormat_ = n == 3 ? kFmtR888BGR : n == 4 ? kFmtARGB8888 : n == 2 ? kFmtR555 : kFmtR888RGB;
+    direct_ = format < 0 || format == sourceFormat_;
+    format_ = direct_ ? sourceFormat_ : format;
+    if (!IsValidPixelFormat(format_)) return fail(IFE_DATA_CONVERT, false);
+    frameSize_ = PixelFormatImageSize(format_, width, height);
+    sourceBytes_ = static_cast<uint64_t>(width) * height * static_cast<uint64_t>(bits > 8 ? n : 3);
+    if (frameSize_ == 0 || sourceBytes_ > kMaxImageBytes) return fail(IFE_NO_MEMORY, false);
+    if (!direct_) {
+        decoded_.reset(new (std::nothrow) uint8_t[sourceBytes_]);
+        if (!decoded_) return fail(IFE_NO_MEMORY, false);
     }
+    return {};
+}
+
+AviLoadResult AviFrameReader::Read(uint32_t position, uint8_t* dest, std::size_t destSize) {
+    if (frameSize_ == 0) return {AVI_NO_STREAM, true};
+    if (!dest || destSize < frameSize_) return {IFE_NO_MEMORY, false};
+    AviSetPosition(stream_, position);
+    uint8_t* target = direct_ ? dest : decoded_.get();
+    const std::size_t targetSize = static_cast<std::size_t>(direct_ ? frameSize_ : sourceBytes_);
+    if (const int error = AviReadNextFrame(stream_, target, targetSize)) return {error, true};
+    if (!direct_ && !ConvertPicture(decoded_.get(), static_cast<std::size_t>(sourceBytes_), sourceFormat_, dest,
+                                    static_cast<std::size_t>(frameSize_), format_, stream_.width, stream_.height))
+        return {IFE_DATA_CONVERT, false};
+    return {};
+}
+
+AviLoadResult loadAvi(const std::string& path, uint8_t* dest, std::size_t destSize, int format, uint32_t first,
+                      uint32_t count, AviProgress progress) {
+    AviFrameReader reader;
+    const AviLoadResult opened = reader.Open(path, format);
+    if (opened.code != 0) return opened;
+    const uint32_t total = reader.frameCount();
+    const uint64_t frameSize = reader.frameSize();
     if (count > total) count = total;
     if (static_cast<uint64_t>(first) + count > total) first = 0;
-    if (static_cast<uint64_t>(count) * frameSize > destSize || !dest) return fail(IFE_NO_MEMORY, false);
-    if (first != 0) AviSetPosition(stream, first);
-    uint8_t* out = dest;
+    if (static_cast<uint64_t>(count) * frameSize > destSize || !dest) return {IFE_NO_MEMORY, false};
     for (uint32_t i = 0; i < count; ++i) {
-        uint8_t* target = direct ? out : temporary.get();
-        const std::size_t targetSize = direct ? static_cast<std::size_t>(frameSize) : static_cast<std::size_t>(sourceBytes);
-        if (const int error = AviReadNextFrame(stream, target, targetSize)) return fail(error, true);
-        if (!direct && !ConvertPicture(temporary.get(), static_cast<std::size_t>(sourceBytes), srcFormat, out,
-                                       static_cast<std::size_t>(frameSize), destFormat, width, height))
-            return fail(IFE_DATA_CONVERT, false);
-        out += frameSize;
+        const AviLoadResult read = reader.Read(first + i, dest + i * frameSize, static_cast<std::size_t>(frameSize));
+        if (read.code != 0) return read;
         if (progress) progress(i + 1, count);
     }
-    return fail(IFE_OK, false);
+    return {};
 }

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -67,6 +68,35 @@ void AviCloseFile(AviStream& stream);
 struct AviLoadResult {
     int code = 0;
     bool fromReader = false;
+};
+
+// The frames of one video in a pixel format, one at a time, the file kept
+// open between them: what the loader below and a streaming FLOAD read.
+// Reading forward is the fast path; an earlier position rewinds the file.
+class AviFrameReader {
+public:
+    AviFrameReader() = default;
+    ~AviFrameReader();
+    AviFrameReader(const AviFrameReader&) = delete;
+    AviFrameReader& operator=(const AviFrameReader&) = delete;
+
+    // Opens the file, its stream and decoder for frames in `format`
+    // (negative: "R888.B-G-R" as decoded).
+    AviLoadResult Open(const std::string& path, int format);
+    uint32_t frameCount() const { return stream_.frameCount; }
+    uint64_t frameSize() const { return frameSize_; }
+    // The frame at `position` into `dest` (frameSize() bytes at least).
+    AviLoadResult Read(uint32_t position, uint8_t* dest, std::size_t destSize);
+    void Close();
+
+private:
+    AviStream stream_;
+    int sourceFormat_ = 0;
+    int format_ = 0;
+    bool direct_ = true;  // decoded frames are already in the format
+    uint64_t frameSize_ = 0;
+    uint64_t sourceBytes_ = 0;
+    std::unique_ptr<uint8_t[]> decoded_;  // a decoded frame awaiting conversion
 };
 
 // Receives the count of frames decoded so far (for a progress display).

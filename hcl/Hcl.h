@@ -52,6 +52,14 @@ void seWriteRegWidth(uint32_t index, uint32_t bits, uint32_t value);
 uint32_t seReadMemoryWidth(uint32_t address, uint32_t bits);
 void seWriteMemoryWidth(uint32_t address, uint32_t bits, uint32_t value);
 
+// The block accesses above with the width chosen at run time: `count` units
+// of `bits` 8, 16 or 32 each. The buffer needs no alignment (a misaligned
+// one is copied to an aligned one first). Any other width moves nothing.
+void seBurstReadRegWidth(uint32_t index, uint32_t bits, void* buffer, uint32_t count);
+void seBurstWriteRegWidth(uint32_t index, uint32_t bits, const void* buffer, uint32_t count);
+void seBurstReadMemoryWidth(uint32_t address, uint32_t bits, void* buffer, uint32_t count);
+void seBurstWriteMemoryWidth(uint32_t address, uint32_t bits, const void* buffer, uint32_t count);
+
 uint32_t seReadRaw(uint32_t baseIndex, uint32_t offset, uint32_t width);
 void seWriteRaw(uint32_t baseIndex, uint32_t offset, uint32_t width, uint32_t value);
 

@@ -1,5 +1,6 @@
 #include "platform/Process.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 namespace platform {
@@ -21,6 +22,32 @@ bool SetProcessAffinity(uint32_t mask) {
     for (int cpu = 0; cpu < 32; ++cpu)
         if (mask & (1u << cpu)) CPU_SET(cpu, &set);
     return sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+namespace {
+
+// The CPUs the process was allowed when it started, before it bound itself.
+struct StartingCpus {
+    cpu_set_t set;
+    bool known;
+    StartingCpus() {
+        CPU_ZERO(&set);
+        known = sched_getaffinity(0, sizeof set, &set) == 0;
+    }
+};
+const StartingCpus g_starting;
+
+}  // namespace
+
+void RunBesideTheProcess() {
+    if (!g_starting.known) return;
+    cpu_set_t bound, beside;
+    CPU_ZERO(&bound);
+    if (pthread_getaffinity_np(pthread_self(), sizeof bound, &bound) != 0) return;
+    CPU_XOR(&beside, &g_starting.set, &bound);
+    CPU_AND(&beside, &beside, &g_starting.set);
+    if (CPU_COUNT(&beside) == 0) return;  // bound to every CPU it may use: stay so
+    pthread_setaffinity_np(pthread_self(), sizeof beside, &beside);
 }
 
 }  // namespace platform

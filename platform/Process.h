@@ -1,4 +1,5 @@
-// The process's CPU affinity, as a mask of CPUs 0..31.
+// The process's CPU affinity, as a mask of CPUs 0..31, and helper threads
+// placed beside it.
 #pragma once
 #include <cstdint>
 
@@ -8,5 +9,10 @@ namespace platform {
 bool GetProcessAffinity(uint32_t* mask);
 // Restricts the process to the CPUs of `mask`; false when refused.
 bool SetProcessAffinity(uint32_t mask);
+// Moves the calling thread (a helper thread, which inherited the binding of
+// the thread that made it) onto the CPUs the process was allowed at start
+// but is not bound to now, when there are any, so that its work does not take the command thread's CPU.
+// Threads it starts inherit that. Refused or impossible: it stays.
+void RunBesideTheProcess();
 
 }  // namespace platform

@@ -13,6 +13,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
@@ -52,6 +53,7 @@ struct VideoFile {
     int stream = -1;
     AVCodecContext* decoder = nullptr;
     SwsContext* scaler = nullptr;
+    AVPixelFormat scalerFormat = AV_PIX_FMT_NONE;  // the source format `scaler` was made for
     AVPacket* packet = nullptr;
     AVFrame* picture = nullptr;
     AVFrame* converted = nullptr;  // the picture in BGR, top row first
@@ -192,6 +194,34 @@ uint32_t DecodeNext(VideoFile* file) {
     }
 }
 
+// The converter from the decoded frames' pixel format to BGR, with the
+// filter ffmpeg itself uses for that (bicubic). Its rows are shared out
+// among threads (as many as this thread may use CPUs): every row is
+// computed as on one thread, so the frames stay byte for byte the same.
+bool OpenScaler(VideoFile* file, const AVFrame* picture) {
+    const AVPixelFormat format = static_cast<AVPixelFormat>(picture->format);
+    if (file->scaler && file->scalerFormat == format) return true;
+    if (file->scaler) sws_freeContext(file->scaler);
+    file->scaler = sws_alloc_context();
+    file->scalerFormat = format;
+    if (!file->scaler) return false;
+    SwsContext* c = file->scaler;
+    const bool set = av_opt_set_int(c, "srcw", picture->width, 0) >= 0 &&
+                     av_opt_set_int(c, "srch", picture->height, 0) >= 0 &&
+                     av_opt_set_int(c, "src_format", format, 0) >= 0 &&
+                     av_opt_set_int(c, "dstw", picture->width, 0) >= 0 &&
+                     av_opt_set_int(c, "dsth", picture->height, 0) >= 0 &&
+                     av_opt_set_int(c, "dst_format", AV_PIX_FMT_BGR24, 0) >= 0 &&
+                     av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0) >= 0 &&
+                     av_opt_set_int(c, "threads", 0, 0) >= 0;
+    if (!set || sws_init_context(c, nullptr, nullptr) < 0) {
+        sws_freeContext(c);
+        file->scaler = nullptr;
+        return false;
+    }
+    return true;
+}
+
 // The decoded picture as a bottom-up BGR bitmap.
 uint32_t StoreBitmap(VideoFile* file) {
     const AVFrame* picture = file->picture;
@@ -202,10 +232,7 @@ uint32_t StoreBitmap(VideoFile* file) {
                       file->height);
         return Fail(kVideoFrameMismatch, text);
     }
-    file->scaler = sws_getCachedContext(file->scaler, picture->width, picture->height,
-                                        static_cast<AVPixelFormat>(picture->format), picture->width,
-                                        picture->height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!file->scaler) return Fail(kVideoFrameMismatch, "the frame's pixel format cannot be converted");
+    if (!OpenScaler(file, picture)) return Fail(kVideoFrameMismatch, "the frame's pixel format cannot be converted");
     // swscale may write past the end of a row: it scales into a frame FFmpeg
     // allocated with its own padding, then the rows go into the bitmap.
     AVFrame* rgb = file->converted;
@@ -216,7 +243,8 @@ uint32_t StoreBitmap(VideoFile* file) {
         rgb->height = picture->height;
         if (av_frame_get_buffer(rgb, 64) < 0) return Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
     }
-    sws_scale(file->scaler, picture->data, picture->linesize, 0, picture->height, rgb->data, rgb->linesize);
+    if (sws_scale_frame(file->scaler, rgb, picture) < 0)
+        return Fail(kVideoFrameMismatch, "the frame's pixel format cannot be converted");
     const std::size_t rowBytes = static_cast<std::size_t>(file->width) * 3;
     for (uint32_t y = 0; y < file->height; ++y)
         std::memcpy(file->bitmap.data() + static_cast<std::size_t>(file->height - 1 - y) * file->stride,

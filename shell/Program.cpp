@@ -14,6 +14,7 @@
 #include "hcl/Version.h"
 #include "lang/Helper.h"
 #include "platform/Console.h"
+#include "platform/CpuSlot.h"
 #include "platform/Process.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellState.h"
@@ -36,7 +37,7 @@ void PrintUsage() {
         "\n       /?     Show this usage message",
         "\n       /BREAK:list       Breakpoint list",
         "\n       /DEBUG:rwx:file   Debug logging",
-        "\n       /CPU:mask         CPU affinity mask (32bit hex; 1=CPU0[default], 2=CPU1)",
+        "\n       /CPU:mask         CPU affinity mask (32bit hex; 1=CPU0, 2=CPU1; default: one free CPU)",
         "\n                         Select which core(s) the program is allowed to run on.",
         "\n",
     };
@@ -62,11 +63,15 @@ void SetDefaults() {
     out.promptLength = static_cast<int>(shell.prompt.size());
 }
 
-// The CPU mask to apply: 0, or more than the process may use, means all it may use.
+// The CPU mask to apply: 0, or more than the process may use, means all it may
+// use. Without /cpu: one CPU of those allowed, chosen so that VORN processes
+// running at once spread over them.
 void ApplyAffinity(bool given, uint32_t requested) {
-    uint32_t mask = given ? requested : 1;
     uint32_t processMask = 0;
-    if (platform::GetProcessAffinity(&processMask) && (mask == 0 || mask > processMask)) mask = processMask;
+    const bool known = platform::GetProcessAffinity(&processMask) && processMask != 0;
+    uint32_t mask = requested;
+    if (!given) mask = known ? 1u << platform::ClaimCpu(processMask) : 1;
+    else if (known && (mask == 0 || mask > processMask)) mask = processMask;
     if (mask != 0) platform::SetProcessAffinity(mask);
 }
 

@@ -103,6 +103,35 @@ TEST(Startup, CpuAffinity) {
     }
 }
 
+// Without /cpu: each process takes one CPU, and processes running at once
+// take different ones; a CPU given back when a process ends is taken again.
+TEST(Startup, DefaultBindingSpreadsProcessesOverTheCpus) {
+    if (OwnCpus() == "0") GTEST_SKIP() << "one CPU only";
+    vorntest::TempDir slots;  // slot files of these sessions only
+    auto start = [&](PtySession& session) {
+        SessionOptions options = Args({"/nocard"});
+        options.defaultCpuBinding = true;
+        options.env["TMPDIR"] = slots.path();
+        return session.Start(options) && session.Expect("\n=");
+    };
+    PtySession first, second;
+    ASSERT_TRUE(start(first)) << first.Output();
+    ASSERT_TRUE(start(second)) << second.Output();
+    const std::string a = CpusAllowed(first.pid()), b = CpusAllowed(second.pid());
+    EXPECT_EQ(a.find_first_of(",-"), std::string::npos) << a;
+    EXPECT_EQ(b.find_first_of(",-"), std::string::npos) << b;
+    EXPECT_NE(a, b);
+    first.Type("q\r");
+    EXPECT_EQ(first.WaitExit(), 0);
+    PtySession third;
+    ASSERT_TRUE(start(third)) << third.Output();
+    EXPECT_EQ(CpusAllowed(third.pid()), a);
+    second.Type("q\r");
+    third.Type("q\r");
+    EXPECT_EQ(second.WaitExit(), 0);
+    EXPECT_EQ(third.WaitExit(), 0);
+}
+
 TEST(Startup, UnreadableCpuMaskEndsWithZero) {
     auto run = RunPiped(Args({"/nocard", "/cpu:xyz"}), "h\n");
     EXPECT_EQ(run.status, 0);

@@ -1,0 +1,93 @@
+#include "display/FrameSources.h"
+
+#include <sys/types.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "display/AviWin.h"
+#include "display/FileArgs.h"
+#include "display/ImageFile.h"
+#include "display/LoadPlan.h"
+#include "platform/Files.h"
+
+namespace {
+
+class VideoSource : public FrameSource {
+public:
+    explicit VideoSource(const LoadPlan& plan) : plan_(plan) {}
+    bool Open(std::string& error) override {
+        AviLoadResult opened = reader_.Open(plan_.firstName, plan_.s.format);
+        if (opened.code == 0 && reader_.frameSize() != plan_.frameSize) opened = {IFE_DATA_CONVERT, false};
+        if (opened.code == 0) return true;
+        error = Name(opened);
+        return false;
+    }
+    bool Read(uint32_t k, uint8_t* frame, std::string& error) override {
+        const AviLoadResult read =
+            reader_.Read(plan_.s.position + k, frame, static_cast<std::size_t>(plan_.frameSize));
+        if (read.code == 0) return true;
+        error = Name(read);
+        return false;
+    }
+
+private:
+    static const char* Name(const AviLoadResult& r) {
+        return r.fromReader ? AviErrorName(r.code) : ImageFileErrorName(r.code);
+    }
+
+    const LoadPlan& plan_;
+    AviFrameReader reader_;
+};
+
+class PictureSource : public FrameSource {
+public:
+    explicit PictureSource(const LoadPlan& plan) : plan_(plan) {}
+    bool Read(uint32_t k, uint8_t* frame, std::string& error) override {
+        const std::string name = plan_.FrameName(k);
+        const std::size_t size = static_cast<std::size_t>(plan_.frameSize);
+        // A smaller picture of a sequence leaves the rest of its frame 0,
+        // whatever the frame buffer held before.
+        if (plan_.sequence) std::memset(frame, 0, size);
+        int code = IFE_OK;
+        if (plan_.kind == ImageKind::Bmp) code = loadBmp(name, frame, size, plan_.s.format);
+        else if (plan_.kind == ImageKind::Ppm) code = loadPpm(name, frame, size, plan_.s.format);
+        else code = loadPng(name, frame, size, plan_.s.format);
+        if (code == IFE_OK) return true;
+        error = ImageFileErrorName(code);
+        return false;
+    }
+
+private:
+    const LoadPlan& plan_;
+};
+
+// A raw frame: the file's bytes from the offset on. A shorter file leaves
+// the rest of its frame 0.
+class RawSource : public FrameSource {
+public:
+    explicit RawSource(const LoadPlan& plan) : plan_(plan) {}
+    bool Read(uint32_t k, uint8_t* frame, std::string&) override {
+        const std::size_t size = static_cast<std::size_t>(plan_.frameSize);
+        std::size_t got = 0;
+        FileCloser file;
+        file.f = platform::OpenFile(plan_.FrameName(k), "rb");
+        if (file.f && fseeko(file.f, static_cast<off_t>(plan_.s.offset), SEEK_SET) == 0)
+            got = std::fread(frame, 1, size, file.f);
+        std::memset(frame + got, 0, size - got);
+        return true;
+    }
+
+private:
+    const LoadPlan& plan_;
+};
+
+}  // namespace
+
+std::unique_ptr<FrameSource> MakeFrameSource(const LoadPlan& plan) {
+    switch (plan.kind) {
+        case ImageKind::Video: return std::make_unique<VideoSource>(plan);
+        case ImageKind::None: return std::make_unique<RawSource>(plan);
+        default: return std::make_unique<PictureSource>(plan);
+    }
+}

@@ -1,0 +1,29 @@
+// Where FLOAD's frames come from, each in the load format and of the plan's
+// frame size: the frames of a video from its first frame P on, pictures (one,
+// or the files of a numbered sequence), or raw files (one, or a sequence,
+// each read from the offset on).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct LoadPlan;
+
+class FrameSource {
+public:
+    virtual ~FrameSource() = default;
+    // Gets ready for the first frame, on the thread that reads the frames
+    // (a decoder's own threads inherit its CPUs). False with the reason in
+    // `error`.
+    virtual bool Open(std::string& error) {
+        (void)error;
+        return true;
+    }
+    // Frame k (0 .. the plan's frames - 1) into `frame`. It may run on a
+    // thread of its own, so it prints nothing: false with the reason in
+    // `error` (the caller prints "ERROR: <error>").
+    virtual bool Read(uint32_t k, uint8_t* frame, std::string& error) = 0;
+};
+
+// The source of the plan's frames; the plan must outlive it.
+std::unique_ptr<FrameSource> MakeFrameSource(const LoadPlan& plan);

@@ -1,0 +1,64 @@
+// Frames read ahead on a thread of their own into a bounded ring, taken in
+// order by a write loop. A bounded load whose frames all fit is read whole
+// before its first write, so that a bad frame anywhere changes nothing on the
+// chip; a longer one is written as it is read. Memory is the ring's, whatever the number of frames
+// or passes: when every frame of a pass fits into the ring, each is read
+// once and the passes reuse them; otherwise the thread reads pass after
+// pass (frame k of pass p is frame p x frames + k of the run) and stays at
+// most the ring's size ahead of the writer.
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class FrameSource;
+
+class FrameStream {
+public:
+    // The ring's limits: at most this many bytes, at most this many frames,
+    // and never fewer than two frames (one when a pass has only one).
+    static constexpr uint64_t kRingBytes = uint64_t{32} << 20;
+    static constexpr uint32_t kRingFrames = 32;
+
+    // `passes` 0: endless.
+    FrameStream(FrameSource& source, uint64_t frameSize, uint32_t frames, uint64_t passes);
+    ~FrameStream();  // stops the thread and waits for it
+    FrameStream(const FrameStream&) = delete;
+    FrameStream& operator=(const FrameStream&) = delete;
+
+    // Allocates the ring and starts reading. False when the memory is not there.
+    bool Start();
+    // Frame n of the run, once it is read: 4-byte aligned, the frame size
+    // long, valid until Release(n). Null when the source failed on it (or on
+    // a frame before it): error() says why.
+    const uint8_t* Get(uint64_t n);
+    // Frame n is written; its buffer may take a later frame.
+    void Release(uint64_t n);
+    const std::string& error() const { return error_; }
+    uint32_t slots() const { return static_cast<uint32_t>(slots_.size()); }
+    // Every frame of a pass stays in the ring (each is read once).
+    bool cached() const { return cached_; }
+
+private:
+    void Run();
+    uint8_t* Slot(uint64_t n) { return reinterpret_cast<uint8_t*>(slots_[n % slots_.size()].get()); }
+
+    FrameSource& source_;
+    uint64_t frameSize_;
+    uint32_t frames_;
+    uint64_t total_;   // frames the thread reads: UINT64_MAX when endless
+    bool cached_ = false;  // every frame of a pass stays in the ring
+    std::vector<std::unique_ptr<uint32_t[]>> slots_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    uint64_t produced_ = 0;  // frames read
+    uint64_t released_ = 0;  // frames written and given back
+    bool failed_ = false;    // the source failed on frame produced_
+    bool stop_ = false;
+    std::string error_;
+};
