@@ -18,6 +18,7 @@
 #include "display/AviWin.h"
 #include "display/CommandStatus.h"
 #include "display/Conv.h"
+#include "display/DisplayMemory.h"
 #include "display/FileArgs.h"
 #include "display/ImageFile.h"
 #include "display/Progress.h"
@@ -304,6 +305,12 @@ struct FileCloser {
 
 bool Finish(uint32_t status, const char* argument = "") { return FinishCommand(status, argument); }
 
+// The HCL has no 32-bit register accesses: registers are 16 bits wide.
+bool RefuseRegister32() {
+    LogPrint(MSG_ERR, "ERROR: 32-bit units are not supported for REG (registers are 16 bits wide).\n");
+    return Finish(CS_REPORTED);
+}
+
 }  // namespace
 
 bool CmdFileDump(int argc, ArgVector& argv, Value&) {
@@ -364,6 +371,7 @@ bool CmdFileDump(int argc, ArgVector& argv, Value&) {
     }
     const Area area = AreaOf(argv[2], false);
     if (area == Area::None) return Finish(CS_INVALID_ENTRY, argv[2]);
+    if (area == Area::Reg && unit == 4) return RefuseRegister32();
     // An end address near 4 GiB gives more units than 32 bits count: keep
     // them all (a burst then needs more memory than is allowed).
     const uint64_t units = length / unit;
@@ -725,6 +733,7 @@ bool CmdFileLoad(int argc, ArgVector& argv, Value&) {
     const bool isPicture = kind != ImageKind::None;
     s.area = typedArea;
     if (s.area == Area::None) return Finish(CS_INVALID_ENTRY, argv[2]);
+    if (s.area == Area::Reg && s.unit == 4) return RefuseRegister32();
     if (!s.burst && (s.all || s.frames > 1))
         LogPrint(MSG_OUT, "WARNING: Only 1 file is opened when B=OFF. 'A=ON' or 'V=%d' are ignored.\n",
                  static_cast<int>(s.frames));
@@ -777,7 +786,8 @@ bool CmdFileLoad(int argc, ArgVector& argv, Value&) {
         LogPrint(MSG_ERR, "ERROR: There is no data to load in '%s'.\n", firstName.c_str());
         return Finish(CS_REPORTED);
     }
-    if (frameSize > kMaxImageBytes) return Finish(CS_NO_MEMORY);
+    // Only burst mode holds the frames in memory; unit by unit needs no buffer.
+    if (s.burst && frameSize > kMaxImageBytes) return Finish(CS_NO_MEMORY);
 
     // How many frames, and the names of a numbered sequence.
     std::string prefix, ext;
@@ -814,6 +824,13 @@ bool CmdFileLoad(int argc, ArgVector& argv, Value&) {
     const uint64_t lengthUnits = s.length / s.unit;
     if (s.area == Area::Main) s.start = chip.GetRawValue("saddr");
     if (s.area == Area::Pip) s.start = chip.GetRawValue("pipsaddr");
+    // A frame whose extent VORN worked out ("*", or a layer's picture) must end
+    // inside display memory; an End|Len the user typed is written as given.
+    if ((s.area == Area::Mem || s.area == Area::Main || s.area == Area::Pip) && !s.lengthSet &&
+        !FitsDisplayMemory(s.start, lengthUnits * s.unit)) {
+        PastDisplayMemory(s.start, lengthUnits * s.unit);
+        return Finish(CS_REPORTED);
+    }
     if (s.area == Area::Sys && !HostMemoryContains(s.start, lengthUnits * s.unit)) {
         LogPrint(MSG_ERR, "ERROR: %s\n", kHostMemoryRangeMessage);
         return Finish(CS_REPORTED);
