@@ -7,6 +7,8 @@
 #include <string>
 
 #include "FileSandbox.h"
+#include "support/LoggedSession.h"
+#include "support/MemoryWrites.h"
 
 namespace {
 
@@ -227,6 +229,73 @@ TEST(LoadRaw, TeFunctionIsRestoredOnEveryWayOut) {
     EXPECT_EQ(OutputOf(run.output, "fload bad.bmp MAIN T=2 LC=100"), "ERROR: Invalid header\n\n");
     EXPECT_TRUE(Contains(OutputOf(run.output, "x16 34"), "[34] > 0064"));
     EXPECT_EQ(OutputOf(run.output, "fload f.bin MEM 0 * T=4"), "ERROR: Invalid entry 'T=4'\n\n");
+}
+
+// Display memory ends at 5FFFFh (the look-up tables and the register window
+// follow). Where FLOAD works out the length itself ("*", a layer's picture)
+// the whole frame must fit, or nothing is written; an End|Len typed by the
+// user is written as given.
+TEST(LoadRaw, ComputedLengthsStayInsideDisplayMemory) {
+    Sandbox box;
+    ASSERT_TRUE(box.Sh("convert -size 320x240 xc:red -depth 8 big.ppm && convert -size 2x2 xc:blue -depth 8 small.ppm"));
+    box.Write("k8.bin", std::string(0x2000, 'k'));
+    const std::string dir = box.dir.path() + "/";
+    simtest::LoggedRun run({"set pipsaddr 38400", "fload " + dir + "big.ppm PIP F=0",
+                            "set saddr 5FFF8", "fload " + dir + "small.ppm MAIN F=0",
+                            "fload " + dir + "k8.bin MEM 5F000 *", "fload " + dir + "k8.bin MEM 5F000 * B=OFF",
+                            "fload16 " + dir + "k8.bin MEM 5F000 . N=1",
+                            "fload " + dir + "k8.bin MEM 5E000 *", "fload " + dir + "k8.bin MEM 5F000 L2000"});
+    const auto past = [](const std::string& what) {
+        return "ERROR: " + what + " would go past the end of display memory (5FFFFh).\n\n";
+    };
+    EXPECT_EQ(OutputOf(run.output(), "fload " + dir + "big.ppm PIP F=0"), past("38400h bytes from 38400h"))
+        << run.output();
+    EXPECT_EQ(OutputOf(run.output(), "fload " + dir + "small.ppm MAIN F=0"), past("Ch bytes from 5FFF8h"));
+    EXPECT_EQ(OutputOf(run.output(), "fload " + dir + "k8.bin MEM 5F000 *"), past("2000h bytes from 5F000h"));
+    EXPECT_EQ(OutputOf(run.output(), "fload " + dir + "k8.bin MEM 5F000 * B=OFF"), past("2000h bytes from 5F000h"));
+    EXPECT_EQ(OutputOf(run.output(), "fload16 " + dir + "k8.bin MEM 5F000 . N=1"), past("2000h bytes from 5F000h"));
+    for (std::size_t i : {1u, 3u, 4u, 5u, 6u}) EXPECT_EQ(run.Writes(i), std::vector<std::string>{}) << i;
+    // Exactly to the end is fine; a typed length is honoured past it.
+    const auto fits = vorntest::MemoryWritesOf(run.Writes(7));
+    ASSERT_EQ(fits.size(), 1u) << run.output();
+    EXPECT_EQ(fits[0].start, 0x5E000u);
+    EXPECT_EQ(fits[0].end, 0x60000u);
+    const auto typed = vorntest::MemoryWritesOf(run.Writes(8));
+    ASSERT_EQ(typed.size(), 1u);
+    EXPECT_EQ(typed[0].end, 0x61000u);
+}
+
+// Registers are 16 bits wide: 32-bit units for REG are refused before
+// anything is moved (or a file made), and the command fails.
+TEST(LoadRaw, ThirtyTwoBitUnitsForRegistersAreRefused) {
+    Sandbox box;
+    box.Write("f.bin", "abcdefgh");
+    const char* const kRefusal = "ERROR: 32-bit units are not supported for REG (registers are 16 bits wide).\n\n";
+    simtest::LoggedRun run({"fload32 " + box.Path("f.bin") + " REG 2C L4", "fdump32 " + box.Path("d.bin") + " R 2C L4",
+                            "fload32 " + box.Path("f.bin") + " R 2C L4 B=OFF"});
+    EXPECT_EQ(OutputOf(run.output(), "fload32 " + box.Path("f.bin") + " REG 2C L4"), kRefusal) << run.output();
+    EXPECT_EQ(OutputOf(run.output(), "fdump32 " + box.Path("d.bin") + " R 2C L4"), kRefusal);
+    EXPECT_EQ(OutputOf(run.output(), "fload32 " + box.Path("f.bin") + " R 2C L4 B=OFF"), kRefusal);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(run.Writes(i), std::vector<std::string>{}) << i;
+    EXPECT_FALSE(box.Sh("test -e d.bin"));
+    // As the command of the command line, the exit status says it failed.
+    vorntest::SessionOptions options;
+    options.env["VORN_ADAPTER"] = "sim";
+    options.workDir = box.dir.path();
+    options.args = {"fload32", "f.bin", "REG", "2C", "L4"};
+    EXPECT_EQ(vorntest::RunPiped(options, "").status, 1);
+    options.args = {"fdump32", "d.bin", "REG", "2C", "L4"};
+    EXPECT_EQ(vorntest::RunPiped(options, "").status, 1);
+}
+
+// Unit by unit (B=OFF) nothing is held in memory, so a file of any size loads.
+TEST(LoadRaw, UnitByUnitLoadsFilesAboveTheBufferCap) {
+    Sandbox box;
+    ASSERT_TRUE(box.Sh("printf WXYZ > big.raw && truncate -s 257M big.raw"));
+    auto run = box.Vorn("fload big.raw MEM 100 L4 N=1 B=OFF\nfdump d.bin MEM 100 L4\nfload big.raw MEM 100 L4 N=1\n");
+    EXPECT_TRUE(Contains(OutputOf(run.output, "fload big.raw MEM 100 L4 N=1 B=OFF"), "big.raw->Memory")) << run.output;
+    EXPECT_EQ(box.Read("d.bin"), "WXYZ");
+    EXPECT_EQ(OutputOf(run.output, "fload big.raw MEM 100 L4 N=1"), "ERROR: No memory\n\n");
 }
 
 TEST(LoadSys, HostMemoryRoundTripAndRefusal) {
