@@ -765,12 +765,12 @@ bool CmdFileLoad(int argc, ArgVector& argv, Value&) {
     // The frame: a picture in the load format, or the file from the offset on.
     uint64_t frameSize = 0;
     uint32_t totalFrames = 0;
+    uint32_t width = 0, height = 0;
     if (isPicture) {
-        uint32_t width = 0, height = 0;
         ImageSizeRecord record;
         const int error = probeImage(firstName, &width, &height, &record);
         if (error != IFE_OK) {
-            LogPrint(MSG_ERR, "ERROR: %s\n", ImageFileErrorName(error));
+            LogPrint(MSG_ERR, "ERROR: %s\n", ImageFileErrorText(error).c_str());
             return Finish(CS_REPORTED);
         }
         if (kind == ImageKind::Video) {
@@ -860,8 +860,18 @@ bool CmdFileLoad(int argc, ArgVector& argv, Value&) {
                 uint8_t* frame = buffer.data() + k * frameSize;
                 const std::size_t size = static_cast<std::size_t>(frameSize);
                 int error = IFE_OK;
+                // Every picture of a sequence goes into a frame of the first one's size.
+                uint32_t w = width, h = height;
+                if (k > 0 && kind != ImageKind::None && probeImage(name, &w, &h, nullptr) == IFE_OK &&
+                    PixelFormatImageSize(s.format, w, h) > frameSize) {
+                    progress.Done();
+                    LogPrint(MSG_ERR, "ERROR: '%s' is %ux%u, larger than the first picture of the sequence (%ux%u).\n",
+                             name.c_str(), w, h, width, height);
+                    return Finish(CS_REPORTED);
+                }
                 if (kind == ImageKind::Bmp) error = loadBmp(name, frame, size, s.format);
                 else if (kind == ImageKind::Ppm) error = loadPpm(name, frame, size, s.format);
+                else if (kind == ImageKind::Pgm) error = loadPgm(name, frame, size, s.format);
                 else if (kind == ImageKind::Png) error = loadPng(name, frame, size, s.format);
                 else {
                     FileCloser other;
@@ -874,7 +884,7 @@ bool CmdFileLoad(int argc, ArgVector& argv, Value&) {
                 progress.Update(k + 1);
                 if (error != IFE_OK) {
                     progress.Done();
-                    LogPrint(MSG_ERR, "ERROR: %s\n", ImageFileErrorName(error));
+                    LogPrint(MSG_ERR, "ERROR: %s\n", ImageFileErrorText(error).c_str());
                     return Finish(CS_REPORTED);
                 }
             }
