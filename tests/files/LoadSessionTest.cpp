@@ -42,6 +42,13 @@ TEST(LoadPictures, MatchTheOutsideToolsDecode) {
         {"p6.ppm", "pnmtopnm src.ppm > p6.ppm"},
         {"p3.ppm", "pnmtoplainpnm src.ppm > p3.ppm"},
         {"deep.ppm", "convert src.ppm -depth 16 deep.ppm"},
+        {"low.ppm", "pamdepth 15 src.ppm > low.ppm"},
+        {"low3.ppm", "pamdepth 100 src.ppm | pnmtoplainpnm > low3.ppm"},
+        {"noted.ppm", "{ printf 'P6 # a\\n# b\\n7 # c\\n5\\n# d\\n255\\n'; convert src.ppm -depth 8 rgb:-; } > noted.ppm"},
+        {"p5.pgm", "ppmtopgm src.ppm > p5.pgm"},
+        {"p2.pgm", "ppmtopgm src.ppm | pnmtoplainpnm > p2.pgm"},
+        {"deep.pgm", "convert src.ppm -colorspace Gray -depth 16 deep.pgm"},
+        {"low.pgm", "ppmtopgm src.ppm | pamdepth 7 > low.pgm"},
         {"rgb.png", "convert src.ppm PNG24:rgb.png"},
         {"pal.png", "convert src.ppm PNG8:pal.png"},
         {"alpha.png", "convert src.ppm -alpha set -channel A -fx 0.3 PNG32:alpha.png"},
@@ -59,6 +66,89 @@ TEST(LoadPictures, MatchTheOutsideToolsDecode) {
         EXPECT_EQ(box.Read("got.rgb"), box.Read("want.rgb")) << file << "\n" << run.output;
         ASSERT_TRUE(box.Sh("rm -f got.ppm got.rgb want.rgb"));
     }
+}
+
+// Samples of fewer than 256 levels scale to 8 bits as ImageMagick reads them
+// (value x 255 / maximum, rounded down). ImageMagick 6 keeps maximum values
+// of 128 to 254 unscaled; VORN scales those too, so they are left out here.
+TEST(LoadPictures, EveryMaximumValueScalesAsImageMagickReadsIt) {
+    Sandbox box;
+    std::string input;
+    std::vector<int> maxima;
+    for (int m : {1, 2, 3, 7, 15, 31, 63, 100, 127, 256, 1000, 4095, 65535}) {
+        // One grey line holding every level 0..m (at most 256 of them, evenly spread).
+        const int count = m < 256 ? m + 1 : 256;
+        std::string pgm = "P5\n" + std::to_string(count) + " 1\n" + std::to_string(m) + "\n";
+        for (int i = 0; i < count; ++i) {
+            const int v = m < 256 ? i : static_cast<int>(static_cast<int64_t>(i) * m / 255);
+            if (m > 255) pgm += static_cast<char>(v >> 8);
+            pgm += static_cast<char>(v & 0xFF);
+        }
+        const std::string name = "m" + std::to_string(m);
+        box.Write(name + ".pgm", pgm);
+        ASSERT_TRUE(box.Sh("pnmtoplainpnm " + name + ".pgm | ppmtoppm > " + name + ".ppm"));
+        ASSERT_TRUE(box.Sh("convert " + name + ".pgm -depth 8 gray:" + name + ".want"));
+        const std::string length = "L" + std::to_string(count) + "t";
+        input += "fload " + name + ".pgm MEM 0 * F=2\nfdump " + name + ".got MEM 0 " + length + "\n";
+        input += "fload " + name + ".ppm MEM 1000 * F=2\nfdump " + name + ".p3 MEM 1000 " + length + "\n";
+        maxima.push_back(m);
+    }
+    auto run = box.Vorn(input);
+    for (int m : maxima) {
+        const std::string name = "m" + std::to_string(m);
+        EXPECT_EQ(box.Read(name + ".got"), box.Read(name + ".want")) << "P5, maximum " << m << "\n" << run.output;
+        EXPECT_EQ(box.Read(name + ".p3"), box.Read(name + ".want")) << "P3, maximum " << m;
+    }
+}
+
+// Every picture FDUMP writes loads back.
+TEST(LoadPictures, DumpedPgmAndPpmLoadBack) {
+    Sandbox box;
+    std::string data;
+    for (int i = 0; i < 0x60; ++i) data += static_cast<char>(i * 7 + 3);
+    box.Write("d.bin", data);
+    auto run = box.Vorn("fload d.bin MEM 0 *\nfdump g.pgm MEM 0 L20 W=8 H=4 F=2\nfdump c.ppm MEM 0 L60 W=8 H=4 F=0\n"
+                        "fload g.pgm MEM 1000 * F=2\nfdump g.bin MEM 1000 L20\n"
+                        "fload c.ppm MEM 2000 * F=0\nfdump c.bin MEM 2000 L60\n");
+    EXPECT_EQ(box.Read("g.bin"), data.substr(0, 0x20)) << run.output;
+    EXPECT_EQ(box.Read("c.bin"), data.substr(0, 0x60));
+    EXPECT_TRUE(Contains(OutputOf(run.output, "fload g.pgm MEM 1000 * F=2"), "Len=00020h"));
+}
+
+// What the loaders refuse is said in words, not as "No memory".
+TEST(LoadPictures, RefusedPicturesSayWhy) {
+    Sandbox box;
+    ASSERT_TRUE(box.Sh("convert -size 2x1 xc:red BMP3:seq0000.bmp && convert -size 4x3 xc:blue BMP3:seq0001.bmp"));
+    ASSERT_TRUE(box.Sh("convert -size 3x2 xc:red BMP2:os2.bmp"));
+    // A 100-byte BMP whose header claims 9000 x 9000 pixels of 24 bits.
+    std::string bmp(100, '\0');
+    const auto put32 = [&bmp](std::size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 9000);
+    put32(22, 9000);
+    put32(26, 1 | 24 << 16);
+    box.Write("claim.bmp", bmp);
+    box.Write("claim.ppm", "P6\n9000 9000\n255\n" + std::string(83, 'x'));
+    box.Write("over.ppm", "P3\n1 1\n255\n300 0 0\n");
+    auto run = box.Vorn("fload seq0000.bmp MEM 0 * F=0 A=ON\nfload os2.bmp MEM 0 * F=0\nfload claim.bmp MEM 0 * F=0\n"
+                        "fload claim.ppm MEM 0 * F=0\nfload over.ppm MEM 0 * F=0\n");
+    EXPECT_EQ(OutputOf(run.output, "fload seq0000.bmp MEM 0 * F=0 A=ON"),
+              "loading seq0000.bmp\nloading seq0001.bmp\n"
+              "ERROR: 'seq0001.bmp' is 4x3, larger than the first picture of the sequence (2x1).\n\n")
+        << run.output;
+    EXPECT_EQ(OutputOf(run.output, "fload os2.bmp MEM 0 * F=0"),
+              "ERROR: Unsupported format: an OS/2 BMP (12-byte header); VORN reads BMP headers of 40 bytes or more\n\n");
+    EXPECT_EQ(OutputOf(run.output, "fload claim.bmp MEM 0 * F=0"),
+              "ERROR: File read: the file has 100 bytes, too few for the 9000x9000 picture its header claims\n\n");
+    EXPECT_EQ(OutputOf(run.output, "fload claim.ppm MEM 0 * F=0"),
+              "ERROR: File read: the file has 100 bytes, too few for the 9000x9000 picture its header claims\n\n");
+    EXPECT_EQ(OutputOf(run.output, "fload over.ppm MEM 0 * F=0"),
+              "ERROR: File read: a sample (300) is above the maximum value (255)\n\n");
 }
 
 TEST(LoadPictures, LoadFormatConvertsAndTheLayerFormatIsTheDefault) {
