@@ -431,7 +431,8 @@ TEST(LoadErrors, ArgumentsAreCheckedInOrder) {
 namespace {
 
 // A decode of a second or more shows a progress line on a terminal, erased
-// afterwards; a pipe never gets one.
+// afterwards; a pipe never gets one. (640 x 480 grey frames fit into
+// display memory.)
 TEST(LoadProgress, OnlyOnATerminalAndErasedWhenDone) {
     Sandbox box;
     ASSERT_TRUE(box.Sh("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30 -frames:v 400 -c:v libx264 "
@@ -443,7 +444,7 @@ TEST(LoadProgress, OnlyOnATerminalAndErasedWhenDone) {
     ASSERT_TRUE(session.Start(options));
     ASSERT_TRUE(session.Expect("\n="));
     const auto start = std::chrono::steady_clock::now();
-    session.Type("fload big.mp4 MEM 0 * F=1 A=ON\r");
+    session.Type("fload big.mp4 MEM 0 * F=2 A=ON\r");
     ASSERT_TRUE(session.Expect("LoadAll=On", 60000)) << session.Output();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::string& out = session.Output();
@@ -461,7 +462,7 @@ TEST(LoadProgress, OnlyOnATerminalAndErasedWhenDone) {
     session.Type("q\r");
     session.WaitExit();
 
-    auto piped = box.Vorn("fload big.mp4 MEM 0 * F=1 A=ON\n");
+    auto piped = box.Vorn("fload big.mp4 MEM 0 * F=2 A=ON\n");
     EXPECT_FALSE(Contains(piped.output, "Decoding frame")) << piped.output;
     EXPECT_TRUE(Contains(piped.output, "Frames=400 LoadAll=On"));
 }
