@@ -19,6 +19,7 @@
 #include "display/AviWin.h"
 #include "display/CommandStatus.h"
 #include "display/Conv.h"
+#include "display/DisplayMemory.h"
 #include "display/FileArgs.h"
 #include "display/ImageFile.h"
 #include "display/Progress.h"
@@ -167,6 +168,12 @@ private:
 
 bool Finish(uint32_t status, const char* argument = "") { return FinishCommand(status, argument); }
 
+// The HCL has no 32-bit register accesses: registers are 16 bits wide.
+bool RefuseRegister32() {
+    LogPrint(MSG_ERR, "ERROR: 32-bit units are not supported for REG (registers are 16 bits wide).\n");
+    return Finish(CS_REPORTED);
+}
+
 }  // namespace
 
 bool CmdFileDump(int argc, ArgVector& argv, Value&) {
@@ -229,6 +236,7 @@ bool CmdFileDump(int argc, ArgVector& argv, Value&) {
     }
     const Area area = AreaOf(argv[2], false);
     if (area == Area::None) return Finish(CS_INVALID_ENTRY, argv[2]);
+    if (area == Area::Reg && unit == 4) return RefuseRegister32();
     // An end address near 4 GiB gives more units than 32 bits count: keep
     // them all (a burst then needs more memory than is allowed).
     const uint64_t units = length / unit;

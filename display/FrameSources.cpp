@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "display/AviWin.h"
+#include "display/Conv.h"
 #include "display/FileArgs.h"
 #include "display/ImageFile.h"
 #include "display/LoadPlan.h"
@@ -32,8 +33,8 @@ public:
     }
 
 private:
-    static const char* Name(const AviLoadResult& r) {
-        return r.fromReader ? AviErrorName(r.code) : ImageFileErrorName(r.code);
+    static std::string Name(const AviLoadResult& r) {
+        return r.fromReader ? std::string(AviErrorName(r.code)) : ImageFileErrorText(r.code);
     }
 
     const LoadPlan& plan_;
@@ -49,12 +50,23 @@ public:
         // A smaller picture of a sequence leaves the rest of its frame 0,
         // whatever the frame buffer held before.
         if (plan_.sequence) std::memset(frame, 0, size);
+        // Every picture of a sequence goes into a frame of the first one's size.
+        uint32_t w = plan_.width, h = plan_.height;
+        if (k > 0 && probeImage(name, &w, &h, nullptr) == IFE_OK &&
+            PixelFormatImageSize(plan_.s.format, w, h) > plan_.frameSize) {
+            char text[512];
+            std::snprintf(text, sizeof text, "'%s' is %ux%u, larger than the first picture of the sequence (%ux%u).",
+                          name.c_str(), w, h, plan_.width, plan_.height);
+            error = text;
+            return false;
+        }
         int code = IFE_OK;
         if (plan_.kind == ImageKind::Bmp) code = loadBmp(name, frame, size, plan_.s.format);
         else if (plan_.kind == ImageKind::Ppm) code = loadPpm(name, frame, size, plan_.s.format);
+        else if (plan_.kind == ImageKind::Pgm) code = loadPgm(name, frame, size, plan_.s.format);
         else code = loadPng(name, frame, size, plan_.s.format);
         if (code == IFE_OK) return true;
-        error = ImageFileErrorName(code);
+        error = ImageFileErrorText(code);
         return false;
     }
 

@@ -1,6 +1,7 @@
 #include "display/ImageFile.h"
 
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -24,6 +25,26 @@ struct FileHandle {
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
 };
+
+// Why the last probe or load failed, when the name of its code alone would
+// not say it; cleared as each one starts.
+thread_local std::string g_detail;
+
+__attribute__((format(printf, 2, 3))) int Fail(int code, const char* format, ...) {
+    char text[200];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    g_detail = text;
+    return code;
+}
+
+// A file too short for the picture its header claims.
+int TooShort(uint64_t fileSize, uint32_t width, uint32_t height) {
+    return Fail(IFE_FILE_READ, "the file has %llu bytes, too few for the %ux%u picture its header claims",
+                static_cast<unsigned long long>(fileSize), width, height);
+}
 
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Le32(const uint8_t* p) {
@@ -97,10 +118,14 @@ struct BmpHeader {
     uint32_t clrUsed = 0;
 };
 
-// The 14-byte file header and the 40-byte information header.
-bool ReadBmpHeader(FILE* f, BmpHeader& h) {
+// The 14-byte file header and the 40-byte information header. An OS/2 BMP
+// has a 12-byte header of another layout: refused by name.
+int ReadBmpHeader(FILE* f, BmpHeader& h) {
     uint8_t raw[54];
-    if (std::fread(raw, 1, sizeof raw, f) != sizeof raw) return false;
+    const std::size_t got = std::fread(raw, 1, sizeof raw, f);
+    if (got >= 18 && Le32(raw + 14) == 12)
+        return Fail(IFE_UNSUPPORTED, "an OS/2 BMP (12-byte header); VORN reads BMP headers of 40 bytes or more");
+    if (got != sizeof raw) return IFE_INVALID_HEADER;
     h.offBits = Le32(raw + 10);
     h.infoSize = Le32(raw + 14);
     h.width = static_cast<int32_t>(Le32(raw + 18));
@@ -108,7 +133,7 @@ bool ReadBmpHeader(FILE* f, BmpHeader& h) {
     h.bitCount = Le16(raw + 28);
     h.compression = Le32(raw + 30);
     h.clrUsed = Le32(raw + 46);
-    return true;
+    return IFE_OK;
 }
 
 bool SeekTo(FILE* f, uint64_t offset) {
@@ -142,6 +167,20 @@ int BmpDimensions(const BmpHeader& h, uint32_t& width, uint32_t& height) {
     return IFE_OK;
 }
 
+// Whether the file can hold the rows an uncompressed BMP claims (the last
+// row needs no padding). Checked before anything is allocated; run-length
+// coded pictures say their size only as they are decoded.
+int CheckBmpSize(const std::string& path, const BmpHeader& h, uint32_t width, uint32_t height) {
+    const uint32_t n = h.bitCount / 8u;
+    const bool read = h.bitCount == 8 || h.bitCount == 16 || h.bitCount == 24 || h.bitCount == 32;
+    if (!read || (h.compression != kBiRgb && h.compression != kBiBitfields)) return IFE_OK;
+    uint64_t fileSize = 0;
+    if (!platform::GetFileSize(path, &fileSize)) return IFE_FILE_READ;
+    const uint64_t rowLength = ((uint64_t{width} * n) + 3) & ~uint64_t{3};
+    const uint64_t need = uint64_t{h.offBits} + rowLength * (height - 1) + uint64_t{width} * n;
+    return need <= fileSize ? IFE_OK : TooShort(fileSize, width, height);
+}
+
 // Run-length coded 8-bit pixels (what paint programs and ImageMagick write
 // for palette pictures) into `indexes`, picture rows top first. Pixels the
 // stream leaves out keep index 0; runs past the picture's edges are dropped.
@@ -170,6 +209,9 @@ int DecodeRle8(FILE* f, uint32_t width, uint32_t height, std::vector<uint8_t>& i
             if (dx == EOF || dy == EOF) return IFE_FILE_READ;
             x += static_cast<uint64_t>(dx);
             y += static_cast<uint64_t>(dy);
+            if (x > width || y >= height)
+                return Fail(IFE_FILE_READ, "the run-length data jumps past the edge of the %ux%u picture", width,
+                            height);
         } else {  // `value` pixels as they are, padded to an even count
             for (int i = 0; i < value; ++i) {
                 const int index = std::getc(f);
@@ -182,17 +224,36 @@ int DecodeRle8(FILE* f, uint32_t width, uint32_t height, std::vector<uint8_t>& i
     }
 }
 
-// ---- PPM ----
+// ---- PPM and PGM ----
 
-// Reads the header of a PPM with getc: the magic and the white space after it,
-// one optional comment line, then decimal numbers.
-struct PpmReader {
+// The header of a netpbm picture: "P3"/"P6" (colour) or "P2"/"P5" (grey),
+// width, height and maximum value, with "#" comments allowed wherever white
+// space is, then the one white space character before the samples.
+struct NetpbmHeader {
+    int magic = 0;  // 2, 3, 5 or 6
+    uint32_t width = 0, height = 0, maxval = 0;
+    bool text() const { return magic == 2 || magic == 3; }
+    uint32_t channels() const { return magic == 2 || magic == 5 ? 1 : 3; }
+};
+
+struct NetpbmReader {
     FILE* f;
-    // An unsigned decimal after optional white space; false when there is none
-    // or it does not fit into 32 bits.
-    bool Number(uint32_t& value) {
+    // White space and comments (from "#" to the end of the line).
+    int SkipSpace() {
         int c = std::getc(f);
-        while (c != EOF && std::isspace(c)) c = std::getc(f);
+        for (;;) {
+            if (c == '#') {
+                while (c != EOF && c != '\n' && c != '\r') c = std::getc(f);
+            } else if (c == EOF || !std::isspace(c)) {
+                return c;
+            }
+            c = std::getc(f);
+        }
+    }
+    // An unsigned decimal after optional white space and comments; false when
+    // there is none or it does not fit into 32 bits.
+    bool Number(uint32_t& value) {
+        int c = SkipSpace();
         if (c == EOF || !std::isdigit(c)) return false;
         uint64_t v = 0;
         while (c != EOF && std::isdigit(c)) {
@@ -204,27 +265,100 @@ struct PpmReader {
         value = static_cast<uint32_t>(v);
         return true;
     }
-    void SkipComment() {
-        int c = std::getc(f);
-        if (c == '#') {
-            while (c != EOF && c != '\n') c = std::getc(f);
-        } else if (c != EOF) {
-            std::ungetc(c, f);
-        }
-    }
 };
 
-// "P3" or "P6" and the byte after it; 3 or 6, else 0.
-int PpmMagic(FILE* f) {
+// Reads the header up to the first sample: the magic of the kind asked for
+// (grey: P2 or P5; colour: P3 or P6), then the numbers.
+int ReadNetpbmHeader(FILE* f, bool grey, NetpbmHeader& h) {
     char magic[2];
-    if (std::fread(magic, 1, 2, f) != 2 || magic[0] != 'P' || (magic[1] != '3' && magic[1] != '6')) return 0;
-    if (std::getc(f) == EOF) return 0;
-    return magic[1] - '0';
+    if (std::fread(magic, 1, 2, f) != 2 || magic[0] != 'P') return IFE_INVALID_HEADER;
+    const bool known = grey ? (magic[1] == '2' || magic[1] == '5') : (magic[1] == '3' || magic[1] == '6');
+    if (!known) return IFE_INVALID_HEADER;
+    h.magic = magic[1] - '0';
+    NetpbmReader reader{f};
+    if (!reader.Number(h.width) || !reader.Number(h.height) || !reader.Number(h.maxval)) return IFE_INVALID_HEADER;
+    if (h.width == 0 || h.height == 0 || h.maxval == 0 || h.maxval > 65535) return IFE_INVALID_HEADER;
+    // One white space character ends the header (a comment may come before it).
+    int c = std::getc(f);
+    if (c == '#') {
+        while (c != EOF && c != '\n' && c != '\r') c = std::getc(f);
+    }
+    if (c == EOF) return IFE_FILE_READ;
+    if (!std::isspace(c)) return IFE_INVALID_HEADER;
+    return IFE_OK;
 }
 
+// Whether the rest of the file can hold the samples the header claims: binary
+// samples take one byte (two above 255) each, text samples at least a digit
+// and a blank. Checked before anything is allocated.
+int CheckNetpbmSize(FILE* f, const std::string& path, const NetpbmHeader& h) {
+    uint64_t fileSize = 0;
+    const off_t at = ftello(f);
+    if (at < 0 || !platform::GetFileSize(path, &fileSize)) return IFE_FILE_READ;
+    const uint64_t samples = uint64_t{h.width} * h.height * h.channels();
+    const uint64_t need = h.text() ? 2 * samples - 1 : samples * (h.maxval > 255 ? 2 : 1);
+    const uint64_t have = fileSize > static_cast<uint64_t>(at) ? fileSize - static_cast<uint64_t>(at) : 0;
+    if (have >= need) return IFE_OK;
+    return TooShort(fileSize, h.width, h.height);
+}
+
+// A sample of 0..maxval as 8 bits, value x 255 / maxval rounded down, as
+// ImageMagick reads them (0 stays 0 and maxval becomes 255).
 uint8_t ScaleSample(uint32_t value, uint32_t maxval) {
-    if (value >= maxval) return 255;
-    return static_cast<uint8_t>((static_cast<uint64_t>(value) * 255 + maxval / 2) / maxval);
+    if (maxval == 255) return static_cast<uint8_t>(value);
+    return static_cast<uint8_t>(static_cast<uint64_t>(value) * 255 / maxval);
+}
+
+int SampleAboveMaximum(uint32_t value, uint32_t maxval) {
+    return Fail(IFE_FILE_READ, "a sample (%u) is above the maximum value (%u)", value, maxval);
+}
+
+// Probe and load of PPM (grey false) and PGM (grey true) files.
+int ProbeNetpbm(const std::string& path, bool grey, uint32_t& width, uint32_t& height) {
+    FileHandle file(platform::OpenFile(path, "rb"));
+    if (!file.f) return IFE_FILE_OPEN;
+    NetpbmHeader h;
+    if (const int error = ReadNetpbmHeader(file.f, grey, h)) return error;
+    if (const int error = CheckNetpbmSize(file.f, path, h)) return error;
+    width = h.width;
+    height = h.height;
+    return IFE_OK;
+}
+
+int LoadNetpbm(const std::string& path, uint8_t* dest, std::size_t destSize, int format, bool grey) {
+    FileHandle file(platform::OpenFile(path, "rb"));
+    if (!file.f) return IFE_FILE_OPEN;
+    NetpbmHeader h;
+    if (const int error = ReadNetpbmHeader(file.f, grey, h)) return error;
+    if (const int error = CheckNetpbmSize(file.f, path, h)) return error;
+    const int srcFormat = grey ? kFmtM8 : kFmtR888RGB;
+    DecodeTarget target;
+    if (const int error = PrepareTarget(target, srcFormat, h.width, h.height, dest, destSize, format)) return error;
+    const uint64_t samples = target.size;  // width x height x channels
+    NetpbmReader reader{file.f};
+    if (h.text()) {
+        for (uint64_t i = 0; i < samples; ++i) {
+            uint32_t value = 0;
+            if (!reader.Number(value)) return IFE_FILE_READ;
+            if (value > h.maxval) return SampleAboveMaximum(value, h.maxval);
+            target.data[i] = ScaleSample(value, h.maxval);
+        }
+    } else if (h.maxval <= 255) {
+        if (std::fread(target.data, 1, samples, file.f) != samples) return IFE_FILE_READ;
+        for (uint64_t i = 0; i < samples && h.maxval != 255; ++i) {
+            if (target.data[i] > h.maxval) return SampleAboveMaximum(target.data[i], h.maxval);
+            target.data[i] = ScaleSample(target.data[i], h.maxval);
+        }
+    } else {
+        uint8_t pair[2];
+        for (uint64_t i = 0; i < samples; ++i) {
+            if (std::fread(pair, 1, 2, file.f) != 2) return IFE_FILE_READ;
+            const uint32_t value = static_cast<uint32_t>(pair[0] << 8 | pair[1]);
+            if (value > h.maxval) return SampleAboveMaximum(value, h.maxval);
+            target.data[i] = ScaleSample(value, h.maxval);
+        }
+    }
+    return FinishTarget(target, srcFormat, h.width, h.height, dest, destSize, format);
 }
 
 }  // namespace
@@ -233,6 +367,12 @@ const char* ImageFileErrorName(int code) {
     static const char* const kNames[] = {"No error",  "File open", "Invalid header", "Unsupported format",
                                          "No memory", "File read", "File write",     "Data convert"};
     return code >= 0 && code < 8 ? kNames[code] : "Unknown";
+}
+
+std::string ImageFileErrorText(int code) {
+    std::string text = ImageFileErrorName(code);
+    if (code != IFE_OK && !g_detail.empty()) text += ": " + g_detail;
+    return text;
 }
 
 std::string FileExtension(const std::string& path) {
@@ -247,12 +387,14 @@ ImageKind ImageKindOf(const std::string& path) {
     for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (ext == ".BMP") return ImageKind::Bmp;
     if (ext == ".PPM") return ImageKind::Ppm;
+    if (ext == ".PGM") return ImageKind::Pgm;
     if (ext == ".PNG") return ImageKind::Png;
     if (ext == ".AVI" || ext == ".MP4" || ext == ".MKV" || ext == ".MOV") return ImageKind::Video;
     return ImageKind::None;
 }
 
 int probeImage(const std::string& path, uint32_t* width, uint32_t* height, ImageSizeRecord* record) {
+    g_detail.clear();
     const ImageKind kind = ImageKindOf(path);
     if (kind == ImageKind::None) return IFE_OK;
     uint32_t w = 0, h = 0;
@@ -271,6 +413,8 @@ int probeImage(const std::string& path, uint32_t* width, uint32_t* height, Image
         std::memcpy(size.codec, stream.codec, sizeof size.codec);
         AviCloseStream(stream);
         AviCloseFile(stream);
+    } else if (kind == ImageKind::Ppm || kind == ImageKind::Pgm) {
+        if (const int error = ProbeNetpbm(path, kind == ImageKind::Pgm, w, h)) return error;
     } else if (kind == ImageKind::Png) {
         std::string reason;
         if (!platform::IsRegularFile(path)) return IFE_FILE_OPEN;
@@ -278,17 +422,11 @@ int probeImage(const std::string& path, uint32_t* width, uint32_t* height, Image
     } else {
         FileHandle file(platform::OpenFile(path, "rb"));
         if (!file.f) return IFE_FILE_OPEN;
-        if (kind == ImageKind::Bmp) {
-            BmpHeader header;
-            if (!ReadBmpHeader(file.f, header)) return IFE_INVALID_HEADER;
-            if (const int error = BmpDimensions(header, w, h)) return error;
-            size.bitCount = header.bitCount;
-        } else {
-            if (!PpmMagic(file.f)) return IFE_INVALID_HEADER;
-            PpmReader reader{file.f};
-            reader.SkipComment();
-            if (!reader.Number(w) || !reader.Number(h) || w == 0 || h == 0) return IFE_INVALID_HEADER;
-        }
+        BmpHeader header;
+        if (const int error = ReadBmpHeader(file.f, header)) return error;
+        if (const int error = BmpDimensions(header, w, h)) return error;
+        if (const int error = CheckBmpSize(path, header, w, h)) return error;
+        size.bitCount = header.bitCount;
     }
     *width = w;
     *height = h;
@@ -301,16 +439,18 @@ int probeImage(const std::string& path, uint32_t* width, uint32_t* height, Image
 }
 
 int loadBmp(const std::string& path, uint8_t* dest, std::size_t destSize, int format) {
+    g_detail.clear();
     FileHandle file(platform::OpenFile(path, "rb"));
     if (!file.f) return IFE_FILE_OPEN;
     BmpHeader header;
-    if (!ReadBmpHeader(file.f, header)) return IFE_INVALID_HEADER;
+    if (const int error = ReadBmpHeader(file.f, header)) return error;
     uint32_t width = 0, height = 0;
     if (const int error = BmpDimensions(header, width, height)) return error;
     const uint32_t n = header.bitCount / 8u;
     if (n < 1 || header.bitCount % 8 != 0 || header.bitCount >= 40) return IFE_UNSUPPORTED;
     const int srcFormat = BmpSourceFormat(file.f, header);
     if (srcFormat < 0) return IFE_UNSUPPORTED;
+    if (const int error = CheckBmpSize(path, header, width, height)) return error;
 
     // 8 bits: the palette, 256 entries with the unused ones black so that any
     // index in the picture finds one.
@@ -363,39 +503,17 @@ int loadBmp(const std::string& path, uint8_t* dest, std::size_t destSize, int fo
 }
 
 int loadPpm(const std::string& path, uint8_t* dest, std::size_t destSize, int format) {
-    FileHandle file(platform::OpenFile(path, "rb"));
-    if (!file.f) return IFE_FILE_OPEN;
-    const int kind = PpmMagic(file.f);
-    if (!kind) return IFE_INVALID_HEADER;
-    PpmReader reader{file.f};
-    reader.SkipComment();
-    uint32_t width = 0, height = 0, maxval = 0;
-    if (!reader.Number(width) || !reader.Number(height) || !reader.Number(maxval)) return IFE_INVALID_HEADER;
-    if (width == 0 || height == 0 || maxval == 0 || maxval > 65535) return IFE_INVALID_HEADER;
-    if (std::getc(file.f) == EOF) return IFE_FILE_READ;
-    DecodeTarget target;
-    if (const int error = PrepareTarget(target, kFmtR888RGB, width, height, dest, destSize, format)) return error;
-    const uint64_t samples = target.size;  // width x height x 3
-    const bool wide = maxval > 255;        // two bytes per sample, scaled to 8 bits
-    if (kind == 3) {
-        for (uint64_t i = 0; i < samples; ++i) {
-            uint32_t value = 0;
-            if (!reader.Number(value)) return IFE_FILE_READ;
-            target.data[i] = wide ? ScaleSample(value, maxval) : static_cast<uint8_t>(value);
-        }
-    } else if (!wide) {
-        if (std::fread(target.data, 1, samples, file.f) != samples) return IFE_FILE_READ;
-    } else {
-        uint8_t pair[2];
-        for (uint64_t i = 0; i < samples; ++i) {
-            if (std::fread(pair, 1, 2, file.f) != 2) return IFE_FILE_READ;
-            target.data[i] = ScaleSample(static_cast<uint32_t>(pair[0] << 8 | pair[1]), maxval);
-        }
-    }
-    return FinishTarget(target, kFmtR888RGB, width, height, dest, destSize, format);
+    g_detail.clear();
+    return LoadNetpbm(path, dest, destSize, format, false);
+}
+
+int loadPgm(const std::string& path, uint8_t* dest, std::size_t destSize, int format) {
+    g_detail.clear();
+    return LoadNetpbm(path, dest, destSize, format, true);
 }
 
 int loadPng(const std::string& path, uint8_t* dest, std::size_t destSize, int format) {
+    g_detail.clear();
     if (!platform::IsRegularFile(path)) return IFE_FILE_OPEN;
     platform::PngImage image;
     bool tooLarge = false;

@@ -26,6 +26,10 @@ enum ImageFileError : int {
 
 // "No error", "File open", ... ; "Unknown" from 8 on.
 const char* ImageFileErrorName(int code);
+// The name, followed by ": " and what exactly was wrong when the last probe
+// or load on this thread that failed with `code` left a reason (an OS/2 BMP,
+// a file too short for its header, a sample above the maximum value, ...).
+std::string ImageFileErrorText(int code);
 
 // Pictures (and video frames) whose buffer would exceed this many bytes are
 // refused as "No memory" before anything is allocated: the same cap as the
@@ -42,8 +46,8 @@ struct ImageSizeRecord {
 };
 
 // Kinds of picture file by extension (ignoring case).
-enum class ImageKind { None, Bmp, Ppm, Png, Video };
-// ".BMP", ".PPM", ".PNG"; ".AVI", ".MP4", ".MKV", ".MOV" are video. The
+enum class ImageKind { None, Bmp, Ppm, Pgm, Png, Video };
+// ".BMP", ".PPM", ".PGM", ".PNG"; ".AVI", ".MP4", ".MKV", ".MOV" are video. The
 // extension is the part from the last ".".
 ImageKind ImageKindOf(const std::string& path);
 // The extension of `path` from its last "." ("" when none).
@@ -57,9 +61,12 @@ int probeImage(const std::string& path, uint32_t* width, uint32_t* height, Image
 // Decode the whole picture into `dest` (`destSize` bytes) in the pixel format
 // `format`; a negative format keeps the file's own layout ("R888.R-G-B" for
 // 8 and 24-bit BMP, PPM and PNG; "ARGB8888.ARGB" for 32-bit BMP; "R555.xRGB"
-// for 16-bit BMP). `dest` must hold the format's image size.
+// for 16-bit BMP; "M8.n0" for PGM). `dest` must hold the format's image size.
+// PPM ("P3", "P6") and PGM ("P2", "P5") samples of any maximum value up to
+// 65535 are scaled to 8 bits; a sample above the maximum is refused.
 int loadBmp(const std::string& path, uint8_t* dest, std::size_t destSize, int format);
 int loadPpm(const std::string& path, uint8_t* dest, std::size_t destSize, int format);
+int loadPgm(const std::string& path, uint8_t* dest, std::size_t destSize, int format);
 int loadPng(const std::string& path, uint8_t* dest, std::size_t destSize, int format);
 
 // Save `width` x `height` pixels of `source` (`sourceSize` bytes, in pixel

@@ -8,6 +8,7 @@
 #include "display/AviWin.h"
 #include "display/CommandStatus.h"
 #include "display/Conv.h"
+#include "display/DisplayMemory.h"
 #include "lang/Helper.h"
 #include "lang/HostMemory.h"
 #include "platform/Files.h"
@@ -80,11 +81,12 @@ uint32_t PlanFrameSize(LoadPlan& plan) {
     if (!plan.isPicture()) {
         plan.frameSize = plan.fileSize - s.offset;
     } else {
-        uint32_t width = 0, height = 0;
+        uint32_t& width = plan.width;
+        uint32_t& height = plan.height;
         ImageSizeRecord record;
         const int error = probeImage(plan.firstName, &width, &height, &record);
         if (error != IFE_OK) {
-            LogPrint(MSG_ERR, "ERROR: %s\n", ImageFileErrorName(error));
+            LogPrint(MSG_ERR, "ERROR: %s\n", ImageFileErrorText(error).c_str());
             return CS_REPORTED;
         }
         if (plan.kind == ImageKind::Video) {
@@ -98,7 +100,8 @@ uint32_t PlanFrameSize(LoadPlan& plan) {
         LogPrint(MSG_ERR, "ERROR: There is no data to load in '%s'.\n", plan.firstName.c_str());
         return CS_REPORTED;
     }
-    return plan.frameSize > kMaxImageBytes ? CS_NO_MEMORY : CS_OK;
+    // Only burst mode holds frames in memory; unit by unit needs no buffer.
+    return s.burst && plan.frameSize > kMaxImageBytes ? CS_NO_MEMORY : CS_OK;
 }
 
 // How many frames: a video's range, or the files of a numbered sequence.
@@ -171,6 +174,10 @@ uint32_t ParseLoad(int argc, const ArgVector& argv, LoadPlan& plan, std::string&
         bad = argv[2];
         return CS_INVALID_ENTRY;
     }
+    // The HCL has no 32-bit register accesses: registers are 16 bits wide.
+    if (s.area == FileArea::Reg && s.unit == 4)
+        return LogPrint(MSG_ERR, "ERROR: 32-bit units are not supported for REG (registers are 16 bits wide).\n"),
+               CS_REPORTED;
     if (!s.burst && (s.all || s.frames > 1))
         LogPrint(MSG_OUT, "WARNING: Only 1 file is opened when B=OFF. 'A=ON' or 'V=%d' are ignored.\n",
                  static_cast<int>(s.frames));
@@ -198,6 +205,13 @@ uint32_t PlanLoad(LoadPlan& plan) {
     ChipDef& chip = TheChipDef();
     if (s.area == FileArea::Main) s.start = chip.GetRawValue("saddr");
     if (s.area == FileArea::Pip) s.start = chip.GetRawValue("pipsaddr");
+    // A frame whose extent VORN worked out ("*", or a layer's picture) must end
+    // inside display memory; an End|Len the user typed is written as given.
+    if ((s.area == FileArea::Mem || s.area == FileArea::Main || s.area == FileArea::Pip) && !s.lengthSet &&
+        !FitsDisplayMemory(s.start, plan.lengthUnits * s.unit)) {
+        PastDisplayMemory(s.start, plan.lengthUnits * s.unit);
+        return CS_REPORTED;
+    }
     if (s.area == FileArea::Sys && !HostMemoryContains(s.start, plan.lengthUnits * s.unit)) {
         LogPrint(MSG_ERR, "ERROR: %s\n", kHostMemoryRangeMessage);
         return CS_REPORTED;

@@ -39,6 +39,7 @@ struct LoadPlan {
     uint64_t fileSize = 0;
     uint64_t frameSize = 0;
     uint32_t totalFrames = 0;  // of a video
+    uint32_t width = 0, height = 0;  // of a picture or video (the first of a sequence)
     // A numbered sequence "*nnnn.ext": the name of frame k is prefix,
     // firstNumber + k in four digits, ext.
     bool sequence = false;

@@ -61,8 +61,8 @@ uint32_t Hue(int64_t a, int64_t b, uint32_t c) {
     return (c & 0xFF) << 24 | r << 16 | g << 8 | bl;
 }
 
-void ScrollRows(const Canvas& canvas, uint32_t offset) {
-    const int shift = static_cast<int>(offset % static_cast<uint32_t>(canvas.width));
+void ScrollRows(const Canvas& canvas, uint64_t offset) {
+    const int shift = static_cast<int>(offset % static_cast<uint64_t>(canvas.width));
     if (shift == 0) return;
     for (int y = 0; y < canvas.height; ++y)
         std::rotate(canvas.Row(y), canvas.Row(y) + shift, canvas.Row(y) + canvas.width);

@@ -33,7 +33,7 @@ void DrawText(const Canvas& canvas, int x, int y, const char* text, uint32_t fg,
 uint32_t Hue(int64_t a, int64_t b, uint32_t c);
 
 // Rotates every row left by offset mod width pixels.
-void ScrollRows(const Canvas& canvas, uint32_t offset);
+void ScrollRows(const Canvas& canvas, uint64_t offset);
 
 // 50 x 50 squares, a corner on the centre, black and very dark grey.
 void PaintCheckerboard(const Canvas& canvas);

@@ -20,7 +20,7 @@ const char* PatternName(int pattern);
 // The block handed to a painter.
 struct PatternParams {
     int pattern = PAT_OLD;
-    uint32_t offset = 0;        // scroll position: 0 for the first frame, +G per frame
+    uint64_t offset = 0;        // scroll position: 0 for the first frame, +G per frame
     int format = -1;            // target format row (the OLD label shows its family)
     uint32_t width = 0;
     uint32_t height = 0;

@@ -55,7 +55,7 @@ void PaintOld(const Canvas& cv, const PatternParams& p) {
 // FILL: a ramp from a floor colour up to white over the whole picture in
 // raster order; the floor walks through the channels as the frames go by.
 void PaintFill(const Canvas& cv, const PatternParams& p) {
-    const uint32_t v = p.offset % 255, q = v / 64, d = (v & 0x3F) * 4;
+    const uint32_t v = static_cast<uint32_t>(p.offset % 255), q = v / 64, d = (v & 0x3F) * 4;
     const uint32_t floorR = (q == 0 || q == 3) ? d : 0;
     const uint32_t floorG = (q == 1 || q == 3) ? d : 0;
     const uint32_t floorB = (q == 2 || q == 3) ? d : 0;
@@ -86,8 +86,8 @@ bool PaintGrid(const Canvas& cv, const PatternParams& p) {
     int64_t crossX = 0, crossY = 0;
     if (cross) {
         if (W - g <= 0 || H - g <= 0) return false;
-        crossY = p.offset % (H - g);
-        crossX = p.offset % (W - g);
+        crossY = static_cast<int64_t>(p.offset % static_cast<uint64_t>(H - g));
+        crossX = static_cast<int64_t>(p.offset % static_cast<uint64_t>(W - g));
     }
     for (int64_t j = 1; j <= H; ++j) {
         uint32_t* row = cv.Row(static_cast<int>(j - 1));

@@ -13,6 +13,7 @@
 #include "console/Log.h"
 #include "display/CommandStatus.h"
 #include "display/Conv.h"
+#include "display/DisplayMemory.h"
 #include "display/PatternPainter.h"
 #include "hcl/Hcl.h"
 #include "hcl/Timing.h"
@@ -284,6 +285,11 @@ public:
         const uint64_t size = PixelFormatImageSize(format_, width_, height_);
         const uint64_t canvasBytes = uint64_t{width_} * height_ * 4;
         if (unit <= 0 || size == 0 || size > kMaxPictureBytes || canvasBytes > kMaxPictureBytes) return CS_NO_MEMORY;
+        // The first frame must fit where it goes; later frames of MEM: wrap back to it.
+        if (!s_.fileOutput && !FitsDisplayMemory(target_, size)) {
+            PastDisplayMemory(target_, size);
+            return CS_REPORTED;
+        }
         if (!picture_.Allocate(static_cast<std::size_t>(size), unit)) return CS_NO_MEMORY;
 
         ChipDef& chip = TheChipDef();
@@ -331,7 +337,8 @@ private:
                     }
                 }
             }
-            if (!canvas) canvas.reset(new (std::nothrow) uint32_t[std::size_t{width_} * height_]);
+            // Cleared, so that a pattern that leaves pixels unpainted sends black, not old heap contents.
+            if (!canvas) canvas.reset(new (std::nothrow) uint32_t[std::size_t{width_} * height_]());
             p.canvas = canvas.get();
             if (!canvas || !PaintFrame(p, picture_.bytes(), static_cast<std::size_t>(size))) return CS_TEST_PATTERN;
             if (s_.fileOutput) {
@@ -345,7 +352,11 @@ private:
             if (teChanged_ && !seWaitRegSet16(kTeStatusRegister, kTeStatusBit, 0, kTeTimeoutMs))
                 LogPrint(MSG_ERR, "ERROR: Polling for TE status bit has reached timeout.\n");
             p.offset += s_.step;
-            if (s_.toMemory) frameBase += size;
+            // Successive memory blocks while they fit, then from the first one again.
+            if (s_.toMemory) {
+                frameBase += size;
+                if (!FitsDisplayMemory(target_ + frameBase, size)) frameBase = 0;
+            }
             if (s_.animationMs > 0 && seGetTickMs() - start >= s_.animationMs) break;
             if (s_.rate > 0 && n == 0) frameDelay = 1000 / s_.rate - int64_t{seGetTickMs() - start};
             if (frameDelay > 0) seDelayMicroseconds(static_cast<uint32_t>(frameDelay * 1000));

@@ -1,6 +1,7 @@
-// The PPM loader on any bytes: into a destination sized for what the
-// probe says (capped), in a format picked from the input. The loader must
-// refuse what does not fit and never read or write outside its buffers.
+// The netpbm loaders on any bytes: each input as a PPM and as a PGM file,
+// into a destination sized for what the probe says (capped), in a format
+// picked from the input. The loaders must refuse what does not fit and never
+// read or write outside their buffers.
 #include <cstddef>
 #include <cstdint>
 
@@ -8,5 +9,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzzfiles::LoadImageInput(data, size, ".ppm", loadPpm);
+    fuzzfiles::LoadImageInput(data, size, ".pgm", loadPgm);
     return 0;
 }

@@ -274,8 +274,9 @@ TEST(HostileFiles, EndWithTheirErrorAndWriteNothing) {
         {"fload cut.avi MEM 0 * F=0 A=ON", "ERROR: Frame read\n"},
         {"fload nocodec.avi MEM 0 * F=0", "ERROR: No codec\n"},
         {"fload tiny.bmp MEM 0 * F=0", "ERROR: Invalid header\n"},
-        {"fload huge.ppm MEM 0 * F=0", "ERROR: No memory\n"},
-        {"fload short.ppm MEM 0 * F=0", "ERROR: File read\n"},
+        {"fload huge.ppm MEM 0 * F=0",
+         "ERROR: File read: the file has 19 bytes, too few for the 70000x70000 picture its header claims\n"},
+        {"fload short.ppm MEM 0 * F=0", "ERROR: File read: the file has 14 bytes, too few for the 4x4 picture its header claims\n"},
         {"fload four.bmp MEM 0 * F=0", "ERROR: Unsupported format\n"},
         {"fload fake.png MEM 0 * F=0", "ERROR: Invalid header\n"},
     };
@@ -326,8 +327,9 @@ TEST(HostileFiles, AVideoHeaderClaimingAHugePictureAllocatesNothingOfThatSize) {
     put("strf", 4);   // biWidth, biHeight
     box.Write("huge.avi", avi);
     std::string out;
-    const long peak = PeakKilobytesOfVorn(box, "fload huge.avi MEM 0 * F=2\n", out);
-    EXPECT_TRUE(Contains(OutputOf(out, "fload huge.avi MEM 0 * F=2"), "ERROR: No memory\n")) << out;
+    // A typed length, so that the frame is not refused for not fitting into display memory first.
+    const long peak = PeakKilobytesOfVorn(box, "fload huge.avi MEM 0 L10 F=2\n", out);
+    EXPECT_TRUE(Contains(OutputOf(out, "fload huge.avi MEM 0 L10 F=2"), "ERROR: No memory\n")) << out;
     // 12000 x 12000 x 3 bytes would be 432 MB; the 144 MB frame buffer is allowed.
     EXPECT_GT(peak, 0);
     EXPECT_LT(peak, 300L * 1024) << "kilobytes";

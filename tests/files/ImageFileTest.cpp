@@ -158,7 +158,7 @@ TEST_F(ImageFiles, BrokenBmpHeadersEndWithTheirError) {
         const Bytes& file;
         int error;
     } cases[] = {{"truncated header", truncated, IFE_INVALID_HEADER},
-                 {"gigabyte picture", huge, IFE_NO_MEMORY},
+                 {"gigabyte picture in a short file", huge, IFE_FILE_READ},
                  {"zero width", zeroWidth, IFE_INVALID_HEADER},
                  {"short pixel data", shortData, IFE_FILE_READ},
                  {"palette past the end", paletteGone, IFE_FILE_READ}};
@@ -183,13 +183,19 @@ TEST_F(ImageFiles, PpmHeaderRules) {
         {"P3 text samples", "P3\n2 1\n255\n10 20 30\n40 50 60\n", IFE_OK, {10, 20, 30, 40, 50, 60}},
         {"P3 with comment", "P3\n#c\n1 1 255 7 8 9\n", IFE_OK, {7, 8, 9}},
         {"16-bit samples scaled", std::string("P6\n1 1\n65535\n") + std::string("\xFF\xFF\x80\x00\x00\x00", 6),
-         IFE_OK, {255, 128, 0}},
-        {"P3 16-bit", "P3 1 1 1023 1023 512 0\n", IFE_OK, {255, 128, 0}},
+         IFE_OK, {255, 127, 0}},
+        {"P3 16-bit", "P3 1 1 1023 1023 512 0\n", IFE_OK, {255, 127, 0}},
+        {"maximum 15 scaled", std::string("P6\n1 1\n15\n") + std::string("\x0F\x08\x00", 3), IFE_OK, {255, 136, 0}},
+        {"P3 maximum 2", "P3 1 1 2 2 1 0\n", IFE_OK, {255, 127, 0}},
+        {"P3 sample above the maximum", "P3\n1 1\n255\n300 0 0\n", IFE_FILE_READ, {}},
+        {"P6 sample above the maximum", std::string("P6\n1 1\n15\n") + std::string("\x10\x00\x00", 3), IFE_FILE_READ, {}},
+        {"comments anywhere", "P3 # one\n#two\n1 # three\n1\n# four\n255\n# five\n7 8 9\n", IFE_OK, {7, 8, 9}},
+        {"comment after the maximum", std::string("P6 1 1 255# ends the header\n") + "\x01\x02\x03", IFE_OK, {1, 2, 3}},
         {"P5 is not read", std::string("P5\n1 1\n255\n") + "\x01", IFE_INVALID_HEADER, {}},
-        {"second comment", "P6\n#one\n#two\n1 1\n255\n\x01\x02\x03", IFE_INVALID_HEADER, {}},
+        {"second comment", "P6\n#one\n#two\n1 1\n255\n\x01\x02\x03", IFE_OK, {1, 2, 3}},
         {"no size", "P6\n\n", IFE_INVALID_HEADER, {}},
         {"size overflow", "P6\n99999999999 1\n255\n", IFE_INVALID_HEADER, {}},
-        {"gigabytes", "P6\n60000 60000\n255\n", IFE_NO_MEMORY, {}},
+        {"gigabytes claimed by a short file", "P6\n60000 60000\n255\n", IFE_FILE_READ, {}},
         {"short data", "P6\n2 2\n255\n\x01\x02", IFE_FILE_READ, {}},
         {"P3 short", "P3\n2 1\n255\n1 2 3\n", IFE_FILE_READ, {}},
     };
@@ -203,9 +209,92 @@ TEST_F(ImageFiles, PpmHeaderRules) {
     }
 }
 
+TEST_F(ImageFiles, PgmIsReadAsGrey) {
+    struct Case {
+        const char* what;
+        std::string file;
+        int error;
+        Bytes grey;
+    } cases[] = {
+        {"P5", std::string("P5\n3 1\n255\n") + std::string("\x00\x80\xFF", 3), IFE_OK, {0x00, 0x80, 0xFF}},
+        {"P2 with comments", "P2 # grey\n3 1\n# max\n255\n0 128 255\n", IFE_OK, {0x00, 0x80, 0xFF}},
+        {"P5 16-bit", std::string("P5\n2 1\n65535\n") + std::string("\xFF\xFF\x01\x01", 4), IFE_OK, {0xFF, 0x01}},
+        {"P2 maximum 15", "P2 2 1 15 15 8\n", IFE_OK, {0xFF, 0x88}},
+        {"P2 sample above the maximum", "P2 1 1 15 16\n", IFE_FILE_READ, {}},
+        {"P6 is no PGM", std::string("P6\n1 1\n255\n") + "\x01\x02\x03", IFE_INVALID_HEADER, {}},
+        {"short data", std::string("P5\n4 4\n255\n") + "\x01\x02", IFE_FILE_READ, {}},
+    };
+    for (const Case& c : cases) {
+        Bytes out(c.grey.size() ? c.grey.size() : 16, 0);
+        const std::string path = dir.Write("t.pgm", c.file);
+        EXPECT_EQ(loadPgm(path, out.data(), out.size(), kFmtM8), c.error) << c.what;
+        if (c.error == IFE_OK) {
+            EXPECT_EQ(out, c.grey) << c.what;
+        }
+    }
+    // Into colour: every channel the grey level; the file's own layout is grey.
+    const std::string path = dir.Write("g.pgm", std::string("P5\n2 1\n255\n") + "\x10\x20");
+    Bytes rgb(6);
+    ASSERT_EQ(loadPgm(path, rgb.data(), rgb.size(), kFmtR888RGB), IFE_OK);
+    EXPECT_EQ(rgb, (Bytes{0x10, 0x10, 0x10, 0x20, 0x20, 0x20}));
+    Bytes own(2);
+    ASSERT_EQ(loadPgm(path, own.data(), own.size(), -1), IFE_OK);
+    EXPECT_EQ(own, (Bytes{0x10, 0x20}));
+    uint32_t w = 0, h = 0;
+    ASSERT_EQ(probeImage(path, &w, &h, nullptr), IFE_OK);
+    EXPECT_EQ(w, 2u);
+    EXPECT_EQ(h, 1u);
+    EXPECT_EQ(ImageKindOf("a.PGM"), ImageKind::Pgm);
+}
+
+// The reasons behind an error code, for the command to print.
+TEST_F(ImageFiles, RefusalsSayWhatIsWrong) {
+    Bytes out(64);
+    uint32_t w = 0, h = 0;
+    // An OS/2 bitmap: a 12-byte header (width, height as 16-bit words).
+    Bytes os2(14 + 12 + 6, 0);
+    os2[0] = 'B';
+    os2[1] = 'M';
+    Put32(os2, 10, 26);
+    Put32(os2, 14, 12);
+    Put16(os2, 18, 2);
+    Put16(os2, 20, 1);
+    Put16(os2, 22, 1);
+    Put16(os2, 24, 24);
+    const std::string os2Path = Write("os2.bmp", os2);
+    EXPECT_EQ(probeImage(os2Path, &w, &h, nullptr), IFE_UNSUPPORTED);
+    EXPECT_EQ(loadBmp(os2Path, out.data(), out.size(), kFmtR888RGB), IFE_UNSUPPORTED);
+    EXPECT_EQ(ImageFileErrorText(IFE_UNSUPPORTED),
+              "Unsupported format: an OS/2 BMP (12-byte header); VORN reads BMP headers of 40 bytes or more");
+    // A 100-byte file that claims 9000 x 9000 pixels: refused before anything is allocated.
+    const std::string claim = dir.Write("claim.ppm", "P6\n9000 9000\n255\n" + std::string(83, 'x'));
+    EXPECT_EQ(probeImage(claim, &w, &h, nullptr), IFE_FILE_READ);
+    EXPECT_EQ(ImageFileErrorText(IFE_FILE_READ),
+              "File read: the file has 100 bytes, too few for the 9000x9000 picture its header claims");
+    Bytes bmpClaim = MakeBmp(9000, 9000, 24, Bytes(46, 0));
+    EXPECT_EQ(probeImage(Write("claim.bmp", bmpClaim), &w, &h, nullptr), IFE_FILE_READ);
+    EXPECT_EQ(loadBmp(dir.path() + "/claim.bmp", out.data(), out.size(), kFmtR888RGB), IFE_FILE_READ);
+    // Run-length data that moves past the picture.
+    Bytes palette(256 * 4, 0);
+    const Bytes jump = {1, 5, 0, 2, 0, 7, 1, 5, 0, 1};  // a pixel, then a move of 7 rows up in a 2-row picture
+    EXPECT_EQ(loadBmp(Write("jump.bmp", MakeBmp(3, 2, 8, jump, palette, 0, 1)), out.data(), out.size(), kFmtM8),
+              IFE_FILE_READ);
+    EXPECT_EQ(ImageFileErrorText(IFE_FILE_READ), "File read: the run-length data jumps past the edge of the 3x2 picture");
+    const Bytes sideways = {0, 2, 9, 0, 0, 1};  // 9 pixels right in a 3-pixel row
+    EXPECT_EQ(loadBmp(Write("side.bmp", MakeBmp(3, 2, 8, sideways, palette, 0, 1)), out.data(), out.size(), kFmtM8),
+              IFE_FILE_READ);
+    // A sample above the maximum; and a success leaves no reason behind.
+    EXPECT_EQ(loadPpm(dir.Write("big.ppm", "P3 1 1 255 300 0 0\n"), out.data(), out.size(), kFmtR888RGB),
+              IFE_FILE_READ);
+    EXPECT_EQ(ImageFileErrorText(IFE_FILE_READ), "File read: a sample (300) is above the maximum value (255)");
+    EXPECT_EQ(loadPpm(dir.Write("ok.ppm", "P3 1 1 255 1 2 3\n"), out.data(), out.size(), kFmtR888RGB), IFE_OK);
+    EXPECT_EQ(ImageFileErrorText(IFE_FILE_READ), "File read");
+}
+
 TEST_F(ImageFiles, ProbeTellsSizeAndRefusesWhatItCannotRead) {
     uint32_t w = 7, h = 7;
-    EXPECT_EQ(probeImage(dir.Write("a.ppm", "P6\n# c\n320 240\n255\n"), &w, &h, nullptr), IFE_OK);
+    EXPECT_EQ(probeImage(dir.Write("a.ppm", "P6\n# c\n320 240\n255\n" + std::string(230400, 'x')), &w, &h, nullptr),
+              IFE_OK);
     EXPECT_EQ(w, 320u);
     EXPECT_EQ(h, 240u);
     EXPECT_EQ(probeImage(dir.Write("b.ppm", "P5\n1 1\n255\n"), &w, &h, nullptr), IFE_INVALID_HEADER);

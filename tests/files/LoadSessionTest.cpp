@@ -7,6 +7,8 @@
 #include <string>
 
 #include "FileSandbox.h"
+#include "support/LoggedSession.h"
+#include "support/MemoryWrites.h"
 
 namespace {
 
@@ -40,6 +42,13 @@ TEST(LoadPictures, MatchTheOutsideToolsDecode) {
         {"p6.ppm", "pnmtopnm src.ppm > p6.ppm"},
         {"p3.ppm", "pnmtoplainpnm src.ppm > p3.ppm"},
         {"deep.ppm", "convert src.ppm -depth 16 deep.ppm"},
+        {"low.ppm", "pamdepth 15 src.ppm > low.ppm"},
+        {"low3.ppm", "pamdepth 100 src.ppm | pnmtoplainpnm > low3.ppm"},
+        {"noted.ppm", "{ printf 'P6 # a\\n# b\\n7 # c\\n5\\n# d\\n255\\n'; convert src.ppm -depth 8 rgb:-; } > noted.ppm"},
+        {"p5.pgm", "ppmtopgm src.ppm > p5.pgm"},
+        {"p2.pgm", "ppmtopgm src.ppm | pnmtoplainpnm > p2.pgm"},
+        {"deep.pgm", "convert src.ppm -colorspace Gray -depth 16 deep.pgm"},
+        {"low.pgm", "ppmtopgm src.ppm | pamdepth 7 > low.pgm"},
         {"rgb.png", "convert src.ppm PNG24:rgb.png"},
         {"pal.png", "convert src.ppm PNG8:pal.png"},
         {"alpha.png", "convert src.ppm -alpha set -channel A -fx 0.3 PNG32:alpha.png"},
@@ -57,6 +66,89 @@ TEST(LoadPictures, MatchTheOutsideToolsDecode) {
         EXPECT_EQ(box.Read("got.rgb"), box.Read("want.rgb")) << file << "\n" << run.output;
         ASSERT_TRUE(box.Sh("rm -f got.ppm got.rgb want.rgb"));
     }
+}
+
+// Samples of fewer than 256 levels scale to 8 bits as ImageMagick reads them
+// (value x 255 / maximum, rounded down). ImageMagick 6 keeps maximum values
+// of 128 to 254 unscaled; VORN scales those too, so they are left out here.
+TEST(LoadPictures, EveryMaximumValueScalesAsImageMagickReadsIt) {
+    Sandbox box;
+    std::string input;
+    std::vector<int> maxima;
+    for (int m : {1, 2, 3, 7, 15, 31, 63, 100, 127, 256, 1000, 4095, 65535}) {
+        // One grey line holding every level 0..m (at most 256 of them, evenly spread).
+        const int count = m < 256 ? m + 1 : 256;
+        std::string pgm = "P5\n" + std::to_string(count) + " 1\n" + std::to_string(m) + "\n";
+        for (int i = 0; i < count; ++i) {
+            const int v = m < 256 ? i : static_cast<int>(static_cast<int64_t>(i) * m / 255);
+            if (m > 255) pgm += static_cast<char>(v >> 8);
+            pgm += static_cast<char>(v & 0xFF);
+        }
+        const std::string name = "m" + std::to_string(m);
+        box.Write(name + ".pgm", pgm);
+        ASSERT_TRUE(box.Sh("pnmtoplainpnm " + name + ".pgm | ppmtoppm > " + name + ".ppm"));
+        ASSERT_TRUE(box.Sh("convert " + name + ".pgm -depth 8 gray:" + name + ".want"));
+        const std::string length = "L" + std::to_string(count) + "t";
+        input += "fload " + name + ".pgm MEM 0 * F=2\nfdump " + name + ".got MEM 0 " + length + "\n";
+        input += "fload " + name + ".ppm MEM 1000 * F=2\nfdump " + name + ".p3 MEM 1000 " + length + "\n";
+        maxima.push_back(m);
+    }
+    auto run = box.Vorn(input);
+    for (int m : maxima) {
+        const std::string name = "m" + std::to_string(m);
+        EXPECT_EQ(box.Read(name + ".got"), box.Read(name + ".want")) << "P5, maximum " << m << "\n" << run.output;
+        EXPECT_EQ(box.Read(name + ".p3"), box.Read(name + ".want")) << "P3, maximum " << m;
+    }
+}
+
+// Every picture FDUMP writes loads back.
+TEST(LoadPictures, DumpedPgmAndPpmLoadBack) {
+    Sandbox box;
+    std::string data;
+    for (int i = 0; i < 0x60; ++i) data += static_cast<char>(i * 7 + 3);
+    box.Write("d.bin", data);
+    auto run = box.Vorn("fload d.bin MEM 0 *\nfdump g.pgm MEM 0 L20 W=8 H=4 F=2\nfdump c.ppm MEM 0 L60 W=8 H=4 F=0\n"
+                        "fload g.pgm MEM 1000 * F=2\nfdump g.bin MEM 1000 L20\n"
+                        "fload c.ppm MEM 2000 * F=0\nfdump c.bin MEM 2000 L60\n");
+    EXPECT_EQ(box.Read("g.bin"), data.substr(0, 0x20)) << run.output;
+    EXPECT_EQ(box.Read("c.bin"), data.substr(0, 0x60));
+    EXPECT_TRUE(Contains(OutputOf(run.output, "fload g.pgm MEM 1000 * F=2"), "Len=00020h"));
+}
+
+// What the loaders refuse is said in words, not as "No memory".
+TEST(LoadPictures, RefusedPicturesSayWhy) {
+    Sandbox box;
+    ASSERT_TRUE(box.Sh("convert -size 2x1 xc:red BMP3:seq0000.bmp && convert -size 4x3 xc:blue BMP3:seq0001.bmp"));
+    ASSERT_TRUE(box.Sh("convert -size 3x2 xc:red BMP2:os2.bmp"));
+    // A 100-byte BMP whose header claims 9000 x 9000 pixels of 24 bits.
+    std::string bmp(100, '\0');
+    const auto put32 = [&bmp](std::size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 9000);
+    put32(22, 9000);
+    put32(26, 1 | 24 << 16);
+    box.Write("claim.bmp", bmp);
+    box.Write("claim.ppm", "P6\n9000 9000\n255\n" + std::string(83, 'x'));
+    box.Write("over.ppm", "P3\n1 1\n255\n300 0 0\n");
+    auto run = box.Vorn("fload seq0000.bmp MEM 0 * F=0 A=ON\nfload os2.bmp MEM 0 * F=0\nfload claim.bmp MEM 0 * F=0\n"
+                        "fload claim.ppm MEM 0 * F=0\nfload over.ppm MEM 0 * F=0\n");
+    EXPECT_EQ(OutputOf(run.output, "fload seq0000.bmp MEM 0 * F=0 A=ON"),
+              "loading seq0000.bmp\nloading seq0001.bmp\n"
+              "ERROR: 'seq0001.bmp' is 4x3, larger than the first picture of the sequence (2x1).\n\n")
+        << run.output;
+    EXPECT_EQ(OutputOf(run.output, "fload os2.bmp MEM 0 * F=0"),
+              "ERROR: Unsupported format: an OS/2 BMP (12-byte header); VORN reads BMP headers of 40 bytes or more\n\n");
+    EXPECT_EQ(OutputOf(run.output, "fload claim.bmp MEM 0 * F=0"),
+              "ERROR: File read: the file has 100 bytes, too few for the 9000x9000 picture its header claims\n\n");
+    EXPECT_EQ(OutputOf(run.output, "fload claim.ppm MEM 0 * F=0"),
+              "ERROR: File read: the file has 100 bytes, too few for the 9000x9000 picture its header claims\n\n");
+    EXPECT_EQ(OutputOf(run.output, "fload over.ppm MEM 0 * F=0"),
+              "ERROR: File read: a sample (300) is above the maximum value (255)\n\n");
 }
 
 TEST(LoadPictures, LoadFormatConvertsAndTheLayerFormatIsTheDefault) {
@@ -229,6 +321,73 @@ TEST(LoadRaw, TeFunctionIsRestoredOnEveryWayOut) {
     EXPECT_EQ(OutputOf(run.output, "fload f.bin MEM 0 * T=4"), "ERROR: Invalid entry 'T=4'\n\n");
 }
 
+// Display memory ends at 5FFFFh (the look-up tables and the register window
+// follow). Where FLOAD works out the length itself ("*", a layer's picture)
+// the whole frame must fit, or nothing is written; an End|Len typed by the
+// user is written as given.
+TEST(LoadRaw, ComputedLengthsStayInsideDisplayMemory) {
+    Sandbox box;
+    ASSERT_TRUE(box.Sh("convert -size 320x240 xc:red -depth 8 big.ppm && convert -size 2x2 xc:blue -depth 8 small.ppm"));
+    box.Write("k8.bin", std::string(0x2000, 'k'));
+    const std::string dir = box.dir.path() + "/";
+    simtest::LoggedRun run({"set pipsaddr 38400", "fload " + dir + "big.ppm PIP F=0",
+                            "set saddr 5FFF8", "fload " + dir + "small.ppm MAIN F=0",
+                            "fload " + dir + "k8.bin MEM 5F000 *", "fload " + dir + "k8.bin MEM 5F000 * B=OFF",
+                            "fload16 " + dir + "k8.bin MEM 5F000 . N=1",
+                            "fload " + dir + "k8.bin MEM 5E000 *", "fload " + dir + "k8.bin MEM 5F000 L2000"});
+    const auto past = [](const std::string& what) {
+        return "ERROR: " + what + " would go past the end of display memory (5FFFFh).\n\n";
+    };
+    EXPECT_EQ(OutputOf(run.output(), "fload " + dir + "big.ppm PIP F=0"), past("38400h bytes from 38400h"))
+        << run.output();
+    EXPECT_EQ(OutputOf(run.output(), "fload " + dir + "small.ppm MAIN F=0"), past("Ch bytes from 5FFF8h"));
+    EXPECT_EQ(OutputOf(run.output(), "fload " + dir + "k8.bin MEM 5F000 *"), past("2000h bytes from 5F000h"));
+    EXPECT_EQ(OutputOf(run.output(), "fload " + dir + "k8.bin MEM 5F000 * B=OFF"), past("2000h bytes from 5F000h"));
+    EXPECT_EQ(OutputOf(run.output(), "fload16 " + dir + "k8.bin MEM 5F000 . N=1"), past("2000h bytes from 5F000h"));
+    for (std::size_t i : {1u, 3u, 4u, 5u, 6u}) EXPECT_EQ(run.Writes(i), std::vector<std::string>{}) << i;
+    // Exactly to the end is fine; a typed length is honoured past it.
+    const auto fits = vorntest::MemoryWritesOf(run.Writes(7));
+    ASSERT_EQ(fits.size(), 1u) << run.output();
+    EXPECT_EQ(fits[0].start, 0x5E000u);
+    EXPECT_EQ(fits[0].end, 0x60000u);
+    const auto typed = vorntest::MemoryWritesOf(run.Writes(8));
+    ASSERT_EQ(typed.size(), 1u);
+    EXPECT_EQ(typed[0].end, 0x61000u);
+}
+
+// Registers are 16 bits wide: 32-bit units for REG are refused before
+// anything is moved (or a file made), and the command fails.
+TEST(LoadRaw, ThirtyTwoBitUnitsForRegistersAreRefused) {
+    Sandbox box;
+    box.Write("f.bin", "abcdefgh");
+    const char* const kRefusal = "ERROR: 32-bit units are not supported for REG (registers are 16 bits wide).\n\n";
+    simtest::LoggedRun run({"fload32 " + box.Path("f.bin") + " REG 2C L4", "fdump32 " + box.Path("d.bin") + " R 2C L4",
+                            "fload32 " + box.Path("f.bin") + " R 2C L4 B=OFF"});
+    EXPECT_EQ(OutputOf(run.output(), "fload32 " + box.Path("f.bin") + " REG 2C L4"), kRefusal) << run.output();
+    EXPECT_EQ(OutputOf(run.output(), "fdump32 " + box.Path("d.bin") + " R 2C L4"), kRefusal);
+    EXPECT_EQ(OutputOf(run.output(), "fload32 " + box.Path("f.bin") + " R 2C L4 B=OFF"), kRefusal);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(run.Writes(i), std::vector<std::string>{}) << i;
+    EXPECT_FALSE(box.Sh("test -e d.bin"));
+    // As the command of the command line, the exit status says it failed.
+    vorntest::SessionOptions options;
+    options.env["VORN_ADAPTER"] = "sim";
+    options.workDir = box.dir.path();
+    options.args = {"fload32", "f.bin", "REG", "2C", "L4"};
+    EXPECT_EQ(vorntest::RunPiped(options, "").status, 1);
+    options.args = {"fdump32", "d.bin", "REG", "2C", "L4"};
+    EXPECT_EQ(vorntest::RunPiped(options, "").status, 1);
+}
+
+// Unit by unit (B=OFF) nothing is held in memory, so a file of any size loads.
+TEST(LoadRaw, UnitByUnitLoadsFilesAboveTheBufferCap) {
+    Sandbox box;
+    ASSERT_TRUE(box.Sh("printf WXYZ > big.raw && truncate -s 257M big.raw"));
+    auto run = box.Vorn("fload big.raw MEM 100 L4 N=1 B=OFF\nfdump d.bin MEM 100 L4\nfload big.raw MEM 100 L4 N=1\n");
+    EXPECT_TRUE(Contains(OutputOf(run.output, "fload big.raw MEM 100 L4 N=1 B=OFF"), "big.raw->Memory")) << run.output;
+    EXPECT_EQ(box.Read("d.bin"), "WXYZ");
+    EXPECT_EQ(OutputOf(run.output, "fload big.raw MEM 100 L4 N=1"), "ERROR: No memory\n\n");
+}
+
 TEST(LoadSys, HostMemoryRoundTripAndRefusal) {
     Sandbox box;
     box.Write("s.bin", "HOST");
@@ -272,7 +431,8 @@ TEST(LoadErrors, ArgumentsAreCheckedInOrder) {
 namespace {
 
 // A decode of a second or more shows a progress line on a terminal, erased
-// afterwards; a pipe never gets one.
+// afterwards; a pipe never gets one. (640 x 480 grey frames fit into
+// display memory.)
 TEST(LoadProgress, OnlyOnATerminalAndErasedWhenDone) {
     Sandbox box;
     ASSERT_TRUE(box.Sh("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30 -frames:v 400 -c:v libx264 "
@@ -284,7 +444,7 @@ TEST(LoadProgress, OnlyOnATerminalAndErasedWhenDone) {
     ASSERT_TRUE(session.Start(options));
     ASSERT_TRUE(session.Expect("\n="));
     const auto start = std::chrono::steady_clock::now();
-    session.Type("fload big.mp4 MEM 0 * F=1 A=ON\r");
+    session.Type("fload big.mp4 MEM 0 * F=2 A=ON\r");
     ASSERT_TRUE(session.Expect("LoadAll=On", 60000)) << session.Output();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::string& out = session.Output();
@@ -302,7 +462,7 @@ TEST(LoadProgress, OnlyOnATerminalAndErasedWhenDone) {
     session.Type("q\r");
     session.WaitExit();
 
-    auto piped = box.Vorn("fload big.mp4 MEM 0 * F=1 A=ON\n");
+    auto piped = box.Vorn("fload big.mp4 MEM 0 * F=2 A=ON\n");
     EXPECT_FALSE(Contains(piped.output, "Decoding frame")) << piped.output;
     EXPECT_TRUE(Contains(piped.output, "Frames=400 LoadAll=On"));
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "regmem/SessionHelpers.h"
+#include "support/MemoryWrites.h"
 #include "support/PtySession.h"
 #include "support/SessionText.h"
 
@@ -15,6 +16,8 @@ namespace {
 
 using regmemtest::OutputOf;
 using regmemtest::RunOnSim;
+using vorntest::LinesAfter;
+using vorntest::MemoryWritesOf;
 using vorntest::OnSim;
 using vorntest::PtySession;
 using vorntest::RunPiped;
@@ -78,6 +81,88 @@ TEST(ShowSession, MemoryFramesGoToSuccessiveBlocks) {
                              "00001050:  001F 0000 FFFF FFE0  07FF 07E0 F81F F800",
                              "00001060:  0000 0000 0000 0000  0000 0000 0000 0000"})
         EXPECT_TRUE(vorn.Expect(line)) << line << "\n" << vorn.Output();
+    vorn.Type("q\r");
+    EXPECT_EQ(vorn.WaitExit(), 0);
+}
+
+// Display memory ends at 5FFFFh; the look-up tables and the register window
+// follow. A picture that does not fit is refused before anything is written,
+// and the frames of MEM: go back to the first block when the next would not fit.
+TEST(ShowSession, NoFrameGoesPastTheEndOfDisplayMemory) {
+    TempDir dir;
+    SessionOptions options = OnSim();
+    options.args = {"/debug:w"};
+    options.workDir = dir.path();
+    options.env["TMPDIR"] = dir.path();
+    PtySession vorn;
+    ASSERT_TRUE(vorn.Start(options));
+    ASSERT_TRUE(vorn.Expect("\n="));
+    vorn.Type("x 0 1\r");  // marks where the log of these commands begins
+    ASSERT_TRUE(vorn.Expect("\n="));
+    const char* const refused[][2] = {
+        {"show w=400 h=400 pat=bars", "ERROR: 75300h bytes from 00000h would go past the end of display memory (5FFFFh)."},
+        {"show pip w=320 h=240 f=0", "ERROR: 38400h bytes from 38400h would go past the end of display memory (5FFFFh)."},
+        {"show mem:5FFC1 w=8 h=2 f=125", "ERROR: 40h bytes from 5FFC1h would go past the end of display memory (5FFFFh)."},
+        {"show mem:60000 w=2 h=2 f=0", "ERROR: Ch bytes from 60000h would go past the end of display memory (5FFFFh)."},
+    };
+    vorn.Type("set pipsaddr 38400\r");
+    ASSERT_TRUE(vorn.Expect("\n="));
+    for (const auto& r : refused) {
+        vorn.Type(std::string(r[0]) + "\r");
+        EXPECT_TRUE(vorn.Expect(r[1])) << r[0] << "\n" << vorn.Output();
+        ASSERT_TRUE(vorn.Expect("\n="));
+    }
+    // Four 40h-byte frames fit from 5FF00h: the fifth and sixth go to the first two blocks again.
+    vorn.Type("show mem:5FF00 w=8 h=2 f=125 pat=bars n=6\r");
+    ASSERT_TRUE(vorn.Expect("Memory, 8x2")) << vorn.Output();
+    ASSERT_TRUE(vorn.Expect("\n=")) << vorn.Output();
+    vorn.Type("x 0 2\r");
+    ASSERT_TRUE(vorn.Expect("\n="));
+    vorn.Type("show mem:5FFC0 w=8 h=2 f=125 pat=bars ani st=300 r=0\r");
+    ASSERT_TRUE(vorn.Expect("Frame rate: ", 20000)) << vorn.Output();
+    ASSERT_TRUE(vorn.Expect("\n="));
+    vorn.Type("q\r");
+    ASSERT_EQ(vorn.WaitExit(), 0);
+
+    const std::string log = dir.Read("debug.log");
+    const auto frames = MemoryWritesOf(LinesAfter(log, "x16 0000 01"));
+    ASSERT_GE(frames.size(), 7u) << log;
+    const uint64_t bases[] = {0x5FF00, 0x5FF40, 0x5FF80, 0x5FFC0, 0x5FF00, 0x5FF40};
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(frames[i].start, bases[i]) << "frame " << i;
+    for (const auto& w : frames) {
+        EXPECT_LE(w.end, 0x60000u) << std::hex << w.start << ".." << w.end;
+        EXPECT_GE(w.start, 0x5FF00u) << std::hex << w.start;  // the refused commands wrote nothing
+    }
+    // The animation stays on its one block.
+    const auto animation = MemoryWritesOf(LinesAfter(log, "x16 0000 02"));
+    ASSERT_GE(animation.size(), 2u);
+    for (const auto& w : animation) EXPECT_EQ(w.start, 0x5FFC0u);
+}
+
+// PAT=OLD paints nothing at 4 pixels or less: what goes out is black, not
+// whatever an earlier picture of the same size left in the heap.
+TEST(ShowSession, AnUnpaintedCanvasIsBlack) {
+    TempDir dir;
+    SessionOptions options = OnSim();
+    options.workDir = dir.path();
+    auto run = RunPiped(options, "show fdump w=4 h=4 f=125 pat=fill\nshow fdump w=4 h=4 f=125\nq\n");
+    EXPECT_EQ(dir.Read("show.raw"), std::string(64, '\0')) << run.output;
+    run = RunPiped(options, "show fdump w=3 h=9 f=125 pat=wheel\nshow fdump w=9 h=3 f=125 pat=old\nq\n");
+    EXPECT_EQ(dir.Read("show.raw"), std::string(108, '\0')) << run.output;
+}
+
+// The scroll position counts past 32 bits: with G = 2^31 the third frame is
+// scrolled by 2^32 mod W, not by 0.
+TEST(ShowSession, ScrollPositionDoesNotWrapAt32Bits) {
+    PtySession vorn;
+    StartOnSim(vorn);
+    vorn.Type("show mem:1000 w=10 h=2 f=1 pat=bars n=3 g=2147483648\r");
+    ASSERT_TRUE(vorn.Expect("Memory, 10x2")) << vorn.Output();
+    ASSERT_TRUE(vorn.Expect("\n=")) << vorn.Output();
+    // Bars one pixel wide, then three black; 28h bytes a frame.
+    vorn.Type("d16 1000 l10\rd16 1050 l10\r");
+    EXPECT_TRUE(vorn.Expect("00001000:  FFFF FFE0 07FF 07E0  F81F F800 001F 0000")) << vorn.Output();
+    EXPECT_TRUE(vorn.Expect("00001050:  001F 0000 0000 0000  FFFF FFE0 07FF 07E0")) << vorn.Output();  // 2^32 mod 10 = 6
     vorn.Type("q\r");
     EXPECT_EQ(vorn.WaitExit(), 0);
 }
