@@ -383,7 +383,7 @@ std::string ConsoleRowText() { return std::string(g_rowText, g_rowLength); }
 
 bool ConsoleInputEnded() {
     ConsoleInit();
-    if (g_embedded) return true;
+    if (g_embedded) return !g_embedding.keyWaiting;  // the host can still stop a command
     if (g_pendingScan >= 0 || !g_input.empty()) return false;
     while (Fill(0)) {
     }

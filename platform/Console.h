@@ -24,7 +24,8 @@ void ConsoleInit();
 // standard output: what ConsoleWrite is given goes to `write` (dropped when
 // null); ConsoleKeyWaiting asks `keyWaiting` (never a key when null; the host
 // answers true to stop a running command as a key press would); a key read
-// finds the input ended; the console is 80 columns wide. Calling it again
+// finds the input ended, and so does ConsoleInputEnded when there is no
+// `keyWaiting` to stop a command by; the console is 80 columns wide. Calling it again
 // replaces the callbacks; there is no way back to the terminal.
 struct ConsoleEmbedding {
     void (*write)(std::string_view text) = nullptr;

@@ -192,7 +192,7 @@ Runs FLOAD and returns what it printed:
     b.fload("data.bin", "mem", 0)                        the whole file (*)
 
 area: MAIN, PIP, MEM, REG or SYS; start and length (bytes) for MEM, REG and
-SYS; unit: 8, 16 or 32 (FLOAD8/16/32). Options by their letters or names:
+SYS (the length a multiple of the unit); unit: 8, 16 or 32 (FLOAD8/16/32). Options by their letters or names:
 a/all_frames, b/burst, d/delay, f/format, l/loops, n/writes, o/offset,
 p/position, r/rate, t/te, v/frames, lc/te_line_count. The file name is
 taken literally. A failure raises vorn.Error with FLOAD's status.)";
@@ -204,8 +204,9 @@ Runs FDUMP and returns what it printed:
     b.fdump("memory.bin", "mem", 0, 0x1000)
     b.fdump("a.ppm", "mem", 0, 0x25800, w=320, h=240, f=1)
 
-Options by their letters or names: a/append, b/burst, n/times, d/delay,
-w/width, h/height, f/format. The path "nul" writes no file. A failure
+length is in bytes (a multiple of the unit); unit: 8, 16 or 32
+(FDUMP8/16/32). Options by their letters or names: a/append, b/burst,
+n/times, d/delay, w/width, h/height, f/format. The path "nul" writes no file. A failure
 raises vorn.Error with FDUMP's status.)";
 
 inline constexpr const char* kCommand = R"(command(line) -> CommandResult

@@ -736,6 +736,14 @@ std::string UnitSuffix(int unit) {
     return std::to_string(unit);
 }
 
+// A length in bytes as the commands' "L" word, which counts units.
+std::string LengthWord(py::handle length, int unit) {
+    const uint32_t bytes = ToUnsigned(length, 0xFFFFFFFFu, "length");
+    const uint32_t unitBytes = static_cast<uint32_t>(unit / 8);
+    if (bytes % unitBytes) throw py::value_error("length must be a multiple of the unit size");
+    return "L" + Hex(bytes / unitBytes);
+}
+
 std::string FileWord(const std::string& path) {
     std::string word;
     if (!pyvorn::QuoteFileName(path, &word)) RaiseError("ERROR: The file name is longer than VORN takes (253 characters).");
@@ -761,17 +769,17 @@ std::string Load(Board&, const std::string& path, const std::string& area, py::o
         if (length.is_none() || (py::isinstance<py::str>(length) && length.cast<std::string>() == "*"))
             words.push_back("*");
         else
-            words.push_back("L" + Hex(ToUnsigned(length, 0xFFFFFFFFu, "length")));
+            words.push_back(LengthWord(length, unit));
     }
     AddOptions(words, options, kLoadOptions, "fload");
     return RunCommandWords(words);
 }
 
-std::string Dump(Board&, const std::string& path, const std::string& area, uint32_t start, uint32_t length, int unit,
-                 const py::kwargs& options) {
+std::string Dump(Board&, const std::string& path, const std::string& area, uint32_t start, py::handle length,
+                 int unit, const py::kwargs& options) {
     std::vector<std::string> words{"fdump" + UnitSuffix(unit),
                                    Lower(path) == "nul" ? std::string("NUL") : FileWord(path), area, Hex(start),
-                                   "L" + Hex(length)};
+                                   LengthWord(length, unit)};
     AddOptions(words, options, kDumpOptions, "fdump");
     return RunCommandWords(words);
 }
