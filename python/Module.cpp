@@ -487,7 +487,8 @@ std::pair<uint32_t, uint32_t> MemorySlice(py::handle index) {
 py::object ReadMemory(const Memory& m, py::handle index) {
     if (PySlice_Check(index.ptr())) {
         if (m.width != 8) throw py::type_error("slices are read through mem (bytes)");
-        auto [start, length] = MemorySlice(index);
+        const std::pair<uint32_t, uint32_t> range = MemorySlice(index);
+        const uint32_t start = range.first, length = range.second;
         py::bytes out(nullptr, length);
         char* data = PyBytes_AS_STRING(out.ptr());
         if (length) Call([&] { seBurstReadMemory8(start, reinterpret_cast<uint8_t*>(data), length); });
@@ -500,7 +501,8 @@ py::object ReadMemory(const Memory& m, py::handle index) {
 void WriteMemory(const Memory& m, py::handle index, py::handle value) {
     if (PySlice_Check(index.ptr())) {
         if (m.width != 8) throw py::type_error("slices are written through mem (bytes)");
-        auto [start, length] = MemorySlice(index);
+        const std::pair<uint32_t, uint32_t> range = MemorySlice(index);
+        const uint32_t start = range.first, length = range.second;
         Buffer data(value, false);
         if (data.size() != length)
             throw py::value_error("the data (" + std::to_string(data.size()) + " bytes) must fill the slice (" +
@@ -955,8 +957,10 @@ PYBIND11_MODULE(vorn, m) {
         .def_property("echo", [](const Board&) { return g_echo; }, [](Board&, bool on) { g_echo = on; },
                       "When true, whatever VORN prints is also written to sys.stdout.")
         .def("close", &CloseBoard, docs::kClose)
-        .def("__enter__", [](Board& b) -> Board& { CheckOpen(); return b; }, py::return_value_policy::reference)
-        .def("__exit__", [](Board& b, py::args) { CloseBoard(b); return false; })
+        .def("__enter__", [](Board& b) -> Board& { CheckOpen(); return b; }, py::return_value_policy::reference,
+             "Returns the board itself.")
+        .def("__exit__", [](Board& b, py::args) { CloseBoard(b); return false; },
+             "Closes the board (see close()); exceptions pass on.")
         .def("__repr__", [](const Board& b) {
             return "<vorn.Board " + b.adapter + " board " + std::to_string(b.board) + (b.closed ? " (closed)>" : ">");
         })
