@@ -53,8 +53,9 @@ def main():
     mbps = lambda us: BYTES / us  # bytes per microsecond = MB/s
     print(f"  384 KiB block read     C++ {cpp['block_read_us']:8.1f} us   Python {block:8.1f} us   "
           f"({mbps(block):.0f} MB/s)")
-    print(f"  memcpy of 384 KiB          {cpp['memcpy_us']:8.1f} us   "
-          f"Python block read = {cpp['memcpy_us'] / block:.2f}x memcpy (goal: at least 0.2x)")
+    print(f"  memcpy of 384 KiB          {cpp['memcpy_us']:8.1f} us   block read: Python "
+          f"{cpp['memcpy_us'] / block:.2f}x memcpy, C++ {cpp['memcpy_us'] / cpp['block_read_us']:.2f}x "
+          f"(goal: at least 0.2x)")
 
 
 if __name__ == "__main__":
