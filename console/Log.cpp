@@ -14,6 +14,7 @@ namespace {
 OutputState g_output;
 ScriptView g_scriptView;
 ExpressionHook g_expressionHook = nullptr;
+ErrorObserver g_errorObserver = nullptr;
 
 constexpr char kMorePrompt[] = "-- more [ESC to exit] --";
 
@@ -42,6 +43,7 @@ void SetScriptView(const ScriptView& view) { g_scriptView = view; }
 const ScriptView& GetScriptView() { return g_scriptView; }
 void SetExpressionHook(ExpressionHook hook) { g_expressionHook = hook; }
 ExpressionHook GetExpressionHook() { return g_expressionHook; }
+void SetErrorObserver(ErrorObserver observer) { g_errorObserver = observer; }
 
 int EffectiveConsoleMask() {
     int mask = g_output.consoleMask;
@@ -69,8 +71,10 @@ static bool LogPrintV(int msgClass, const char* format, va_list args) {
     const bool stepping = SingleSteppingScript();
     const bool toLog = g_output.logFile && (stepping || (msgClass & g_output.logMask));
     const bool toConsole = stepping || (msgClass & EffectiveConsoleMask()) != 0;
-    if (!toLog && !toConsole) return result;  // nothing to format for
+    const bool observed = msgClass == MSG_ERR && g_errorObserver;
+    if (!toLog && !toConsole && !observed) return result;  // nothing to format for
     std::string text = platform::FormatTextV(format, args);
+    if (observed) g_errorObserver(text.c_str());
     if (toLog) {
         std::fwrite(text.data(), 1, text.size(), g_output.logFile);
         std::fflush(g_output.logFile);
@@ -96,6 +100,7 @@ bool LogErrorAt(int column, const char* format, ...) {
     va_start(args, format);
     std::string text = platform::FormatTextV(format, args);
     va_end(args);
+    if (g_errorObserver) g_errorObserver(text.c_str());
     // The message is neither masked, logged nor paged; only a silenced console
     // (the startup script runs with no class shown, errors included) keeps it.
     if ((g_output.consoleMask & MSG_ERR) || SingleSteppingScript()) platform::ConsoleWrite(text);

@@ -16,6 +16,12 @@ enum : int {
 // user pressed ESC at a page pause; true otherwise (also when suppressed).
 bool LogPrint(int msgClass, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// Receives every error message as formatted (class MSG_ERR, and the message
+// of LogErrorAt), whether or not it is shown: a program that embeds VORN (the
+// Python module) turns them into exceptions. nullptr removes it.
+using ErrorObserver = void (*)(const char* text);
+void SetErrorObserver(ErrorObserver observer);
+
 // Points a caret at `column` of the echoed command line (counted from 0 after
 // the prompt), then writes the message straight to the console (unmasked,
 // unlogged, unpaged; kept back only while the console mask hides errors too,

@@ -19,7 +19,15 @@ const char* CommandStatusName(uint32_t status) {
     }
 }
 
+namespace {
+uint32_t g_lastStatus = CS_OK;
+}  // namespace
+
+uint32_t LastCommandStatus() { return g_lastStatus; }
+void ClearLastCommandStatus() { g_lastStatus = CS_OK; }
+
 bool FinishCommand(uint32_t status, const char* argument) {
+    g_lastStatus = status;
     if (status == CS_OK) return true;
     if (status == CS_REPORTED) return false;
     if (status == CS_INVALID_ENTRY) return LogPrint(MSG_ERR, "ERROR: %s '%s'\n", CommandStatusName(status), argument ? argument : "");

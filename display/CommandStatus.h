@@ -22,3 +22,8 @@ const char* CommandStatusName(uint32_t status);
 // status except 0 and CS_REPORTED prints "ERROR: <name>", both as error
 // output. True only for CS_OK.
 bool FinishCommand(uint32_t status, const char* argument);
+// The status the last FinishCommand ended with (CS_OK before any), so that a
+// caller of the command (the Python module) can report it; ClearLast... sets
+// it back to CS_OK.
+uint32_t LastCommandStatus();
+void ClearLastCommandStatus();

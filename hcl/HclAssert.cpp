@@ -16,6 +16,8 @@ ConsoleIo& Io() {
     return io;
 }
 
+AssertHook g_assertHook = nullptr;
+
 int ReadKey() { return Io().readKey ? Io().readKey() : platform::ConsoleReadKey(); }
 // The first half of an extended key. Only a terminal sends those: from a pipe
 // 0 and 224 are characters like any other.
@@ -30,6 +32,7 @@ bool IsPrefix(int key) { return (key == 0 || key == 224) && (Io().readKey || pla
 }  // namespace
 
 void SetConsoleIo(ConsoleIo io) { Io() = std::move(io); }
+void SetAssertHook(AssertHook hook) { g_assertHook = hook; }
 void ResetConsoleIo() { Io() = ConsoleIo{}; }
 
 void ConsoleText(std::string_view text) {
@@ -54,9 +57,13 @@ void ConsolePrintf(const char* format, ...) {
 void hclAssert(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = "ASSERT - " + platform::FormatTextV(format, args) + "\nAbort [Y]: ";
+    std::string message = platform::FormatTextV(format, args);
     va_end(args);
-    hcl::ConsoleText(text);
+    if (hcl::g_assertHook) {
+        hcl::g_assertHook(message.c_str());
+        return;
+    }
+    hcl::ConsoleText("ASSERT - " + message + "\nAbort [Y]: ");
 
     int answer = 0;
     for (;;) {

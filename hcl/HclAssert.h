@@ -33,4 +33,11 @@ void SetConsoleIo(ConsoleIo io);
 // Back to the platform console.
 void ResetConsoleIo();
 
+// A program that embeds VORN and has nobody to ask (a Python test suite)
+// installs a hook instead of the prompt: it receives each message as
+// formatted (without "ASSERT - ") and the operation carries on as after the
+// answer 'n'. The hook must return (never throw); nullptr brings the prompt back.
+using AssertHook = void (*)(const char* message);
+void SetAssertHook(AssertHook hook);
+
 }  // namespace hcl

@@ -24,6 +24,8 @@ constexpr int kEscapeWaitMs = 50;  // a lone ESC is told from a sequence by this
 constexpr int kTimeout = -2;       // NextByte: nothing arrived in time
 
 bool g_initialized = false;
+bool g_embedded = false;  // inside another program: see ConsoleEmbed
+ConsoleEmbedding g_embedding;
 bool g_inputIsTerminal = false;
 bool g_outputIsTerminal = false;
 
@@ -293,6 +295,15 @@ void TrackOutput(std::string_view text) {
 
 }  // namespace
 
+void ConsoleEmbed(const ConsoleEmbedding& embedding) {
+    if (g_initialized && !g_embedded) RestoreTerminal();
+    g_embedding = embedding;
+    g_embedded = true;
+    g_initialized = true;
+    g_inputIsTerminal = false;
+    g_outputIsTerminal = false;
+}
+
 void ConsoleInit() {
     if (g_initialized) return;
     g_initialized = true;
@@ -338,6 +349,7 @@ bool ConsoleOutputIsTerminal() {
 namespace {
 int ReadKey(bool tellResume) {
     ConsoleInit();
+    if (g_embedded) return kKeyEnd;
     if (g_pendingScan >= 0) {
         int scan = g_pendingScan;
         g_pendingScan = -1;
@@ -371,6 +383,7 @@ std::string ConsoleRowText() { return std::string(g_rowText, g_rowLength); }
 
 bool ConsoleInputEnded() {
     ConsoleInit();
+    if (g_embedded) return !g_embedding.keyWaiting;  // the host can still stop a command
     if (g_pendingScan >= 0 || !g_input.empty()) return false;
     while (Fill(0)) {
     }
@@ -379,6 +392,7 @@ bool ConsoleInputEnded() {
 
 bool ConsoleKeyWaiting() {
     ConsoleInit();
+    if (g_embedded) return g_embedding.keyWaiting && g_embedding.keyWaiting();
     for (;;) {
         if (g_pendingScan >= 0 || g_ended) return true;
         while (Fill(0)) {
@@ -413,12 +427,17 @@ void ConsoleWrite(std::string_view text) {
     if (text.empty()) return;
     ConsoleInit();
     TrackOutput(text);
+    if (g_embedded) {
+        if (g_embedding.write) g_embedding.write(text);
+        return;
+    }
     WriteAll(text.data(), text.size());
 }
 
 void ConsoleWriteChar(char c) { ConsoleWrite(std::string_view(&c, 1)); }
 
 int ConsoleColumns() {
+    if (g_embedded) return 80;
     struct winsize ws {};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
     if (::ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;

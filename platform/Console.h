@@ -18,6 +18,20 @@ inline constexpr int kKeyResumed = -3;
 
 // Prepares the console; raw mode when standard input is a terminal. Safe to call twice.
 void ConsoleInit();
+
+// VORN inside another program (the Python module) has no console of its own.
+// Once embedded, this layer never touches the terminal, standard input or
+// standard output: what ConsoleWrite is given goes to `write` (dropped when
+// null); ConsoleKeyWaiting asks `keyWaiting` (never a key when null; the host
+// answers true to stop a running command as a key press would); a key read
+// finds the input ended, and so does ConsoleInputEnded when there is no
+// `keyWaiting` to stop a command by; the console is 80 columns wide. Calling it again
+// replaces the callbacks; there is no way back to the terminal.
+struct ConsoleEmbedding {
+    void (*write)(std::string_view text) = nullptr;
+    bool (*keyWaiting)() = nullptr;
+};
+void ConsoleEmbed(const ConsoleEmbedding& embedding);
 // Puts the terminal back as it was found. Safe to call at any time, also from a signal handler.
 void ConsoleRestore();
 // Temporarily leaves raw mode (for a child shell) and re-enters it.

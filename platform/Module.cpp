@@ -15,6 +15,8 @@ namespace platform {
 
 namespace {
 
+std::string g_embeddedFolder;  // SetEmbeddedModuleFolder
+
 // The folder of the running program, "" when the kernel will not say.
 std::string ProgramFolder() {
     std::string path(4096, '\0');
@@ -49,15 +51,23 @@ std::string Join(std::string folder, const std::string& relative) {
 // The paths tried for `fileName` (a plain file name without a '/'), in order.
 std::vector<std::string> ModuleCandidates(const char* fileName) {
     std::vector<std::string> paths;
-    const std::string folder = ProgramFolder();
-    if (folder.empty() || !fileName || !*fileName || std::strchr(fileName, '/')) return paths;
-    paths.push_back(Join(folder, fileName));
-    const std::string installed = Join(Join(folder, VORN_MODULE_RELATIVE_DIR), fileName);
-    if (installed != paths.front()) paths.push_back(installed);
+    if (!fileName || !*fileName || std::strchr(fileName, '/')) return paths;
+    auto add = [&paths](const std::string& path) {
+        for (const std::string& known : paths)
+            if (known == path) return;
+        paths.push_back(path);
+    };
+    for (const std::string& folder : {g_embeddedFolder, ProgramFolder()}) {
+        if (folder.empty()) continue;
+        add(Join(folder, fileName));
+        add(Join(Join(folder, VORN_MODULE_RELATIVE_DIR), fileName));
+    }
     return paths;
 }
 
 }  // namespace
+
+void SetEmbeddedModuleFolder(const std::string& folder) { g_embeddedFolder = folder; }
 
 void* LoadModuleSymbol(const char* fileName, const char* symbol, std::string* why) {
     const std::vector<std::string> paths = ModuleCandidates(fileName);

@@ -7,7 +7,9 @@
 // the running program (the build folder, where the program, the tests and
 // the benchmarks live), then the installed module folder (lib/vorn beside
 // the program's bin folder). Never the current directory, never a search
-// path, never a name from a command.
+// path, never a name from a command. A program that embeds VORN in a shared
+// object of its own (the Python module) names that object's folder with
+// SetEmbeddedModuleFolder; it is then looked in first.
 #pragma once
 #include <string>
 
@@ -17,5 +19,10 @@ namespace platform {
 // returns the address of its exported `symbol`, or null with the reason in
 // `*why`. A module once loaded stays loaded until the program ends.
 void* LoadModuleSymbol(const char* fileName, const char* symbol, std::string* why);
+
+// The folder of the shared object VORN is embedded in ("" for none): modules
+// are looked for there, then in its VORN_MODULE_RELATIVE_DIR, before the
+// running program's folders.
+void SetEmbeddedModuleFolder(const std::string& folder);
 
 }  // namespace platform

@@ -7,14 +7,15 @@ cd "$(dirname "$0")/.."
 # What the program needs to build.
 packages=(build-essential cmake pkg-config libexpat1-dev libusb-1.0-0-dev libpng-dev
           libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libsdl2-dev
-          libgtest-dev libgmock-dev)
+          libgtest-dev libgmock-dev pybind11-dev python3-dev)
 # What the tests and benchmarks need besides: the outside oracles
 # (ImageMagick, netpbm, ffmpeg, a virtual X server), clang for the fuzz
 # targets, tclsh for the script benchmark, lintian and man for the package
-# test. VORN_SETUP_TESTS=1 asks for them.
+# test, pytest, numpy and Pillow for the Python module's tests.
+# VORN_SETUP_TESTS=1 asks for them.
 if [ "${VORN_SETUP_TESTS:-0}" = 1 ]; then
   packages+=(imagemagick netpbm ffmpeg xvfb xauth clang lintian man-db
-             libclang-rt-14-dev tcl)
+             libclang-rt-14-dev tcl python3-pytest python3-numpy python3-pil)
 fi
 missing=()
 for p in "${packages[@]}"; do

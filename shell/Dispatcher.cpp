@@ -128,7 +128,7 @@ void PrepareStatement(const char* text, std::size_t length, std::size_t base, Pr
     for (int i = 0; i < n; ++i) st.words.emplace_back(argv[i]);
 }
 
-bool RunStatement(const PreparedStatement& st, bool* ran) {
+bool RunStatement(const PreparedStatement& st, bool* ran, Value* last) {
     if (st.split.Empty()) return true;
     // A prepared command knows its words and their columns; anything else gets
     // them in the vector, as the handler expects.
@@ -151,6 +151,7 @@ bool RunStatement(const PreparedStatement& st, bool* ran) {
     if (ran) *ran = true;
     const bool ok = prepared ? st.command->Run(result) : RunCommandRow(st.row, st.count, *Shell().argv, result);
     g_haveColumns = false;  // the words may have been replaced by nested statements
+    if (last) *last = result;
     if (!ok) return false;
     if (st.split.assignment)
         return AssignResult(st.token.c_str(), static_cast<int>(st.base + st.split.start), result);
@@ -182,7 +183,7 @@ std::shared_ptr<PreparedLine> PrepareLine(std::string_view text) {
     return line;
 }
 
-bool RunPreparedLine(PreparedLine& line, bool* ran) {
+bool RunPreparedLine(PreparedLine& line, bool* ran, Value* last) {
     for (std::size_t i = 0;; ++i) {
         if (i == line.statements.size()) {
             auto st = std::make_unique<PreparedStatement>();
@@ -200,24 +201,25 @@ bool RunPreparedLine(PreparedLine& line, bool* ran) {
             if (ran) *ran = true;
             const bool ok = st.command->Run(result);
             g_haveColumns = false;
+            if (last) *last = result;
             if (!ok) return false;
-        } else if (!RunStatement(st, ran)) {
+        } else if (!RunStatement(st, ran, last)) {
             return false;
         }
         if (st.split.rest == std::string::npos) return true;
     }
 }
 
-bool ExecuteLine(const char* text, std::size_t length, bool* ran) {
+bool ExecuteLine(const char* text, std::size_t length, bool* ran, Value* last) {
     if (!text) return true;
     const std::string_view line(text, strnlen(text, length));  // a NUL ends the line
-    if (std::shared_ptr<PreparedLine> prepared = PrepareLine(line)) return RunPreparedLine(*prepared, ran);
+    if (std::shared_ptr<PreparedLine> prepared = PrepareLine(line)) return RunPreparedLine(*prepared, ran, last);
     // Too long to keep: one statement after the other, each forgotten once it ran.
     std::size_t base = 0;
     for (;;) {
         PreparedStatement st;
         PrepareStatement(line.data(), line.size(), base, st);
-        if (!RunStatement(st, ran)) return false;
+        if (!RunStatement(st, ran, last)) return false;
         if (st.split.rest == std::string::npos) return true;
         base += st.split.rest;
     }

@@ -17,8 +17,10 @@
 #include "lang/PreparedCommand.h"
 
 // Runs every statement of one line. *ran (when given) becomes true when at
-// least one statement with words ran.
-bool ExecuteLine(const char* text, std::size_t length, bool* ran = nullptr);
+// least one statement with words ran; *last (when given) receives the result
+// of each statement that ran, so the last one's stays (the command's result
+// value, as an assignment would store it).
+bool ExecuteLine(const char* text, std::size_t length, bool* ran = nullptr, Value* last = nullptr);
 // Runs one command whose words are already in `argv`.
 bool ExecuteCommand(int argc, ArgVector& argv, Value& result);
 // Splits `text` into words (quotes and bracket groups kept whole); returns the
@@ -30,7 +32,7 @@ int Tokenize(const char* text, std::size_t length, ArgVector& argv, int* columns
 struct PreparedLine;
 std::shared_ptr<PreparedLine> PrepareLine(std::string_view text);
 // Runs it as ExecuteLine runs its text.
-bool RunPreparedLine(PreparedLine& line, bool* ran = nullptr);
+bool RunPreparedLine(PreparedLine& line, bool* ran = nullptr, Value* last = nullptr);
 
 // Column of word n of the statement being executed, counted on the echoed line
 // (as LogErrorAt counts); -1 when the dispatcher did not record it.

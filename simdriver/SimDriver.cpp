@@ -16,6 +16,8 @@ namespace hcl {
 
 namespace {
 
+int g_failingSends = 0;  // FailSimBoardSends
+
 std::size_t CopyText(const std::string& text, uint8_t* buffer, std::size_t size) {
     std::size_t n = text.size() < size ? text.size() : size;
     if (n) std::memcpy(buffer, text.data(), n);
@@ -50,6 +52,12 @@ public:
               int* error) override {
         if (!open_ || pipe != kRequestPipe) {
             *error = open_ ? EINVAL : ENODEV;
+            return false;
+        }
+        if (g_failingSends > 0) {
+            --g_failingSends;
+            *accepted = 0;
+            *error = EIO;
             return false;
         }
         SimBoard().HostOut(data, length, transferFlag);
@@ -90,5 +98,7 @@ sim::Board& SimBoard() {
 }
 
 void InstallSimDriver() { SetSimDriverFactory(MakeSimDriver); }
+
+void FailSimBoardSends(int sends) { g_failingSends = sends > 0 ? sends : 0; }
 
 }  // namespace hcl

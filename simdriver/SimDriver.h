@@ -20,5 +20,9 @@ std::unique_ptr<UsbDriver> MakeSimDriver();
 sim::Board& SimBoard();
 // Makes the transport use MakeSimDriver when VORN_ADAPTER=sim.
 void InstallSimDriver();
+// For tests of failure handling: the next `sends` requests to the simulated
+// board fail as on an adapter that went away (the send reports EIO and the
+// board sees nothing); 0 ends it.
+void FailSimBoardSends(int sends);
 
 }  // namespace hcl
