@@ -2,7 +2,7 @@
 
 #include "hcl/usbibridge.h"
 #include "sim/Board.h"
-#include "sim/PanelCompose.h"
+#include "sim/PanelFeed.h"
 #include "simdriver/SimDriver.h"
 
 namespace pyvorn {

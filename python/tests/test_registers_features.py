@@ -83,6 +83,7 @@ def test_modify_and_waiting_for_bits(board):
     assert board.reg16[0x2A] == 0xF120
     board.features["hdp"] = 320
     board.command("set vdp 240t").check()
+    board.command("set tefunc 1").check()  # TE follows the non-display period
     board.reg16[0x22] = board.reg16[0x22] | 1  # panel output on: the TE timeline runs
     assert board.wait_bits(0x22, 0x80, timeout_ms=2000)
     start = time.monotonic()
