@@ -391,7 +391,7 @@ bool CmdFileDump(int argc, ArgVector& argv, Value&) {
     FileCloser file;
     if (!toNowhere && picture == Picture::None) {
         file.f = platform::OpenFile(name, append ? "ab" : "wb");
-        if (!file.f) return Finish(CS_FILE_OPEN);
+        if (!file.f) return Finish(CS_FILE_OPEN, name.c_str());
     }
     DumpSink sink(file.f, picture, name, format, width, height);
     const unsigned long shownLength = static_cast<unsigned long>(units);
@@ -454,7 +454,7 @@ bool CmdFileDump(int argc, ArgVector& argv, Value&) {
         file.f = nullptr;
         if (closed != 0 && status == CS_OK) status = CS_FILE_WRITE;
     }
-    return Finish(status);
+    return Finish(status, name.c_str());
 }
 
 // ---- FLOAD ----------------------------------------------------------------------
@@ -741,9 +741,9 @@ bool CmdFileLoad(int argc, ArgVector& argv, Value&) {
 
     FileCloser file;
     file.f = platform::OpenFile(firstName, "rb");
-    if (!file.f) return Finish(CS_FILE_OPEN);
+    if (!file.f) return Finish(CS_FILE_OPEN, firstName.c_str());
     uint64_t fileSize = 0;
-    if (!platform::GetFileSize(firstName, &fileSize)) return Finish(CS_FILE_OPEN);
+    if (!platform::GetFileSize(firstName, &fileSize)) return Finish(CS_FILE_OPEN, firstName.c_str());
     if (fileSize < s.offset) {
         LogPrint(MSG_ERR, "ERROR: Reached end of file before starting offset %lXh reached.\n",
                  static_cast<unsigned long>(s.offset));
@@ -761,7 +761,8 @@ bool CmdFileLoad(int argc, ArgVector& argv, Value&) {
         ImageSizeRecord record;
         const int error = probeImage(firstName, &width, &height, &record);
         if (error != IFE_OK) {
-            LogPrint(MSG_ERR, "ERROR: %s\n", ImageFileErrorName(error));
+            if (error == IFE_FILE_OPEN) ReportFileError(ImageFileErrorName(error), firstName);
+            else LogPrint(MSG_ERR, "ERROR: %s\n", ImageFileErrorName(error));
             return Finish(CS_REPORTED);
         }
         if (kind == ImageKind::Video) {
@@ -857,7 +858,8 @@ bool CmdFileLoad(int argc, ArgVector& argv, Value&) {
                 progress.Update(k + 1);
                 if (error != IFE_OK) {
                     progress.Done();
-                    LogPrint(MSG_ERR, "ERROR: %s\n", ImageFileErrorName(error));
+                    if (error == IFE_FILE_OPEN) ReportFileError(ImageFileErrorName(error), name);
+                    else LogPrint(MSG_ERR, "ERROR: %s\n", ImageFileErrorName(error));
                     return Finish(CS_REPORTED);
                 }
             }
@@ -977,7 +979,8 @@ bool CmdFileSize(int argc, ArgVector& argv, Value& result) {
     uint64_t size = 0;
     // A file this user may not read counts as one that cannot be opened.
     if (!platform::CanReadFile(name) || !platform::GetFileSize(name, &size))
-        return LogPrint(MSG_ERR, "ERROR: Could not open file '%s' to determine file size.\n", name.c_str());
+        return LogPrint(MSG_ERR, "ERROR: Could not open file '%s' to determine file size: %s.\n", name.c_str(),
+                        platform::FileErrorReason(name).c_str());
     const uint64_t units = size / unit;
     result.SetNumber(units > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(units));
     return true;

@@ -1,5 +1,7 @@
 #include "platform/BridgeLock.h"
 
+#include "platform/EndRequest.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -51,6 +53,7 @@ bool NamedLock::Lock() {
         ++depth_;
         return true;
     }
+    CheckEndRequest();  // between transactions: a requested end goes ahead here
     while (flock(fd_, LOCK_EX) != 0) {
         if (errno != EINTR) return false;
     }

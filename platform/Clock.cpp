@@ -1,5 +1,7 @@
 #include "platform/Clock.h"
 
+#include "platform/EndRequest.h"
+
 #include <cerrno>
 #include <ctime>
 #include <sched.h>
@@ -23,6 +25,7 @@ uint64_t MonotonicNanoseconds() {
 }  // namespace
 
 uint64_t ReadTimeStampCounter() {
+    CheckEndRequest();  // busy waits read the counter: a requested end is not held up by them
 #ifdef VORN_HAVE_RDTSC
     return __rdtsc();
 #else
@@ -45,8 +48,7 @@ void SleepMilliseconds(uint32_t milliseconds) {
         return;
     }
     timespec ts{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) CheckEndRequest();
 }
 
 PriorityState RaisePriority() {
