@@ -333,7 +333,7 @@ TEST(CommandStatus, NamesAndEndings) {
     };
     const Case cases[] = {
         {CS_OK, "No error", "", true},
-        {CS_FILE_OPEN, "File open", "ERROR: File open\n", false},
+        {CS_FILE_OPEN, "File open", "ERROR: File open\n", false},  // no file named: no name to give
         {CS_INVALID_ENTRY, "Invalid entry", "ERROR: Invalid entry 'w=0'\n", false},
         {CS_BAD_FORMAT, "Unspecified/unsupported color format", "ERROR: Unspecified/unsupported color format\n", false},
         {CS_NO_MEMORY, "No memory", "ERROR: No memory\n", false},

@@ -212,7 +212,7 @@ TEST(PipedInput, EchoesThePlainLineAndEndsWithTheInput) {
     EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << "no control sequences in a transcript";
     EXPECT_EQ(run.output.find('\b'), std::string::npos);
     EXPECT_NE(run.output.find("=h 56\nCurrent Halt setting: 56 lines\n\n"
-                              "=\xe0H\nERROR: '\xe0h.txt' is not a valid command or script file which can be opened.\n\n"
+                              "=\xe0H\nERROR: '\xe0H.txt' is not a valid command or script file which can be opened.\n\n"
                               "=h 38\nCurrent Halt setting: 38 lines\n\n"
                               "=h 39\nCurrent Halt setting: 39 lines\n"),
               std::string::npos)

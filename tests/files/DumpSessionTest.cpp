@@ -137,8 +137,9 @@ TEST(FileSize, CountsUnitsAndNamesItsErrors) {
     EXPECT_EQ(OutputOf(run.output, "fsize a b"), "ERROR: Too many arguments.\n\n");
     EXPECT_EQ(OutputOf(run.output, "fsize"), "ERROR: Not enough arguments.\n\n");
     EXPECT_EQ(OutputOf(run.output, "fsize missing.bin"),
-              "ERROR: Could not open file 'missing.bin' to determine file size.\n\n");
-    EXPECT_EQ(OutputOf(run.output, "fsize dir.bin"), "ERROR: Could not open file 'dir.bin' to determine file size.\n\n");
+              "ERROR: Could not open file 'missing.bin' to determine file size: No such file or directory.\n\n");
+    EXPECT_EQ(OutputOf(run.output, "fsize dir.bin"),
+              "ERROR: Could not open file 'dir.bin' to determine file size: Is a directory.\n\n");
 }
 
 TEST(FileHelp, PagesUseTheCommandWordAndTheMenuListsThemAsBuilt) {
@@ -176,10 +177,10 @@ TEST(HostileFiles, EndWithTheirErrorAndWriteNothing) {
         const char* command;
         const char* error;
     } cases[] = {
-        {"fload folder.bmp MEM 0 * F=0", "ERROR: File open\n"},
-        {"fload pipe.ppm MEM 0 * F=0", "ERROR: File open\n"},
-        {"fload pipe.bin MEM 0 *", "ERROR: File open\n"},
-        {"fload noise.avi MEM 0 * F=0", "ERROR: File open\n"},
+        {"fload folder.bmp MEM 0 * F=0", "ERROR: File open 'folder.bmp': Is a directory\n"},
+        {"fload pipe.ppm MEM 0 * F=0", "ERROR: File open 'pipe.ppm': not a regular file\n"},
+        {"fload pipe.bin MEM 0 *", "ERROR: File open 'pipe.bin': not a regular file\n"},
+        {"fload noise.avi MEM 0 * F=0", "ERROR: File open 'noise.avi'\n"},  // the reader's reason stands above
         {"fload cut.avi MEM 0 * F=0 A=ON", "ERROR: Frame read\n"},
         {"fload nocodec.avi MEM 0 * F=0", "ERROR: No codec\n"},
         {"fload tiny.bmp MEM 0 * F=0", "ERROR: Invalid header\n"},
