@@ -103,6 +103,16 @@ TEST(Startup, CpuAffinity) {
     }
 }
 
+// VORN binds itself to CPU 0; a program it starts gets the CPUs VORN was given.
+TEST(Startup, ShellChildrenGetTheCpusVornStartedWith) {
+    if (OwnCpus() == "0") GTEST_SKIP() << "one CPU only";
+    SessionOptions options = Args({"-q", "shell", "\"grep ^Cpus_allowed_list: /proc/self/status\""});
+    options.defaultCpuBinding = true;
+    auto run = RunPiped(options, "");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "Cpus_allowed_list:\t" + OwnCpus() + "\n");
+}
+
 TEST(Startup, UnreadableCpuMaskEndsAsBadUsage) {
     auto run = RunPiped(Args({"/nocard", "/cpu:xyz"}), "h\n");
     EXPECT_EQ(run.status, 2);
