@@ -89,7 +89,11 @@ FILE* OpenFile(const std::string& path, const char* mode) {
     // file is checked before anything is truncated.
     const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) {
-        NoteOpenFailure(path, errno);
+        // A FIFO without a reader answers "no such device": what is wrong is its kind.
+        const int error = errno;
+        struct stat st {};
+        const bool other = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+        NoteOpenFailure(path, other ? (S_ISDIR(st.st_mode) ? EISDIR : kNotRegular) : error);
         return nullptr;
     }
     struct stat st {};

@@ -169,7 +169,7 @@ TEST(ShowSession, TeFunctionIsRestoredOnEveryWayOut) {
               "ERROR: Polling for TE status bit has reached timeout.\n\n");
     EXPECT_EQ(OutputOf(out, "set tefunc", 3), "tefunc (REG[22h-b6:5]) = 2h (2)\n\n");
     EXPECT_EQ(OutputOf(out, "show t=1 fdump w=8 h=2"),
-              "Main window, 8x2, Stride=960, RGB 8:8:8 [suborder:B-G-R]\nERROR: File open 'show.raw': not a regular file\n\n");
+              "Main window, 8x2, Stride=960, RGB 8:8:8 [suborder:B-G-R]\nERROR: File open 'show.raw': Is a directory\n\n");
     EXPECT_EQ(OutputOf(out, "set tefunc", 4), "tefunc (REG[22h-b6:5]) = 2h (2)\n\n");
 }
 
