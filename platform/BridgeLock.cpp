@@ -1,13 +1,13 @@
 #include "platform/BridgeLock.h"
 
-#include "platform/EndRequest.h"
-
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/EndRequest.h"
 
 namespace platform {
 

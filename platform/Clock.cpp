@@ -1,7 +1,5 @@
 #include "platform/Clock.h"
 
-#include "platform/EndRequest.h"
-
 #include <cerrno>
 #include <ctime>
 #include <sched.h>
@@ -11,6 +9,8 @@
 #include <x86intrin.h>
 #define VORN_HAVE_RDTSC 1
 #endif
+
+#include "platform/EndRequest.h"
 
 namespace platform {
 
