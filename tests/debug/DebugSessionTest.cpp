@@ -91,7 +91,7 @@ TEST(DebugLogSession, WrittenWhenASignalEndsVorn) {
         ASSERT_TRUE(session.Expect("\n=")) << session.Output();
         if (c.busy) {
             session.Type(std::string(c.busy) + "\r");
-            session.Settle(300);
+            ASSERT_TRUE(session.Expect("[22] < 0002")) << session.Output();  // the loop runs
         }
         if (c.sig == SIGINT)
             session.Type("\x03");  // Ctrl-C at the terminal
