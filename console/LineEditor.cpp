@@ -35,27 +35,6 @@ WordTree* g_tree = nullptr;
 const EditorIo* g_io = nullptr;
 bool g_announced = false;  // completion candidates were announced by the last TAB
 
-// A test run may give its own completion words in VORN_TEST_WORDS (comma
-// separated); they then take the place of the installed tree.
-WordTree* TestWords() {
-    static std::unique_ptr<WordTree> tree;
-    static bool looked = false;
-    if (!looked) {
-        looked = true;
-        if (const char* words = std::getenv("VORN_TEST_WORDS")) {
-            tree = std::make_unique<WordTree>();
-            std::string_view list(words);
-            while (!list.empty()) {
-                std::size_t comma = list.find(',');
-                tree->Insert(list.substr(0, comma));
-                if (comma == std::string_view::npos) break;
-                list.remove_prefix(comma + 1);
-            }
-        }
-    }
-    return tree.get();
-}
-
 // The main prompt (with history) reads with ReadPromptKey: input ending
 // there is the normal end, not a loop waiting in vain.
 EditorIo ConsoleIo(bool prompt) {
@@ -67,7 +46,40 @@ EditorIo ConsoleIo(bool prompt) {
     io.columns = platform::ConsoleColumns;
     io.cursorColumn = platform::ConsoleCursorColumn;
     io.terminal = platform::ConsoleIsTerminal() && platform::ConsoleOutputIsTerminal();
+    io.escapes = platform::ConsoleHasEscapes();
     return io;
+}
+
+// UTF-8: the bytes that continue a character, and the length a lead byte announces (0: none).
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+std::size_t SequenceLength(int lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+// Terminal cells that text[0..offset) takes: one per character.
+std::size_t Cells(const std::string& text, std::size_t offset) {
+    std::size_t cells = 0;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i)
+        if (!IsContinuation(text[i])) ++cells;
+    return cells;
+}
+std::size_t Cells(const std::string& text) { return Cells(text, text.size()); }
+// The byte offset where cell `cell` of `text` begins (its size past the end).
+std::size_t OffsetOfCell(const std::string& text, std::size_t cell) {
+    std::size_t i = 0;
+    for (std::size_t cells = 0; i < text.size(); ++i) {
+        if (IsContinuation(text[i])) continue;
+        if (cells++ == cell) return i;
+    }
+    return text.size();
+}
+// The first `n` bytes of `text`, less a character that would be cut.
+std::string FitText(const std::string& text, std::size_t n) {
+    n = std::min(n, text.size());
+    while (n > 0 && n < text.size() && IsContinuation(text[n])) --n;
+    return text.substr(0, n);
 }
 
 // ---------------------------------------------------------------------------
@@ -96,61 +108,70 @@ public:
 
 // A terminal: the line is drawn from the column where the editor started and
 // wraps at the terminal's width. The view remembers what it has drawn and the
-// cursor's offset in it, and moves with CR and CSI A/B/C/D, so it never needs
-// a backspace to cross back onto an earlier row.
+// cursor's cell in it, and moves with CR and CSI A/B/C/D, so it never needs
+// a backspace to cross back onto an earlier row. Positions on the screen are
+// counted in characters (cells), offsets in the text in bytes.
+//
+// A terminal without escape sequences (TERM=dumb, an unknown kind) gets the
+// same line drawn with printable characters, backspaces and blanks only: no
+// block cursor, no row movement (a long line is left to the terminal).
 class TerminalView final : public View {
 public:
-    explicit TerminalView(const EditorIo& io) : io_(io) {
-        width_ = std::max(1, io_.columns ? io_.columns() : 80);
+    explicit TerminalView(const EditorIo& io) : io_(io), escapes_(io.escapes) {
+        width_ = Width();
         if (io_.rowText) prompt_ = io_.rowText();
         Restart(io_.cursorColumn ? io_.cursorColumn() : 0);
     }
 
     void Redraw() override {
         blockShown_ = false;  // that cell is gone with the rest of the screen
-        width_ = std::max(1, io_.columns ? io_.columns() : 80);
-        io_.write("\r\x1b[K" + prompt_);
-        Restart(static_cast<int>(prompt_.size() % static_cast<std::size_t>(width_)));
+        width_ = Width();
+        io_.write(escapes_ ? "\r\x1b[K" + prompt_ : "\n" + prompt_);
+        Restart(static_cast<int>(Cells(prompt_) % width_));
     }
 
     void Sync(const std::string& text, std::size_t pos) override {
         if (detached_) return;  // the line was left behind by output below it
         std::size_t same = 0;
         while (same < shown_.size() && same < text.size() && shown_[same] == text[same]) ++same;
+        // Back to the start of a character that the two texts share whole.
+        while (same > 0 && ((same < shown_.size() && IsContinuation(shown_[same])) ||
+                            (same < text.size() && IsContinuation(text[same]))))
+            --same;
         if (same < shown_.size() || same < text.size()) {
-            MoveTo(same);
+            MoveTo(Cells(shown_, same));
             std::string out = text.substr(same);
-            if (shown_.size() > text.size()) out.append(shown_.size() - text.size(), ' ');
+            const std::size_t oldCells = Cells(shown_), newCells = Cells(text);
+            if (oldCells > newCells) out.append(oldCells - newCells, ' ');
             Write(out);
             shown_ = text;
         }
-        MoveTo(pos);
+        MoveTo(Cells(text, pos));
     }
 
     void ShowCursor(const std::string& text, std::size_t pos) override {
-        cell_ = pos < text.size() ? text[pos] : ' ';
-        std::string out = "\x1b[?25l\x1b[7m";
-        out.push_back(cell_);
-        out += "\x1b[27m";
-        out += BackOntoCell();
-        io_.write(out);
+        if (!escapes_) return;
+        cell_ = " ";
+        if (pos < text.size()) {
+            std::size_t end = pos + 1;
+            while (end < text.size() && IsContinuation(text[end])) ++end;
+            cell_ = text.substr(pos, end - pos);
+        }
+        io_.write("\x1b[?25l\x1b[7m" + cell_ + "\x1b[27m" + BackOntoCell());
         blockShown_ = true;
     }
 
     void HideCursor() override {
         if (!blockShown_) return;
         blockShown_ = false;
-        std::string out(1, cell_);
-        out += BackOntoCell();
-        out += "\x1b[?25h";
-        io_.write(out);
+        io_.write(cell_ + BackOntoCell() + "\x1b[?25h");
     }
 
     void Bell() override { io_.write("\a"); }
 
     void Print(const std::string&, std::string_view output) override {
         if (!detached_) {
-            MoveTo(shown_.size());
+            MoveTo(Cells(shown_));
             detached_ = true;
         }
         io_.write(output);
@@ -161,7 +182,7 @@ public:
         cursor_ = 0;
         detached_ = false;
         start_ = static_cast<std::size_t>(std::max(column, 0));
-        if (start_ >= static_cast<std::size_t>(width_)) {
+        if (escapes_ && start_ >= width_) {
             // The prompt filled the row and the terminal has not wrapped yet.
             io_.write("\r\n");
             start_ = 0;
@@ -171,24 +192,42 @@ public:
     void Finish(const std::string&) override {
         bool onFreshRow = false;
         if (!detached_) {
-            MoveTo(shown_.size());
+            MoveTo(Cells(shown_));
             // A line that filled its last row exactly has already been wrapped
             // onto the next, empty row: that row is the fresh line.
-            onFreshRow = !shown_.empty() && Column(shown_.size()) == 0;
+            onFreshRow = escapes_ && !shown_.empty() && Column(Cells(shown_)) == 0;
         }
         detached_ = true;
         io_.write(onFreshRow ? "\r" : "\n");
     }
 
 private:
-    std::size_t Row(std::size_t offset) const { return (start_ + offset) / static_cast<std::size_t>(width_); }
-    std::size_t Column(std::size_t offset) const { return (start_ + offset) % static_cast<std::size_t>(width_); }
+    // Without escape sequences nothing is known of rows: one endless row.
+    std::size_t Width() const {
+        if (!escapes_) return static_cast<std::size_t>(-1) / 4;
+        return static_cast<std::size_t>(std::max(1, io_.columns ? io_.columns() : 80));
+    }
+    std::size_t Row(std::size_t cell) const { return (start_ + cell) / width_; }
+    std::size_t Column(std::size_t cell) const { return (start_ + cell) % width_; }
 
     static std::string Csi(std::size_t n, char final) { return "\x1b[" + std::to_string(n) + final; }
 
+    // Moves the cursor to cell `target` of the line.
     void MoveTo(std::size_t target) {
         if (target == cursor_) return;
         std::string out;
+        if (!escapes_) {
+            if (target < cursor_) {
+                out.assign(cursor_ - target, '\b');
+            } else {  // forward by writing again what stands there
+                const std::size_t from = OffsetOfCell(shown_, cursor_);
+                out = shown_.substr(from, OffsetOfCell(shown_, target) - from);
+                out.append(target - cursor_ - Cells(out), ' ');
+            }
+            io_.write(out);
+            cursor_ = target;
+            return;
+        }
         std::size_t fromRow = Row(cursor_), toRow = Row(target);
         std::size_t fromCol = Column(cursor_), toCol = Column(target);
         if (toRow < fromRow) out += Csi(fromRow - toRow, 'A');
@@ -205,33 +244,34 @@ private:
 
     // Writes text at the cursor. When it ends in the last column the
     // terminal waits with the wrap until the next character; the wrap is
-    // made now, so that the cursor really is where the offsets say.
+    // made now, so that the cursor really is where the cells say.
     void Write(const std::string& text) {
         if (text.empty()) return;
-        cursor_ += text.size();
+        cursor_ += Cells(text);
         std::string out = text;
-        if (Column(cursor_) == 0) out += "\r\n";
+        if (escapes_ && Column(cursor_) == 0) out += "\r\n";
         io_.write(out);
     }
 
     // After writing one character at the cursor: back onto that cell.
     std::string BackOntoCell() const {
         std::size_t column = Column(cursor_);
-        if (column + 1 < static_cast<std::size_t>(width_)) return "\b";
+        if (column + 1 < width_) return "\b";
         std::string back("\r");
         if (column > 0) back += Csi(column, 'C');
         return back;
     }
 
     const EditorIo& io_;
-    int width_ = 80;
+    const bool escapes_;
+    std::size_t width_ = 80;
     std::string prompt_;      // what stood on the row before the line
-    std::size_t start_ = 0;   // column of offset 0
-    std::string shown_;       // the text on the screen from offset 0
-    std::size_t cursor_ = 0;  // offset of the terminal's cursor
+    std::size_t start_ = 0;   // column of cell 0
+    std::string shown_;       // the text on the screen from cell 0
+    std::size_t cursor_ = 0;  // cell of the terminal's cursor
     bool detached_ = false;   // output was printed below the line
     bool blockShown_ = false;
-    char cell_ = ' ';
+    std::string cell_ = " ";  // the character under the block cursor
 };
 
 // No terminal: nothing is drawn while editing; the line is written once as
@@ -312,31 +352,76 @@ private:
     std::size_t DisplayPos() { return numberMode_ ? Display().size() : pos_; }
     bool Full() const { return line_.size() >= max_; }
 
+    // Byte offsets of the characters before and after `pos`.
+    std::size_t PrevChar(std::size_t pos) const {
+        if (pos == 0) return 0;
+        do --pos;
+        while (pos > 0 && IsContinuation(line_[pos]));
+        return pos;
+    }
+    std::size_t NextChar(std::size_t pos) const {
+        if (pos >= line_.size()) return line_.size();
+        do ++pos;
+        while (pos < line_.size() && IsContinuation(line_[pos]));
+        return pos;
+    }
+
+    void Insert(const std::string& text) {
+        if (line_.size() + text.size() > max_) return;  // a full line ignores it
+        line_.insert(pos_, text);
+        pos_ += text.size();
+    }
+
+    // A byte of a character beyond ASCII typed at a terminal: collected until
+    // the character is whole, then inserted as one.
+    void Utf8Byte(int byte) {
+        if (IsContinuation(static_cast<char>(byte)) && !pending_.empty()) {
+            pending_.push_back(static_cast<char>(byte));
+            if (pending_.size() == SequenceLength(static_cast<unsigned char>(pending_[0]))) {
+                Insert(pending_);
+                pending_.clear();
+            }
+            return;
+        }
+        pending_.clear();
+        if (SequenceLength(byte) > 0) {
+            pending_.push_back(static_cast<char>(byte));
+        } else if (!Full()) {
+            view_.Bell();  // no character begins with this byte
+        }
+    }
+
     Outcome Handle(int key) {
         if (numberMode_) {
             NumberKey(key);
             return Outcome::Continue;
         }
+        const bool highByte = key >= 128 && key <= 255;
+        if (io_.terminal && highByte) {
+            Utf8Byte(key);
+            return Outcome::Continue;
+        }
+        pending_.clear();  // a character left unfinished is dropped
         switch (key) {
             case kEnter:
             case kLineFeed: return Outcome::Finish;
             case kBackspace:
-                if (pos_ > 0) line_.erase(--pos_, 1);
+                if (pos_ > 0) {
+                    const std::size_t from = PrevChar(pos_);
+                    line_.erase(from, pos_ - from);
+                    pos_ = from;
+                }
                 return Outcome::Continue;
             case KEY_DEL:
-                if (pos_ < line_.size()) line_.erase(pos_, 1);
+                if (pos_ < line_.size()) line_.erase(pos_, NextChar(pos_) - pos_);
                 return Outcome::Continue;
             case kCtrlBackspace: DeleteWord(); return Outcome::Continue;
             case KEY_ESC:
                 line_.clear();
                 pos_ = 0;
                 return Outcome::Continue;
-            case KEY_LEFT:
-                if (pos_ > 0) --pos_;
-                return Outcome::Continue;
-            case KEY_RIGHT:
-                if (pos_ < line_.size()) ++pos_;
-                return Outcome::Continue;
+            case KEY_LEFT: pos_ = PrevChar(pos_); return Outcome::Continue;
+            case KEY_RIGHT: pos_ = NextChar(pos_); return Outcome::Continue;
             case KEY_HOME: pos_ = 0; return Outcome::Continue;
             case KEY_END: pos_ = line_.size(); return Outcome::Continue;
             case kTab: Complete(); return Outcome::Continue;
@@ -353,11 +438,9 @@ private:
             case KEY_ALT_F7: return history_ ? HistoryKey(key) : Outcome::Continue;
             default: break;
         }
-        // Without a terminal view nothing is drawn while editing, so bytes
-        // 80h-FFh (UTF-8 text in a piped line) are kept as they come instead
-        // of being dropped as unknown keys.
-        const bool plainByte = !io_.terminal && key >= 128 && key <= 255;
-        if ((key >= 32 && key <= 126) || plainByte) {
+        // Without a terminal nothing is drawn while editing, so bytes 80h-FFh
+        // (UTF-8 text in a piped line) are kept as they come.
+        if ((key >= 32 && key <= 126) || highByte) {
             if (!Full()) line_.insert(pos_++, 1, static_cast<char>(key));
         } else if (!Full()) {
             view_.Bell();
@@ -376,7 +459,7 @@ private:
 
     void Replace(const std::string* entry) {
         if (!entry) return;  // no entry: the line stays as it is
-        line_ = entry->substr(0, max_);
+        line_ = FitText(*entry, max_);
         pos_ = line_.size();
     }
 
@@ -393,14 +476,15 @@ private:
                 if (const std::string* entry = history.CurrentEntry()) {
                     bool leading = entry->compare(0, line_.size(), line_) == 0;
                     std::size_t n = leading ? line_.size() + 1 : 1;
-                    line_ = entry->substr(0, std::min(n, max_));
+                    while (n < entry->size() && IsContinuation((*entry)[n])) ++n;  // one whole character more
+                    line_ = FitText(*entry, std::min(n, max_));
                     pos_ = line_.size();
                 }
                 break;
             case KEY_F8:
                 if (const std::string* entry = history.Search(line_.substr(0, pos_))) {
                     std::size_t keep = pos_;
-                    line_ = entry->substr(0, max_);
+                    line_ = FitText(*entry, max_);
                     pos_ = std::min(keep, line_.size());
                 }
                 break;
@@ -443,7 +527,7 @@ private:
         numberMode_ = false;
         line_.clear();
         if (take && !digits_.empty()) {
-            if (const std::string* entry = CommandHistory().Get(std::stoul(digits_))) line_ = entry->substr(0, max_);
+            if (const std::string* entry = CommandHistory().Get(std::stoul(digits_))) line_ = FitText(*entry, max_);
         }
         pos_ = line_.size();
     }
@@ -530,6 +614,7 @@ private:
     std::size_t pos_ = 0;
     bool ended_ = false;
     bool numberMode_ = false;
+    std::string pending_;  // the bytes of a character still being typed
     std::string digits_;
     std::string numberText_;
 };
@@ -541,8 +626,7 @@ char* Edit(char* buffer, std::size_t size, bool* ended, bool history) {
     if (!g_io) console = ConsoleIo(history);
     const EditorIo& io = g_io ? *g_io : console;
 
-    WordTree* tree = TestWords();
-    if (!tree) tree = g_tree;
+    WordTree* tree = g_tree;
     std::unique_ptr<View> view;
     if (io.terminal)
         view = std::make_unique<TerminalView>(io);

@@ -26,6 +26,7 @@ struct EditorIo {
     std::function<int()> cursorColumn;             // where the line starts (after the prompt)
     std::function<std::string()> rowText;          // optional: the prompt before the line
     bool terminal = true;                          // false: plain echo of the finished line
+    bool escapes = true;                           // false: a terminal without escape sequences (TERM=dumb)
 };
 // Installs `io` for the following editor calls; nullptr returns to the console.
 void SetEditorIo(const EditorIo* io);

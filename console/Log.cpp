@@ -1,6 +1,8 @@
 #include "console/Log.h"
 
+#include <cerrno>
 #include <cstdarg>
+#include <cstring>
 #include <cstdio>
 #include <string>
 
@@ -75,13 +77,26 @@ static bool LogPrintV(int msgClass, const char* format, va_list args) {
     if (!toLog && !toConsole && !observed) return result;  // nothing to format for
     std::string text = platform::FormatTextV(format, args);
     if (observed) g_errorObserver(text.c_str());
+    bool logged = true;
     if (toLog) {
-        std::fwrite(text.data(), 1, text.size(), g_output.logFile);
-        std::fflush(g_output.logFile);
+        const int saved = errno;
+        errno = 0;
+        logged = std::fwrite(text.data(), 1, text.size(), g_output.logFile) == text.size() &&
+                 std::fflush(g_output.logFile) == 0;
+        if (!logged) {
+            // Said once; the log is then closed, so the rest is not lost silently either.
+            const int error = errno != 0 ? errno : EIO;
+            std::fclose(g_output.logFile);
+            g_output.logFile = nullptr;
+            g_output.logWriteFailed = true;
+            platform::ConsoleWrite(platform::FormatText("ERROR: Could not write to log file '%s': %s.\n",
+                                                        g_output.logName.c_str(), std::strerror(error)));
+        }
+        errno = saved;
     }
-    if (!toConsole) return result;
+    if (!toConsole) return result && logged;
     if (!WritePaged(text)) return false;
-    return result;
+    return result && logged;
 }
 
 bool LogPrint(int msgClass, const char* format, ...) {

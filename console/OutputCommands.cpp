@@ -124,7 +124,10 @@ bool CmdFlog(int argc, ArgVector& argv, Value&) {
         out.logFile = nullptr;
     }
     out.logFile = platform::OpenFile(name, "a");  // a FIFO or device is refused, never waited on
-    if (!out.logFile) return LogPrint(MSG_ERR, "ERROR: Could not open file '%s' for writing.\n", name);
+    if (!out.logFile)
+        return LogPrint(MSG_ERR, "ERROR: Could not open file '%s' for writing: %s.\n", name,
+                        platform::FileErrorReason(name, true).c_str());
+    out.logName = name;
     return true;
 }
 

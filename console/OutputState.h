@@ -1,6 +1,7 @@
 // State of the output channels, owned by the console and set by the shell.
 #pragma once
 #include <cstdio>
+#include <string>
 
 struct OutputState {
     int consoleMask = 15;   // classes shown on the console
@@ -8,6 +9,8 @@ struct OutputState {
     int haltLines = 0;      // 0: never pause
     int pagingCounter = 0;  // lines since the last pause
     FILE* logFile = nullptr;
+    std::string logName;    // the log file's name, for its error messages
+    bool logWriteFailed = false;  // a write to the log file failed (it was then closed)
     int promptLength = 1;   // length of the "=" prompt, for the caret of LogErrorAt
 };
 

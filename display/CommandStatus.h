@@ -2,6 +2,7 @@
 // FLOAD, FSIZE, XFB, XRB), their names, and the one way they end.
 #pragma once
 #include <cstdint>
+#include <string>
 
 enum CommandStatus : uint32_t {
     CS_OK = 0,             // "No error"
@@ -18,12 +19,15 @@ enum CommandStatus : uint32_t {
 // "No error", "File open", ...; "" for CS_REPORTED; "Unknown error" otherwise.
 const char* CommandStatusName(uint32_t status);
 
-// Ends a command: status 2 prints "ERROR: <name> '<argument>'", any other
-// status except 0 and CS_REPORTED prints "ERROR: <name>", both as error
-// output. True only for CS_OK.
+// Ends a command: status 2 prints "ERROR: <name> '<argument>'"; the file
+// statuses (open, read, write) with the file's name as `argument` print
+// "ERROR: <name> '<file>': <reason>"; any other status except 0 and
+// CS_REPORTED prints "ERROR: <name>", all as error output. True only for CS_OK.
 bool FinishCommand(uint32_t status, const char* argument);
 // The status the last FinishCommand ended with (CS_OK before any), so that a
 // caller of the command (the Python module) can report it; ClearLast... sets
 // it back to CS_OK.
 uint32_t LastCommandStatus();
 void ClearLastCommandStatus();
+// Prints "ERROR: <what> '<file>': <reason>" as error output; false.
+bool ReportFileError(const char* what, const std::string& file, bool writing = false);

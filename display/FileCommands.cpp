@@ -278,9 +278,9 @@ bool CmdFileDump(int argc, ArgVector& argv, Value&) {
         if (append) {
             file.f = platform::OpenFile(name, "ab");
             if (file.f && !platform::GetFileSize(name, &appendedAt)) appendedAt = 0;
-            if (!file.f) return Finish(CS_FILE_OPEN);
+            if (!file.f) return Finish(CS_FILE_OPEN, name.c_str());
         } else if (!replacement.Create(name, why)) {
-            return Finish(CS_FILE_OPEN);
+            return Finish(CS_FILE_OPEN, name.c_str());
         }
     }
     DumpSink sink(append ? file.f : replacement.stream(), picture, name, format, width, height);
@@ -349,7 +349,7 @@ bool CmdFileDump(int argc, ArgVector& argv, Value&) {
         file.f = nullptr;
         if (closed != 0 && status == CS_OK) status = CS_FILE_WRITE;
     }
-    return Finish(status);
+    return Finish(status, name.c_str());
 }
 
 // ---- FSIZE ----------------------------------------------------------------------
@@ -377,7 +377,8 @@ bool CmdFileSize(int argc, ArgVector& argv, Value& result) {
     uint64_t size = 0;
     // A file this user may not read counts as one that cannot be opened.
     if (!platform::CanReadFile(name) || !platform::GetFileSize(name, &size))
-        return LogPrint(MSG_ERR, "ERROR: Could not open file '%s' to determine file size.\n", name.c_str());
+        return LogPrint(MSG_ERR, "ERROR: Could not open file '%s' to determine file size: %s.\n", name.c_str(),
+                        platform::FileErrorReason(name).c_str());
     const uint64_t units = size / unit;
     result.SetNumber(units > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(units));
     return true;

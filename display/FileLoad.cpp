@@ -161,11 +161,14 @@ uint32_t StreamFrames(const LoadPlan& plan, const TePolling& te) {
     return CS_OK;
 }
 
-uint32_t Load(LoadPlan& plan) {
+uint32_t Load(LoadPlan& plan, std::string& bad) {
     LoadSettings& s = plan.s;
     FileCloser file;
     file.f = platform::OpenFile(plan.firstName, "rb");
-    if (!file.f || !platform::GetFileSize(plan.firstName, &plan.fileSize)) return CS_FILE_OPEN;
+    if (!file.f || !platform::GetFileSize(plan.firstName, &plan.fileSize)) {
+        bad = plan.firstName;
+        return CS_FILE_OPEN;
+    }
     if (plan.fileSize < s.offset) {
         LogPrint(MSG_ERR, "ERROR: Reached end of file before starting offset %lXh reached.\n",
                  static_cast<unsigned long>(s.offset));
@@ -194,6 +197,6 @@ bool CmdFileLoad(int argc, ArgVector& argv, Value&) {
     LoadPlan plan;
     std::string bad;
     uint32_t status = ParseLoad(argc, argv, plan, bad);
-    if (status == CS_OK) status = Load(plan);
+    if (status == CS_OK) status = Load(plan, bad);
     return FinishCommand(status, bad.c_str());
 }

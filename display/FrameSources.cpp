@@ -66,7 +66,8 @@ public:
         else if (plan_.kind == ImageKind::Pgm) code = loadPgm(name, frame, size, plan_.s.format);
         else code = loadPng(name, frame, size, plan_.s.format);
         if (code == IFE_OK) return true;
-        error = ImageFileErrorText(code);
+        error = code == IFE_FILE_OPEN ? std::string(ImageFileErrorName(code)) + " " + platform::FileErrorText(name)
+                                      : ImageFileErrorText(code);
         return false;
     }
 

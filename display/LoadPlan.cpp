@@ -86,7 +86,8 @@ uint32_t PlanFrameSize(LoadPlan& plan) {
         ImageSizeRecord record;
         const int error = probeImage(plan.firstName, &width, &height, &record);
         if (error != IFE_OK) {
-            LogPrint(MSG_ERR, "ERROR: %s\n", ImageFileErrorText(error).c_str());
+            if (error == IFE_FILE_OPEN) ReportFileError(ImageFileErrorName(error), plan.firstName);
+            else LogPrint(MSG_ERR, "ERROR: %s\n", ImageFileErrorText(error).c_str());
             return CS_REPORTED;
         }
         if (plan.kind == ImageKind::Video) {

@@ -453,5 +453,6 @@ bool CmdShow(int argc, ArgVector& argv, Value& result) {
     if (argc > 1 && argv[1][0] == '?') return ShowHelp(argv[1][1] == '?');
     const char* badWord = nullptr;
     const uint32_t status = Show(argc, argv, badWord);
-    return FinishCommand(status, badWord ? badWord : "");
+    const bool fileStatus = status == CS_FILE_OPEN || status == CS_FILE_WRITE;  // of show.raw
+    return FinishCommand(status, fileStatus ? kShowFile : badWord ? badWord : "");
 }

@@ -1,6 +1,8 @@
 #include "hcl/AccessLog.h"
 
+#include <cerrno>
 #include <cstdarg>
+#include <cstring>
 #include <cstdio>
 #include <new>
 
@@ -230,18 +232,25 @@ bool WriteAccessLog() {
     if (!s.reads && !s.writes) return true;
     std::FILE* f = platform::OpenFile(s.fileName, "w");  // regular files only: a FIFO would block
     if (!f) {
-        ConsolePrintf("Error opening debug logfile %s\n", s.fileName.c_str());
+        ConsolePrintf("Error opening debug logfile %s\n", platform::FileErrorText(s.fileName, true).c_str());
         return false;
     }
     bool ok = true;
+    int error = 0;
     std::string line;
     for (const AccessRecord& r : s.records) {
         line.clear();
         RecordText(line, r);
-        if (std::fwrite(line.data(), 1, line.size(), f) != line.size()) ok = false;
+        if (std::fwrite(line.data(), 1, line.size(), f) != line.size() && ok) {
+            ok = false;
+            error = errno;
+        }
     }
-    if (std::fclose(f) != 0) ok = false;
-    if (!ok) ConsolePrintf("Error writing debug logfile %s\n", s.fileName.c_str());
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) ConsolePrintf("Error writing debug logfile '%s': %s\n", s.fileName.c_str(), std::strerror(error));
     return ok;
 }
 

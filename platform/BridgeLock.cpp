@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/EndRequest.h"
+
 namespace platform {
 
 std::string TempDirectory() {
@@ -51,6 +53,7 @@ bool NamedLock::Lock() {
         ++depth_;
         return true;
     }
+    CheckEndRequest();  // between transactions: a requested end goes ahead here
     while (flock(fd_, LOCK_EX) != 0) {
         if (errno != EINTR) return false;
     }

@@ -10,6 +10,8 @@
 #define VORN_HAVE_RDTSC 1
 #endif
 
+#include "platform/EndRequest.h"
+
 namespace platform {
 
 namespace {
@@ -23,6 +25,7 @@ uint64_t MonotonicNanoseconds() {
 }  // namespace
 
 uint64_t ReadTimeStampCounter() {
+    CheckEndRequest();  // busy waits read the counter: a requested end is not held up by them
 #ifdef VORN_HAVE_RDTSC
     return __rdtsc();
 #else
@@ -45,8 +48,7 @@ void SleepMilliseconds(uint32_t milliseconds) {
         return;
     }
     timespec ts{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) CheckEndRequest();
 }
 
 PriorityState RaisePriority() {

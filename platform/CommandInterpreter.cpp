@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/Console.h"
+#include "platform/Process.h"
 
 namespace platform {
 
@@ -32,6 +33,7 @@ bool RunChild(const char* path, char* const argv[], int* exitStatus) {
     if (pid == 0) {
         ::signal(SIGINT, SIG_DFL);
         ::signal(SIGQUIT, SIG_DFL);
+        RestoreStartAffinity();  // VORN's own CPU binding is not the child's
         ::execv(path, argv);
         ::_exit(127);
     }

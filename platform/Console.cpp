@@ -15,6 +15,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/EndRequest.h"
 #include "platform/KeyDecoder.h"
 
 namespace platform {
@@ -28,6 +29,8 @@ bool g_embedded = false;  // inside another program: see ConsoleEmbed
 ConsoleEmbedding g_embedding;
 bool g_inputIsTerminal = false;
 bool g_outputIsTerminal = false;
+bool g_escapes = false;   // the output terminal takes escape sequences
+int g_outputError = 0;    // first errno of a failed write to standard output
 
 // Terminal state. Read by the signal handlers, so plain flags.
 struct termios g_saved;
@@ -58,21 +61,29 @@ constexpr int kFatalSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SI
                                  SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGSYS, SIGVTALRM};
 struct sigaction g_previous[NSIG];
 
-void WriteAll(const char* data, std::size_t size) {
+// Async-signal-safe. False when the rest could not be written.
+bool WriteAllTo(int fd, const char* data, std::size_t size, int* error) {
     while (size > 0) {
-        ssize_t n = ::write(STDOUT_FILENO, data, size);
+        ssize_t n = ::write(fd, data, size);
         if (n > 0) {
             data += n;
             size -= static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && errno == EAGAIN) {
-            struct pollfd pfd = {STDOUT_FILENO, POLLOUT, 0};
+            struct pollfd pfd = {fd, POLLOUT, 0};
             ::poll(&pfd, 1, 100);
         } else {
-            return;  // nowhere to write to: the output is dropped
+            if (error) *error = n < 0 ? errno : EIO;
+            return false;  // nowhere to write to: the output is dropped
         }
     }
+    return true;
+}
+
+void WriteAll(const char* data, std::size_t size) {
+    int error = 0;
+    if (!WriteAllTo(STDOUT_FILENO, data, size, &error) && g_outputError == 0) g_outputError = error;
 }
 
 void EnterRaw() {
@@ -93,7 +104,7 @@ void EnterRaw() {
 // between the two would find them ahead of what the terminal shows.
 void RestoreTerminal() {
     if (!g_everRaw) return;
-    if (g_outputIsTerminal) {
+    if (g_escapes) {
         static const char kNormal[] = "\x1b[27m\x1b[?25h";
         WriteAll(kNormal, sizeof kNormal - 1);
     }
@@ -164,6 +175,7 @@ void AtExitRestore() { RestoreTerminal(); }
 // time, so that a child process started by VORN finds the rest of the input.
 bool Fill(int timeoutMs) {
     while (!g_ended) {
+        CheckEndRequest();
         // A continue that lands just before poll() starts would not wake it,
         // so an endless wait looks at the flag every 200 ms as well.
         if (g_resumed && timeoutMs < 0) return false;  // the reader may redraw
@@ -232,7 +244,9 @@ int ReadEscape() {
     }
 }
 
-bool IsReadableTerminalKeyStart(unsigned char byte) { return byte != 0 && byte != 224; }
+// A NUL from a terminal is no key. 224 is: from a terminal it is the lead
+// byte of a UTF-8 character (a prefix only ever comes with ConsoleScanPending).
+bool IsReadableTerminalKeyStart(unsigned char byte) { return byte != 0; }
 
 void TrackOutput(std::string_view text) {
     int width = ConsoleColumns();
@@ -309,6 +323,7 @@ void ConsoleInit() {
     g_initialized = true;
     g_inputIsTerminal = ::isatty(STDIN_FILENO) == 1;
     g_outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+    g_escapes = g_outputIsTerminal && TerminalTypeHasEscapes(std::getenv("TERM"));
     if (g_inputIsTerminal && ::tcgetattr(STDIN_FILENO, &g_saved) == 0) {
         g_haveSaved = 1;
         std::atexit(AtExitRestore);
@@ -344,6 +359,30 @@ bool ConsoleIsTerminal() {
 bool ConsoleOutputIsTerminal() {
     ConsoleInit();
     return g_outputIsTerminal;
+}
+
+bool ConsoleHasEscapes() {
+    ConsoleInit();
+    return g_escapes;
+}
+
+bool TerminalTypeHasEscapes(const char* term) {
+    if (!term || !*term) return false;
+    // Families of terminals that take the ANSI cursor and attribute
+    // sequences; a variant is the family's name followed by "-" or ".".
+    static const char* const kFamilies[] = {
+        "xterm",  "screen",  "tmux",     "linux",   "rxvt",     "konsole", "gnome",  "vte",
+        "alacritty", "kitty", "foot",    "st",      "putty",    "cygwin",  "ansi",   "wezterm",
+        "iterm",  "iterm2",  "eterm",    "mintty",  "mlterm",   "contour", "ghostty", "ms-terminal",
+        "terminator", "termite", "vt100", "vt102",  "vt220",    "vt320",   "vt420",  "vt520",
+    };
+    const std::string_view name(term);
+    for (const char* family : kFamilies) {
+        const std::string_view f(family);
+        if (name.size() < f.size() || name.compare(0, f.size(), f) != 0) continue;
+        if (name.size() == f.size() || name[f.size()] == '-' || name[f.size()] == '.') return true;
+    }
+    return false;
 }
 
 namespace {
@@ -426,12 +465,27 @@ bool ConsoleKeyWaiting() {
 void ConsoleWrite(std::string_view text) {
     if (text.empty()) return;
     ConsoleInit();
+    CheckEndRequest();
     TrackOutput(text);
     if (g_embedded) {
         if (g_embedding.write) g_embedding.write(text);
         return;
     }
     WriteAll(text.data(), text.size());
+}
+
+int ConsoleOutputError() { return g_outputError; }
+
+void ConsoleWriteError(std::string_view text) {
+    if (text.empty()) return;
+    ConsoleInit();
+    // On a shared terminal the text starts on a row of its own.
+    if (g_outputIsTerminal && ::isatty(STDERR_FILENO) == 1 && g_column > 0) {
+        WriteAll("\n", 1);
+        g_column = 0;
+        g_rowLength = 0;
+    }
+    WriteAllTo(STDERR_FILENO, text.data(), text.size(), nullptr);
 }
 
 void ConsoleWriteChar(char c) { ConsoleWrite(std::string_view(&c, 1)); }
@@ -465,12 +519,12 @@ std::string BlockCursorText(char cell, bool inverse) {
 }  // namespace
 
 void ConsoleShowBlockCursor(char cell) {
-    if (!ConsoleOutputIsTerminal()) return;
+    if (!ConsoleHasEscapes()) return;
     ConsoleWrite(BlockCursorText(cell, true));
 }
 
 void ConsoleHideBlockCursor(char cell) {
-    if (!ConsoleOutputIsTerminal()) return;
+    if (!ConsoleHasEscapes()) return;
     ConsoleWrite(BlockCursorText(cell, false));
 }
 

@@ -39,8 +39,14 @@ void ConsoleSuspend();
 void ConsoleResume();
 
 bool ConsoleIsTerminal();
-// True when standard output is a terminal (the editor then draws with cursor movement).
+// True when standard output is a terminal.
 bool ConsoleOutputIsTerminal();
+// True when standard output is a terminal of a known kind that takes cursor
+// movement and inverse video (the editor then draws with them). TERM unset,
+// "dumb" or a name VORN does not know gets plain text.
+bool ConsoleHasEscapes();
+// Whether a terminal of type `term` (a TERM value, may be null) takes them.
+bool TerminalTypeHasEscapes(const char* term);
 
 // One key code, blocking: a character code 1..255 (never 0 or 224 alone), or for
 // an extended key first the prefix 0 or 224 and on the next call its scan code.
@@ -64,6 +70,12 @@ bool ConsoleInputEnded();
 // Unbuffered output straight to the terminal.
 void ConsoleWrite(std::string_view text);
 void ConsoleWriteChar(char c);
+// The first error that made output to standard output fail (an errno value
+// such as ENOSPC or EPIPE), 0 while all of it was written.
+int ConsoleOutputError();
+// Writes to standard error, for what must not mix with the program's output
+// (bad usage, a failing standard output).
+void ConsoleWriteError(std::string_view text);
 
 // Terminal width in columns (80 when unknown).
 int ConsoleColumns();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -19,6 +20,45 @@ namespace {
 bool IsRegular(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// errno has no word for "exists, but is not a regular file".
+constexpr int kNotRegular = -1;
+
+// The last OpenFile that failed: its path and error.
+struct OpenFailure {
+    std::string path;
+    int error = 0;
+};
+OpenFailure g_lastFailure;
+
+void NoteOpenFailure(const std::string& path, int error) {
+    g_lastFailure.path = path;
+    g_lastFailure.error = error;
+}
+
+std::string ReasonOf(int error) {
+    if (error == kNotRegular) return "not a regular file";
+    if (error == 0) return "";
+    return std::strerror(error);
+}
+
+// The error an open of `path` would meet now, without creating or changing anything.
+int ProbeError(const std::string& path, bool writing) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (!writing || errno != ENOENT) return errno;
+        // A missing file is created by writing: what matters is its folder.
+        const std::size_t slash = path.rfind(kDirectorySeparator);
+        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        struct stat ds {};
+        if (::stat(dir.c_str(), &ds) != 0) return errno;
+        if (!S_ISDIR(ds.st_mode)) return ENOTDIR;
+        return ::access(dir.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+    }
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return kNotRegular;
+    return ::access(path.c_str(), writing ? W_OK : R_OK) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -49,15 +89,35 @@ FILE* OpenFile(const std::string& path, const char* mode) {
     // O_NONBLOCK keeps the open of a FIFO from waiting for its other end; the
     // file is checked before anything is truncated.
     const int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        // A FIFO without a reader answers "no such device": what is wrong is its kind.
+        const int error = errno;
+        struct stat st {};
+        const bool other = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+        NoteOpenFailure(path, other ? (S_ISDIR(st.st_mode) ? EISDIR : kNotRegular) : error);
+        return nullptr;
+    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (truncate && ::ftruncate(fd, 0) != 0)) {
+    int error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = S_ISDIR(st.st_mode) ? EISDIR : kNotRegular;
+    else if (truncate && ::ftruncate(fd, 0) != 0)
+        error = errno;
+    if (error != 0) {
         ::close(fd);
+        NoteOpenFailure(path, error);
         return nullptr;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FILE* f = ::fdopen(fd, mode);
-    if (!f) ::close(fd);
+    if (!f) {
+        NoteOpenFailure(path, errno);
+        ::close(fd);
+        return nullptr;
+    }
+    if (g_lastFailure.path == path) NoteOpenFailure("", 0);
     return f;
 }
 
@@ -135,6 +195,39 @@ bool FindFileIgnoringCase(const std::string& path, std::string& found) {
     if (matches.empty()) return false;
     found = dir + *std::min_element(matches.begin(), matches.end());
     return true;
+}
+
+std::string FileErrorReason(const std::string& path, bool writing) {
+    if (path.empty()) return ReasonOf(ENOENT);
+    if (!g_lastFailure.path.empty() && g_lastFailure.path == path) return ReasonOf(g_lastFailure.error);
+    return ReasonOf(ProbeError(path, writing));
+}
+
+std::string FileErrorText(const std::string& path, bool writing) {
+    std::string reason = FileErrorReason(path, writing);
+    std::string text = "'" + path + "'";
+    if (!reason.empty()) text += ": " + reason;
+    return text;
+}
+
+std::string StateDirectory() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    // A relative XDG_STATE_HOME is to be ignored, as the base directory rules say.
+    if (state && state[0] == kDirectorySeparator) return std::string(state) + "/vorn";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/state/vorn";
+    return "";
+}
+
+bool MakeDirectories(const std::string& path) {
+    if (path.empty()) return false;
+    for (std::size_t at = path.find(kDirectorySeparator, 1);; at = path.find(kDirectorySeparator, at + 1)) {
+        const std::string part = path.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (at == std::string::npos) break;
+    }
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string CurrentDirectory() {

@@ -47,4 +47,20 @@ bool FindFileIgnoringCase(const std::string& path, std::string& found);
 // The current working directory (without a trailing "/"); "." when unknown.
 std::string CurrentDirectory();
 
+// Why a file could not be used, as the system says it ("No such file or
+// directory", "Permission denied", "Is a directory", "not a regular file").
+// When the last OpenFile of `path` failed, its error is the reason;
+// otherwise the file is looked at again (reading, or writing when `writing`).
+// "" when nothing wrong can be found.
+std::string FileErrorReason(const std::string& path, bool writing = false);
+// "'<path>': <reason>", the way every file error names the file and the reason.
+std::string FileErrorText(const std::string& path, bool writing = false);
+
+// The folder for VORN's state between runs (the command history):
+// $XDG_STATE_HOME/vorn, else $HOME/.local/state/vorn; "" when neither is set.
+std::string StateDirectory();
+// Creates `path` and its missing parents, readable by the owner only; true
+// when it exists as a directory afterwards.
+bool MakeDirectories(const std::string& path);
+
 }  // namespace platform

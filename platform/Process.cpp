@@ -16,6 +16,21 @@ bool GetProcessAffinity(uint32_t* mask) {
     return true;
 }
 
+namespace {
+cpu_set_t g_startSet;
+bool g_haveStartSet = false;
+}  // namespace
+
+void RememberStartAffinity() {
+    if (g_haveStartSet) return;
+    CPU_ZERO(&g_startSet);
+    g_haveStartSet = sched_getaffinity(0, sizeof g_startSet, &g_startSet) == 0;
+}
+
+void RestoreStartAffinity() {
+    if (g_haveStartSet) sched_setaffinity(0, sizeof g_startSet, &g_startSet);
+}
+
 bool SetProcessAffinity(uint32_t mask) {
     cpu_set_t set;
     CPU_ZERO(&set);

@@ -15,4 +15,11 @@ bool SetProcessAffinity(uint32_t mask);
 // Threads it starts inherit that. Refused or impossible: it stays.
 void RunBesideTheProcess();
 
+// Remembers the CPUs the process may use now (all of them, not only 0..31),
+// before VORN binds itself; the first call counts.
+void RememberStartAffinity();
+// Gives the calling process the CPUs remembered at start, so that a program
+// VORN starts is not bound as VORN is. Safe between fork and exec.
+void RestoreStartAffinity();
+
 }  // namespace platform

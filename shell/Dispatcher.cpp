@@ -1,6 +1,7 @@
 #include "shell/Dispatcher.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -67,6 +68,19 @@ void LowerCase(char* word) {
     for (char* p = word; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
 }
 
+// The table row of command word `word` (-1: it names a script). A command
+// word is case-blind and reaches its handler lower-cased; a script's name
+// stays as typed, since file names are not case-blind here.
+int FindCommandWord(char* word) {
+    char lower[kArgWordSize];
+    std::snprintf(lower, sizeof lower, "%s", word);
+    LowerCase(lower);
+    int row = 0;
+    if (!FindCommand(lower, &row)) return -1;
+    std::memcpy(word, lower, std::strlen(lower) + 1);
+    return row;
+}
+
 }  // namespace
 
 // One statement, cut and broken into words once.
@@ -74,7 +88,7 @@ struct PreparedStatement {
     StatementSplit split;
     std::size_t base = 0;             // where the statement's text begins in the line
     int count = 0;                    // words; kArgWords means too many
-    std::vector<std::string> words;   // word 0 in lower case
+    std::vector<std::string> words;   // word 0 in lower case when it is a command
     std::vector<int> columns;         // each word's column on the echoed line
     int row = -1;                     // the command's table row; -1: word 0 names a script
     std::unique_ptr<PreparedCommand> command;  // null: the handler runs with the words
@@ -114,8 +128,7 @@ void PrepareStatement(const char* text, std::size_t length, std::size_t base, Pr
     }
     if (split.assignment) st.token.assign(text + base + split.start, text + base + split.tokenEnd);
     if (st.count > 0 && st.count < kArgWords) {
-        LowerCase(argv[0]);
-        if (!FindCommand(argv[0], &st.row)) st.row = -1;
+        st.row = FindCommandWord(argv[0]);
         if (st.row >= 0) {
             if (CommandPreparer prepare = PreparerFor(g_Commands[st.row].handler)) {
                 g_haveColumns = true;  // as while the handler runs
@@ -292,8 +305,5 @@ int Tokenize(const char* text, std::size_t length, ArgVector& argv, int* columns
 }
 
 bool ExecuteCommand(int argc, ArgVector& argv, Value& result) {
-    LowerCase(argv[0]);
-    int row = 0;
-    if (!FindCommand(argv[0], &row)) row = -1;
-    return RunCommandRow(row, argc, argv, result);
+    return RunCommandRow(FindCommandWord(argv[0]), argc, argv, result);
 }

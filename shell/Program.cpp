@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,7 +11,6 @@
 #include "console/LineEditor.h"
 #include "console/Log.h"
 #include "console/OutputState.h"
-#include "hcl/Version.h"
 #include "lang/Helper.h"
 #include "platform/Console.h"
 #include "platform/CpuSlot.h"
@@ -20,29 +19,14 @@
 #include "shell/ShellState.h"
 #include "shell/Script.h"
 #include "shell/Startup.h"
+#include "shell/Switches.h"
+#include "shell/Usage.h"
 
 namespace {
 
-constexpr const char* kProgramName = "VORN";
-constexpr const char* kDescription = "test utility";
-constexpr const char* kRevision = " $Revision: 69 $";
 constexpr std::size_t kLineSize = 256;
-
-void PrintUsage() {
-    static const char* const kUsage[] = {
-        "\nDebugger for LCD Controller.\n",
-        "\nUsage: VORN [cmd] [/?]",
-        "\n",
-        "\nWhere: cmd    A command which can also be typed at the VORN prompt.",
-        "\n       /?     Show this usage message",
-        "\n       /BREAK:list       Breakpoint list",
-        "\n       /DEBUG:rwx:file   Debug logging",
-        "\n       /CPU:mask         CPU affinity mask (32bit hex; 1=CPU0, 2=CPU1; default: one free CPU)",
-        "\n                         Select which core(s) the program is allowed to run on.",
-        "\n",
-    };
-    for (const char* piece : kUsage) LogPrint(MSG_OUT, "%s", piece);
-}
+// Status of a run whose output went into a closed pipe, as if SIGPIPE had ended it.
+constexpr int kClosedPipeStatus = 128 + 13;
 
 void SetDefaults() {
     static ArgVector argv;
@@ -75,7 +59,7 @@ void ApplyAffinity(bool given, uint32_t requested) {
     if (mask != 0) platform::SetProcessAffinity(mask);
 }
 
-void RunStartupScript() {
+void RunStartupScript(bool quiet) {
     ShellState& shell = Shell();
     ArgVector& argv = *shell.argv;
     argv.Clear();
@@ -85,21 +69,24 @@ void RunStartupScript() {
     result.Clear();
     const bool ran = RunScript(false, 1, argv, result);
     Output().consoleMask = MSG_ALL;
-    if (ran) LogPrint(MSG_ALL, "User preferences loaded from '%s'.\n\n", shell.startupScript.c_str());
+    if (ran && !quiet) LogPrint(MSG_ALL, "User preferences loaded from '%s'.\n\n", shell.startupScript.c_str());
+    // A startup script that is there but cannot be read is not silently skipped.
+    if (!ran) StartupReportUnreadableScript(shell.startupScript);
 }
 
+// The command line is one line of statements, as if typed at the prompt.
+// Its arguments are joined with blanks; at most as many as a statement has words.
 int RunOneShot(const std::vector<std::string>& words) {
-    ArgVector& argv = *Shell().argv;
-    argv.Clear();
-    int count = 0;
-    for (const std::string& word : words) {
-        if (count == kArgWords) break;
-        std::snprintf(argv[count++], kArgWordSize, "%s", word.c_str());
+    std::string line;
+    const std::size_t kept = words.size() < kArgWords - 1 ? words.size() : kArgWords - 1;
+    for (std::size_t i = 0; i < kept; ++i) {
+        if (i > 0) line += ' ';
+        line += words[i];
     }
     Output().haltLines = 0;
-    Value result;
-    result.Clear();
-    return ExecuteCommand(count, argv, result) ? 0 : 1;
+    const bool ok = ExecuteLine(line.c_str(), line.size());
+    if (!ok) return 1;
+    return Shell().quit ? Shell().exitStatus : 0;
 }
 
 void InteractiveLoop() {
@@ -116,71 +103,68 @@ void InteractiveLoop() {
             ExecuteLine(text, std::strlen(text), &ran);
             if (ran) LogPrint(MSG_CMD, "\n");
         }
-        if (ended) break;  // input is over: end as Q does
+        if (ended) break;                              // input is over: end as Q does
+        if (platform::ConsoleOutputError() != 0) break;  // nobody can see the output any more
     }
+}
+
+// The end of every run that got this far: what was started is finished, and
+// output that was lost makes the status say so.
+int Finish(int status) {
+    const bool finished = StartupFinish();
+    if ((!finished || Output().logWriteFailed) && status == 0) status = 1;
+    const int outputError = platform::ConsoleOutputError();
+    if (outputError == EPIPE) return status == 0 ? kClosedPipeStatus : status;  // the reader left: quietly
+    if (outputError != 0) {
+        platform::ConsoleWriteError(std::string("ERROR: Could not write to standard output: ") +
+                                    std::strerror(outputError) + ".\n");
+        if (status == 0) status = 1;
+    }
+    return status;
 }
 
 }  // namespace
 
-int RunProgram(int argc, char** argv) {
+int RunProgram(int argc, char** argv, const char* packageVersion) {
+    // Before any binding of our own: the CPUs the programs VORN starts get.
+    platform::RememberStartAffinity();
+    SetPackageVersion(packageVersion);
+
     // 1-4: defaults, console, language callbacks, breakpoints.
     SetDefaults();
     platform::ConsoleInit();
     StartupInstallCallbacks();
 
+    // The switches that decide what is printed at all come first.
+    StartOptions options;
+    int status = ReadEarlySwitches(argc, argv, options);
+    if (status != kKeepRunning) return status;
+
     // 5: the identification banner.
-    char banner[256];
-    seGetVersionText(kProgramName, kDescription, kRevision, banner, sizeof banner);
-    LogPrint(MSG_OUT, "%s\n", banner);
+    if (!options.quiet) PrintBanner();
 
     // 6: switches; everything else forms the one-shot command.
-    std::vector<std::string> command;
-    bool cpuGiven = false;
-    uint32_t cpuMask = 1;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        for (char& c : arg) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (arg == "/?") {
-            PrintUsage();
-            return 0;
-        }
-        if (arg == "/nocard") {
-            LogPrint(MSG_OUT,
-                     "!!!!! WARNING: Detected /nocard switch!\n!!!!! The LCD controller was not acquired.\n"
-                     "!!!!! Only the HELP command is supported in this mode.\n\n");
-            Shell().controllerPresent = false;
-        } else if (arg.rfind("/debug:", 0) == 0) {
-            if (!StartupDebugSwitch(arg.c_str() + 7)) return 0;
-        } else if (arg.rfind("/break:", 0) == 0) {
-            if (!StartupBreakSwitch(arg.c_str() + 7)) return 0;
-        } else if (arg.rfind("/cpu:", 0) == 0) {
-            if (ReadNumberArg(arg.c_str() + 5, 16, &cpuMask) != 0) return 0;
-            cpuGiven = true;
-        } else {
-            command.push_back(arg);
-        }
-    }
+    status = ReadSwitches(argc, argv, options);
+    if (status != kKeepRunning) return status;
 
     // 7: CPU affinity, before the controller is acquired.
-    ApplyAffinity(cpuGiven, cpuMask);
+    ApplyAffinity(options.cpuGiven, options.cpuMask);
 
     // 8-11: completion words, acquisition, the chip model.
     StartupFillWordTree();
-    if (Shell().controllerPresent && !StartupAcquire()) return 1;
+    if (Shell().controllerPresent && !StartupAcquire(options.quiet)) return 1;
     StartupPrepareChipModel(Shell().controllerPresent);
 
-    // 12: the startup script, silently.
-    RunStartupScript();
+    // From here on an end by Ctrl-C, SIGTERM or SIGHUP still finishes the run.
+    StartupPrepareEnd(options.words.empty());
 
-    // 13: one command from the command line.
-    if (!command.empty()) {
-        int status = RunOneShot(command);
-        StartupFinish();
-        return status;
-    }
+    // 12: the startup script, silently.
+    RunStartupScript(options.quiet);
+
+    // 13: the command line, as one line.
+    if (!options.words.empty()) return Finish(RunOneShot(options.words));
 
     // 14-15: the interactive loop, then the end.
     InteractiveLoop();
-    StartupFinish();
-    return 0;
+    return Finish(Shell().exitStatus);
 }

@@ -2,4 +2,5 @@
 #pragma once
 
 // Runs VORN with the program's arguments and returns its exit status.
-int RunProgram(int argc, char** argv);
+// `packageVersion` is the version --version reports ("1.0.0").
+int RunProgram(int argc, char** argv, const char* packageVersion = "0");

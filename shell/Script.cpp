@@ -72,14 +72,20 @@ bool ReadScriptFile(const std::string& path, std::string& text) {
     return platform::FindFileIgnoringCase(path, actual) && platform::ReadFilePrefix(actual, kMaxScriptBytes, text);
 }
 
-// Finds the script along RUNPATH and reads it. `tried` is the last name tried.
-bool FindScript(const std::string& name, std::string& text, std::string& tried) {
+// Finds the script along RUNPATH and reads it. `tried` is the last name
+// tried; `unreadable` the first file that is there but could not be read.
+bool FindScript(const std::string& name, std::string& text, std::string& tried, std::string& unreadable) {
+    auto read = [&](const std::string& path) {
+        if (ReadScriptFile(path, text)) return true;
+        if (unreadable.empty() && platform::IsRegularFile(path)) unreadable = path;
+        return false;
+    };
     for (const std::string& dir : Shell().runPath) {
         std::string path = dir + name;
-        if (ReadScriptFile(path, text)) return true;
+        if (read(path)) return true;
         path += ".txt";
         tried = path;
-        if (ReadScriptFile(path, text)) return true;
+        if (read(path)) return true;
     }
     return false;
 }
@@ -196,9 +202,11 @@ bool RunScript(bool reportErrors, int argc, ArgVector& argv, Value& result) {
     const std::string word0 = argv[0];
     const std::string name = ScriptName(word0, callerScope);
     std::string text;
-    std::string tried;
-    if (!FindScript(name, text, tried)) {
+    std::string tried, unreadable;
+    if (!FindScript(name, text, tried, unreadable)) {
         if (!reportErrors) return false;
+        // A script that is there but may not be read says why.
+        if (!unreadable.empty()) return LogPrint(MSG_ERR, "ERROR: %s\n", platform::FileErrorText(unreadable).c_str());
         return LogPrint(MSG_ERR, "ERROR: '%s' is not a valid command or script file which can be opened.\n",
                         tried.c_str());
     }

@@ -8,6 +8,7 @@ inline constexpr int kRunPathEntries = 8;
 
 struct ShellState {
     bool quit = false;               // set by Q; ends the main loop and stops scripts
+    int exitStatus = 0;              // the status Q asked the program to end with
     bool controllerPresent = true;   // false after /nocard
     bool singleStep = false;         // SINGLESTEP ON/OFF
     int pageWidth = 80;              // width of information pages and the RUN listing

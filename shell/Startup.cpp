@@ -1,5 +1,7 @@
 #include "shell/Startup.h"
 
+#include <string_view>
+
 #include "chipdef/ChipDef.h"
 #include "console/Keyboard.h"
 #include "console/LineEditor.h"
@@ -14,6 +16,12 @@
 #include "lang/Tokens.h"
 #include "lang/SetCommand.h"
 #include "lang/Variables.h"
+#include "platform/Text.h"
+#include "console/History.h"
+#include "console/HistoryFile.h"
+#include "platform/Console.h"
+#include "platform/EndRequest.h"
+#include "platform/Files.h"
 #include "shell/Script.h"
 #include "shell/ScriptCommands.h"
 #include "shell/ShellState.h"
@@ -21,6 +29,27 @@
 namespace {
 // Set once a /debug: switch was accepted: the access log is then written at the end.
 bool g_debugLogStarted = false;
+// The history file of an interactive run at a terminal; "" when none is kept.
+std::string g_historyFile;
+
+// What every end finishes: the access log, then the history. False when the
+// log could not be written.
+bool FinishRun() {
+    bool ok = true;
+    if (g_debugLogStarted) {
+        g_debugLogStarted = false;  // written once
+        ok = hcl::WriteAccessLog();
+    }
+    if (!g_historyFile.empty()) {
+        SaveHistoryFile(CommandHistory(), g_historyFile);
+        g_historyFile.clear();
+    }
+    return ok;
+}
+
+// Ctrl-C, SIGTERM or SIGHUP, seen on the main thread: the run is finished
+// as at a normal end, then the signal ends the process.
+void FinishOnSignal(int) { FinishRun(); }
 
 // A key was awaited again after input had ended: end as Q does.
 void QuitOnEndedInput() { Shell().quit = true; }
@@ -46,7 +75,7 @@ bool StartupBreakSwitch(const char* text) {
     if (hcl::ParseBreakpointList(text)) return true;
     char message[257];
     int code = seGetLastErrorText(message, sizeof message);
-    hcl::ConsolePrintf("\n\n%s (%d)", message, code);
+    platform::ConsoleWriteError(platform::FormatText("\n\n%s (%d)\n", message, code));
     return false;
 }
 void StartupFillWordTree() {
@@ -55,8 +84,20 @@ void StartupFillWordTree() {
     SetCompletionTree(&features);
 }
 
-bool StartupAcquire() {
-    if (seAcquireController()) return true;
+bool StartupAcquire(bool quiet) {
+    if (quiet) {
+        // The bridge's notes stay unprinted; an assertion prompt is still shown whole.
+        hcl::ConsoleIo io;
+        io.write = [showing = false](std::string_view text) mutable {
+            if (!showing && text.find("ASSERT - ") == std::string_view::npos) return;
+            showing = true;
+            platform::ConsoleWrite(text);
+        };
+        hcl::SetConsoleIo(std::move(io));
+    }
+    const bool acquired = seAcquireController();
+    if (quiet) hcl::ResetConsoleIo();
+    if (acquired) return true;
     // Found but not permitted: say so, not that there is no adapter.
     if (const char* problem = seGetPermissionProblem(); *problem) return LogPrint(MSG_OUT, "%s", problem) && false;
     char text[81];
@@ -72,11 +113,24 @@ void StartupPrepareChipModel(bool live) {
     ResetAutoStrideFeatures(TheChipDef());
 }
 
-void StartupFinish() {
-    if (g_debugLogStarted) {
-        g_debugLogStarted = false;  // written once
-        hcl::WriteAccessLog();
+void StartupPrepareEnd(bool interactive) {
+    // The history is kept between runs only for a user at a terminal.
+    if (interactive && platform::ConsoleIsTerminal()) {
+        g_historyFile = HistoryFilePath();
+        LoadHistoryFile(CommandHistory(), g_historyFile);
     }
+    if (g_debugLogStarted || !g_historyFile.empty()) platform::SetEndHandler(FinishOnSignal);
+}
+
+void StartupReportUnreadableScript(const std::string& name) {
+    // Missing is the usual case and silent; there but unreadable is an error.
+    if (!platform::FileExists(name) || platform::CanReadFile(name)) return;
+    LogPrint(MSG_ERR, "ERROR: %s\n", platform::FileErrorText(name).c_str());
+}
+
+bool StartupFinish() {
+    const bool ok = FinishRun();
     DeleteAllVariables();
     FreeAllStringPools();
+    return ok;
 }

@@ -1,7 +1,11 @@
 #include "shell/Program.h"
 #include "simdriver/SimDriver.h"
 
+#ifndef VORN_PACKAGE_VERSION
+#define VORN_PACKAGE_VERSION "0"
+#endif
+
 int main(int argc, char** argv) {
     hcl::InstallSimDriver();  // VORN_ADAPTER=sim
-    return RunProgram(argc, argv);
+    return RunProgram(argc, argv, VORN_PACKAGE_VERSION);
 }

@@ -83,7 +83,8 @@ def test_refused_options_raise_with_the_command_status(board, tmp_path):
     assert e.value.status == 2 and str(e.value) == "ERROR: Invalid entry 'W=0'"
     with pytest.raises(vorn.Error) as e:
         board.fload(str(tmp_path / "missing.bin"), "mem", 0, 0x10)
-    assert e.value.status == 1 and str(e.value) == "ERROR: File open"
+    assert e.value.status == 1 and str(e.value).startswith("ERROR: File open '")
+    assert str(e.value).endswith("missing.bin': No such file or directory")
     (tmp_path / "p.png").write_bytes(b"")
     with pytest.raises(TypeError):
         board.show("uber", colour=3)

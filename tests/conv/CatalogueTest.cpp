@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "display/CommandStatus.h"
 #include "display/Conv.h"
 #include "support/CaptureOutput.h"
+#include "support/PtySession.h"
 
 namespace {
 
@@ -333,7 +335,7 @@ TEST(CommandStatus, NamesAndEndings) {
     };
     const Case cases[] = {
         {CS_OK, "No error", "", true},
-        {CS_FILE_OPEN, "File open", "ERROR: File open\n", false},
+        {CS_FILE_OPEN, "File open", "ERROR: File open\n", false},  // no file named: no name to give
         {CS_INVALID_ENTRY, "Invalid entry", "ERROR: Invalid entry 'w=0'\n", false},
         {CS_BAD_FORMAT, "Unspecified/unsupported color format", "ERROR: Unspecified/unsupported color format\n", false},
         {CS_NO_MEMORY, "No memory", "ERROR: No memory\n", false},
@@ -347,7 +349,29 @@ TEST(CommandStatus, NamesAndEndings) {
         SCOPED_TRACE(c.status);
         EXPECT_STREQ(CommandStatusName(c.status), c.name);
         CaptureOutput capture;
-        EXPECT_EQ(FinishCommand(c.status, "w=0"), c.ok);
+        EXPECT_EQ(FinishCommand(c.status, c.status == CS_INVALID_ENTRY ? "w=0" : ""), c.ok);
+        EXPECT_EQ(capture.Take(), c.printed);
+    }
+}
+
+// With the file's name, the file statuses say which file and why.
+TEST(CommandStatus, FileStatusesNameTheFileAndTheReason) {
+    vorntest::TempDir dir;
+    const std::string missing = dir.path() + "/no/such.bin";
+    struct Case {
+        uint32_t status;
+        std::string file;
+        int error;  // errno as the failed read or write left it
+        std::string printed;
+    } cases[] = {
+        {CS_FILE_OPEN, missing, 0, "ERROR: File open '" + missing + "': No such file or directory\n"},
+        {CS_FILE_WRITE, "out.bin", ENOSPC, "ERROR: File write 'out.bin': No space left on device\n"},
+        {CS_FILE_READ, "in.bin", 0, "ERROR: File read 'in.bin'\n"},
+    };
+    for (const Case& c : cases) {
+        CaptureOutput capture;
+        errno = c.error;
+        EXPECT_FALSE(FinishCommand(c.status, c.file.c_str()));
         EXPECT_EQ(capture.Take(), c.printed);
     }
 }

@@ -158,7 +158,7 @@ TEST_F(AccessLog, AFileThatCannotBeCreatedIsReported) {
     ASSERT_TRUE(hcl::ParseDebugSwitch(("w:" + bad).c_str()));
     seWriteReg16(0x20, 1);
     EXPECT_FALSE(hcl::WriteAccessLog());
-    EXPECT_EQ(console.Take(), "Error opening debug logfile " + bad + "\n");
+    EXPECT_EQ(console.Take(), "Error opening debug logfile '" + bad + "': No such file or directory\n");
 }
 
 TEST_F(AccessLog, AnOldFileIsReplaced) {

@@ -1,6 +1,8 @@
 // /debug:, /break: and DEBUG through the real program on the simulated board.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <fstream>
 #include <string>
 
@@ -35,11 +37,12 @@ TEST(DebugLogSession, WritesAndReadsAreLoggedAtQuit) {
         << log;
 }
 
-TEST(DebugLogSession, FileNameIsLowerCasedAndEndedInputAlsoWritesTheLog) {
+TEST(DebugLogSession, FileNameKeepsItsCaseAndEndedInputAlsoWritesTheLog) {
     TempDir dir;
     auto run = RunPiped(Options(dir, {"/DEBUG:RW:Trace.LOG"}), "set reg[20] 5\n");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(dir.Read("trace.log").find("x16 0020 05\n"), std::string::npos);
+    EXPECT_NE(dir.Read("Trace.LOG").find("x16 0020 05\n"), std::string::npos);
+    EXPECT_FALSE(Exists(dir, "trace.log"));
     EXPECT_FALSE(Exists(dir, "debug.log"));
 }
 
@@ -50,20 +53,64 @@ TEST(DebugLogSession, OneShotCommandWritesTheLog) {
     EXPECT_NE(dir.Read("debug.log").find("x16 0020 77\n"), std::string::npos);
 }
 
-TEST(DebugLogSession, UnknownLetterEndsAtOnceWithoutMessage) {
+TEST(DebugLogSession, UnknownLetterEndsAtOnceAsBadUsage) {
     TempDir dir;
-    auto run = RunPiped(Options(dir, {"/debug:q"}), "set reg[20] 5\nq\n");
-    EXPECT_EQ(run.status, 0);
+    SessionOptions options = Options(dir, {"/debug:q"});
+    options.separateErrors = true;
+    auto run = RunPiped(options, "set reg[20] 5\nq\n");
+    EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.output.find("\n="), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+    EXPECT_EQ(run.errors.rfind("ERROR: Invalid switch '/debug:q': ", 0), 0u) << run.errors;
     EXPECT_FALSE(Exists(dir, "debug.log"));
 }
 
 TEST(DebugLogSession, UnwritableLogFileIsReported) {
     TempDir dir;
     auto run = RunPiped(Options(dir, {"/debug:w:nodir/x.log"}), "set reg[20] 5\nq\n");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.output.find("Error opening debug logfile nodir/x.log\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.status, 1) << "the log that was asked for is lost";
+    EXPECT_NE(run.output.find("Error opening debug logfile 'nodir/x.log': No such file or directory\n"),
+              std::string::npos)
+        << run.output;
+}
+
+// Ctrl-C, SIGTERM and SIGHUP end VORN by that signal, after the log is written;
+// also while a command is busy.
+TEST(DebugLogSession, WrittenWhenASignalEndsVorn) {
+    struct Case {
+        int sig;
+        const char* busy;  // typed before the signal, or nothing
+    } cases[] = {{SIGINT, nullptr}, {SIGTERM, nullptr}, {SIGHUP, nullptr}, {SIGTERM, "while 1 do x 22 2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sig) + (c.busy ? " busy" : " at the prompt"));
+        TempDir dir;
+        PtySession session;
+        ASSERT_TRUE(session.Start(Options(dir, {"/debug:w"})));
+        ASSERT_TRUE(session.Expect("\n="));
+        session.Type("x 20 1234\r");
+        ASSERT_TRUE(session.Expect("\n=")) << session.Output();
+        if (c.busy) {
+            session.Type(std::string(c.busy) + "\r");
+            ASSERT_TRUE(session.Expect("[22] < 0002")) << session.Output();  // the loop runs
+        }
+        if (c.sig == SIGINT)
+            session.Type("\x03");  // Ctrl-C at the terminal
+        else
+            session.Signal(c.sig);
+        EXPECT_EQ(session.WaitExit(), 128 + c.sig) << session.Output();
+        const std::string log = dir.Read("debug.log");
+        EXPECT_EQ(log.rfind("x16 0020 1234\n", 0), 0u) << log;
+        if (c.busy) {
+            EXPECT_NE(log.find("x16 0022 02\nLast command repeated"), std::string::npos) << log.substr(0, 200);
+        }
+    }
+}
+
+TEST(DebugLogSession, NoneAfterTheHclAbort) {
+    TempDir dir;
+    auto run = RunPiped(Options(dir, {"/debug:w"}), "x 20 1234\ncalc reg16[21]\ny");
+    EXPECT_EQ(run.status, 99) << run.output;
+    EXPECT_FALSE(Exists(dir, "debug.log"));
 }
 
 TEST(BreakSession, BadListsEndWithTheErrorAndCode) {
@@ -81,9 +128,11 @@ TEST(BreakSession, BadListsEndWithTheErrorAndCode) {
     };
     for (const Case& c : cases) {
         TempDir dir;
-        auto run = RunPiped(Options(dir, {c.list}), "q\n");
-        EXPECT_EQ(run.status, 0) << c.list;
-        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.list << "\n" << run.output;
+        SessionOptions options = Options(dir, {c.list});
+        options.separateErrors = true;
+        auto run = RunPiped(options, "q\n");
+        EXPECT_EQ(run.status, 2) << c.list;
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.list << "\n" << run.errors;
         EXPECT_EQ(run.output.find("\n="), std::string::npos) << c.list;  // no prompt
     }
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "support/PtySession.h"
@@ -39,11 +40,11 @@ constexpr const char* ENTER = "\r";
 
 class EditorSession : public ::testing::Test {
 protected:
-    void Start(int columns = 80, const std::string& words = "") {
+    void Start(int columns = 80, const std::map<std::string, std::string>& env = {}) {
         SessionOptions options;
         options.args = {"/nocard"};
         options.env["VORN_ADAPTER"] = "sim";
-        if (!words.empty()) options.env["VORN_TEST_WORDS"] = words;
+        for (const auto& [name, value] : env) options.env[name] = value;
         options.columns = columns;
         ASSERT_TRUE(session.Start(options));
         ASSERT_TRUE(Until([&] { return Row() == "="; })) << Screen();
@@ -214,24 +215,28 @@ TEST_F(EditorSession, F7ListsAndAltF7Clears) {
     EXPECT_EQ(Row(), "=") << "an empty history lists nothing";
 }
 
+// The chip definition's feature names: cm1i2c is the common prefix of
+// cm1i2cautoincr, cm1i2cdevid, cm1i2crepstart and cm1i2cseq.
 TEST_F(EditorSession, CompletionFromTheWordTree) {
-    Start(80, "hdp,hdps,hndp,pip1x,pip1y,pip2x,pip2y,vdp");
+    Start();
+    const std::string list = "cm1i2cautoincr\ncm1i2cdevid\ncm1i2crepstart\ncm1i2cseq\n\n\n";
     Step(std::string("hd") + TAB, "=hd");  // the command word is not completed
-    Step(std::string(" vd") + TAB, "=hd vdp ");  // one candidate: completed with a blank
-    Step(std::string("pip") + TAB, "=hd vdp pip");  // no longer common prefix: only announced
+    Step(std::string(" cm1i2cs") + TAB, "=hd cm1i2cseq ");  // one candidate: completed with a blank
+    Step(std::string("cm1i2c") + TAB, "=hd cm1i2cseq cm1i2c");  // no longer common prefix: only announced
     session.Settle();
     std::string before = session.screen().Text();
     session.Type(TAB);  // the next TAB lists them under the line and starts a fresh one
-    ASSERT_TRUE(Until([&] { return session.screen().Text() != before && Row() == "=hd vdp pip"; })) << Screen();
+    ASSERT_TRUE(Until([&] { return session.screen().Text() != before && Row() == "=hd cm1i2cseq cm1i2c"; }))
+        << Screen();
     std::string text = session.screen().Text();
-    EXPECT_NE(text.find("=hd vdp pip\npip1x\npip1y\npip2x\npip2y\n\n\n=hd vdp pip"), std::string::npos) << text;
+    EXPECT_NE(text.find("=hd cm1i2cseq cm1i2c\n" + list + "=hd cm1i2cseq cm1i2c"), std::string::npos) << text;
     Step(std::string(ESC), "=");
-    Step(std::string("hd p") + TAB, "=hd pip");  // a longer common prefix: extended and listed at once
+    Step(std::string("hd cm1i") + TAB, "=hd cm1i2c");  // a longer common prefix: extended and listed at once
     text = session.screen().Text();
-    EXPECT_NE(text.find("=hd pip\npip1x\npip1y\npip2x\npip2y\n\n\n=hd pip"), std::string::npos) << text;
-    Step("2y", "=hd pip2y");
+    EXPECT_NE(text.find("=hd cm1i2c\n" + list + "=hd cm1i2c"), std::string::npos) << text;
+    Step("seq", "=hd cm1i2cseq");
     Step(std::string(ESC), "=");
-    Step(std::string("hd q") + TAB, "=hd q");  // nothing begins with q
+    Step(std::string("hd zzq") + TAB, "=hd zzq");  // nothing begins with zzq
     EXPECT_TRUE(Until([&] { return session.screen().bells() > 0; }));
 }
 
@@ -301,6 +306,50 @@ TEST_F(EditorSession, LongLineOnANarrowTerminal) {
     EXPECT_EQ(session.screen().cursorRow(), top + 1);
     EXPECT_EQ(session.screen().cursorColumn(), static_cast<int>((1 + edited.size()) % 80));
     Run("", "Current Halt setting: 64 lines");
+}
+
+// Characters beyond ASCII typed at the terminal stay whole, and the cursor
+// moves over them by character. (The screen model counts bytes, so the
+// transcript is what is checked: the echo and what PRINT printed.)
+TEST_F(EditorSession, CharactersBeyondAsciiStayWhole) {
+    Start();
+    Run("print \"h\xc3\xa9llo \xe0\xa4\x85\"", "\r\nh\xc3\xa9llo \xe0\xa4\x85\r\n=");
+    // Three characters to the left is before the first of the two: one step per character.
+    session.Type(std::string("print \"\xc3\xa9\xc3\xa9\"") + LEFT + LEFT + LEFT + "x");
+    Run("", "\r\nx\xc3\xa9\xc3\xa9\r\n=");
+    // Backspace and DEL take the whole character: the "a" and the first character go.
+    std::string keys = std::string("print \"\xc3\xa9\xc3\xbc" "a\xc3\xa4\"") + LEFT + LEFT + BACKSPACE + HOME;
+    for (int i = 0; i < 7; ++i) keys += RIGHT;  // past print and the quote
+    session.Type(keys + DEL);
+    Run("", "\r\n\xc3\xbc\xc3\xa4\r\n=");
+}
+
+// A terminal that is not known to take escape sequences gets the line drawn
+// with characters, backspaces and blanks only.
+TEST(PlainTerminal, EditsWithoutEscapeSequences) {
+    for (const char* term : {"dumb", "", "no-such-terminal"}) {
+        SCOPED_TRACE(std::string("TERM=") + term);
+        PtySession session;
+        SessionOptions options;
+        options.args = {"/nocard"};
+        options.env["VORN_ADAPTER"] = "sim";
+        options.env["TERM"] = term;
+        ASSERT_TRUE(session.Start(options));
+        ASSERT_TRUE(session.Expect("\n=")) << session.Output();
+        session.Type(std::string("hx 5") + HOME + RIGHT + RIGHT + BACKSPACE + END + "0" + LEFT + LEFT + DEL + "7\r");
+        ASSERT_TRUE(session.Expect("Current Halt setting: 70 lines")) << session.Output();
+        ASSERT_TRUE(session.Expect("\n="));
+        session.Type(std::string(UP) + BACKSPACE + "1\r");  // the history still works
+        ASSERT_TRUE(session.Expect("Current Halt setting: 71 lines")) << session.Output();
+        ASSERT_TRUE(session.Expect("\n="));
+        // What the user sees: the lines as they were entered.
+        EXPECT_NE(session.screen().Text().find("=h 70\nCurrent Halt setting: 70 lines\n\n=h 71\nCurrent Halt"),
+                  std::string::npos)
+            << session.screen().Text();
+        session.Type("q\r");
+        EXPECT_EQ(session.WaitExit(), 0);
+        EXPECT_EQ(session.Output().find('\x1b'), std::string::npos) << session.Output();
+    }
 }
 
 TEST_F(EditorSession, KeyNamesOfInputKey) {

@@ -26,7 +26,7 @@ TEST(PipedKeys, EveryByteIsACharacter) {
     auto run = Piped(std::string("h 5\n\xe0H\nh\0 7\n$k = input key\n\xe0", 28) +
                      "calc $k\nprint \"gr\xc3\xbc\xc3\x9f \xe0\xa4\x85\"\nq\n");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("=\xe0H\nERROR: '\xe0h.txt' is not a valid command"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("=\xe0H\nERROR: '\xe0H.txt' is not a valid command"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("=print \"gr\xc3\xbc\xc3\x9f \xe0\xa4\x85\"\ngr\xc3\xbc\xc3\x9f \xe0\xa4\x85\n"),
               std::string::npos)
         << run.output;

@@ -195,11 +195,10 @@ TEST(TerminalMode, StillRawAfterASuspendIsRefused) {
     EXPECT_NE(term.WaitExit(), -1);
 }
 
-vorntest::SessionOptions Piped(const std::string& words = "") {
+vorntest::SessionOptions Piped() {
     vorntest::SessionOptions options;
     options.args = {"/nocard"};
     options.env["VORN_ADAPTER"] = "sim";
-    if (!words.empty()) options.env["VORN_TEST_WORDS"] = words;
     return options;
 }
 
@@ -212,7 +211,7 @@ TEST(PipedInput, EchoesThePlainLineAndEndsWithTheInput) {
     EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << "no control sequences in a transcript";
     EXPECT_EQ(run.output.find('\b'), std::string::npos);
     EXPECT_NE(run.output.find("=h 56\nCurrent Halt setting: 56 lines\n\n"
-                              "=\xe0H\nERROR: '\xe0h.txt' is not a valid command or script file which can be opened.\n\n"
+                              "=\xe0H\nERROR: '\xe0H.txt' is not a valid command or script file which can be opened.\n\n"
                               "=h 38\nCurrent Halt setting: 38 lines\n\n"
                               "=h 39\nCurrent Halt setting: 39 lines\n"),
               std::string::npos)
@@ -220,12 +219,12 @@ TEST(PipedInput, EchoesThePlainLineAndEndsWithTheInput) {
 }
 
 TEST(PipedInput, CompletionListsInPlainText) {
-    auto run = vorntest::RunPiped(Piped("pip1x,pip1y"), "h p\t\t\x1bq\n");
+    auto run = vorntest::RunPiped(Piped(), "h cm1i\t\t\x1bq\n");
     EXPECT_EQ(run.status, 0);
     // As a terminal shows it: the extended word and its list, then on the
     // fresh prompt line the blank of the second TAB and the list again.
-    EXPECT_NE(run.output.find("=h pip1\npip1x\npip1y\n\n\n=h pip1 \npip1x\npip1y\n\n\n=q\n"), std::string::npos)
-        << run.output;
+    const std::string list = "cm1i2cautoincr\ncm1i2cdevid\ncm1i2crepstart\ncm1i2cseq\n\n\n";
+    EXPECT_NE(run.output.find("=h cm1i2c\n" + list + "=h cm1i2c \n" + list + "=q\n"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -204,11 +204,13 @@ TEST(DumpErrors, AFullDiskKeepsTheOldFile) {
                                   "fdump keep.bin MEM 0 L2000\nfdump keep.ppm MEM 0 L30000 W=256 H=40 F=0\n"
                                   "fdump log.bin MEM 0 L2000 A=ON\nfdump small.bin MEM 0 L10\nq\n");
     EXPECT_EQ(OutputOf(run.output, "fdump keep.bin MEM 0 L2000"),
-              "Memory->keep.bin  Delay=0us Start=00000h Len=02000h Data=8 bits\nnTimes=1\nERROR: File write\n\n");
+              "Memory->keep.bin  Delay=0us Start=00000h Len=02000h Data=8 bits\nnTimes=1\n"
+              "ERROR: File write 'keep.bin': File too large\n\n");
     EXPECT_TRUE(Contains(OutputOf(run.output, "fdump keep.ppm MEM 0 L30000 W=256 H=40 F=0"),
                          "ERROR: Could not write 'keep.ppm': File too large.\n"))
         << run.output;
-    EXPECT_TRUE(Contains(OutputOf(run.output, "fdump log.bin MEM 0 L2000 A=ON"), "ERROR: File write\n"));
+    EXPECT_TRUE(Contains(OutputOf(run.output, "fdump log.bin MEM 0 L2000 A=ON"), "ERROR: File write 'log.bin'"))
+        << run.output;
     EXPECT_EQ(box.Read("keep.bin"), old);
     EXPECT_EQ(box.Read("keep.ppm"), old);
     EXPECT_EQ(box.Read("log.bin"), old);  // the append is cut back
@@ -228,8 +230,9 @@ TEST(FileSize, CountsUnitsAndNamesItsErrors) {
     EXPECT_EQ(OutputOf(run.output, "fsize a b"), "ERROR: Too many arguments.\n\n");
     EXPECT_EQ(OutputOf(run.output, "fsize"), "ERROR: Not enough arguments.\n\n");
     EXPECT_EQ(OutputOf(run.output, "fsize missing.bin"),
-              "ERROR: Could not open file 'missing.bin' to determine file size.\n\n");
-    EXPECT_EQ(OutputOf(run.output, "fsize dir.bin"), "ERROR: Could not open file 'dir.bin' to determine file size.\n\n");
+              "ERROR: Could not open file 'missing.bin' to determine file size: No such file or directory.\n\n");
+    EXPECT_EQ(OutputOf(run.output, "fsize dir.bin"),
+              "ERROR: Could not open file 'dir.bin' to determine file size: Is a directory.\n\n");
 }
 
 TEST(FileHelp, PagesUseTheCommandWordAndTheMenuListsThemAsBuilt) {
@@ -267,10 +270,10 @@ TEST(HostileFiles, EndWithTheirErrorAndWriteNothing) {
         const char* command;
         const char* error;
     } cases[] = {
-        {"fload folder.bmp MEM 0 * F=0", "ERROR: File open\n"},
-        {"fload pipe.ppm MEM 0 * F=0", "ERROR: File open\n"},
-        {"fload pipe.bin MEM 0 *", "ERROR: File open\n"},
-        {"fload noise.avi MEM 0 * F=0", "ERROR: File open\n"},
+        {"fload folder.bmp MEM 0 * F=0", "ERROR: File open 'folder.bmp': Is a directory\n"},
+        {"fload pipe.ppm MEM 0 * F=0", "ERROR: File open 'pipe.ppm': not a regular file\n"},
+        {"fload pipe.bin MEM 0 *", "ERROR: File open 'pipe.bin': not a regular file\n"},
+        {"fload noise.avi MEM 0 * F=0", "ERROR: File open 'noise.avi'\n"},  // the reader's reason stands above
         {"fload cut.avi MEM 0 * F=0 A=ON", "ERROR: Frame read\n"},
         {"fload nocodec.avi MEM 0 * F=0", "ERROR: No codec\n"},
         {"fload tiny.bmp MEM 0 * F=0", "ERROR: Invalid header\n"},

@@ -415,7 +415,7 @@ TEST(LoadErrors, ArgumentsAreCheckedInOrder) {
         {"fload f.bin MEM 0 * V=0", "ERROR: Invalid entry 'V=0'\n"},
         {"fload f.bin MEM 0 * LC=1024", "ERROR: Invalid entry 'LC=1024'\n"},
         {"fload f.bin MEM 0 * Q=1", "ERROR: Invalid entry 'Q=1'\n"},
-        {"fload missing.bin MEM 0 *", "ERROR: File open\n"},
+        {"fload missing.bin MEM 0 *", "ERROR: File open 'missing.bin': No such file or directory\n"},
     };
     std::string input;
     for (const Case& c : cases) input += std::string(c.command) + "\n";

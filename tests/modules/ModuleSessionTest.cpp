@@ -156,7 +156,7 @@ TEST_F(ModuleLookup, MissingOrBrokenModuleIsAClearErrorAndVornGoesOn) {
                   0u)
             << out;
         EXPECT_TRUE(Has(out, c.reason)) << out;
-        EXPECT_TRUE(Has(out, ")\nERROR: File open\n")) << out;
+        EXPECT_TRUE(Has(out, ")\nERROR: File open 'm.avi'\n")) << out;
         // The same answer the second time, and the session goes on.
         const std::size_t second = run.output.find("=" + std::string(kLoad) + "\n", run.output.find(kLoad) + 1);
         ASSERT_NE(second, std::string::npos) << run.output;

@@ -76,13 +76,13 @@ TEST(RegularFilesOnly, ScriptsStartupScriptAndLogsThatAreFifosAreRefused) {
     MakeFifo(dir, "access.log");
     auto run = vorntest::RunPiped(InDir(dir, {"/debug:w:access.log"}),
                                   "loop\nflog out.log\nset reg[20] 5\nprint \"still here\"\nq\n", 8000);
-    EXPECT_EQ(run.status, 0) << run.output;  // -1: it hung and was killed
+    EXPECT_EQ(run.status, 1) << run.output;  // the access log was not written; -1: it hung and was killed
     EXPECT_NE(run.output.find("ERROR: 'loop.txt' is not a valid command or script file which can be opened.\n"),
               std::string::npos)
         << run.output;
-    EXPECT_NE(run.output.find("ERROR: Could not open file 'out.log' for writing.\n"), std::string::npos);
+    EXPECT_NE(run.output.find("ERROR: Could not open file 'out.log' for writing: not a regular file.\n"), std::string::npos);
     EXPECT_NE(run.output.find("still here"), std::string::npos);
-    EXPECT_NE(run.output.find("Error opening debug logfile access.log\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Error opening debug logfile 'access.log': not a regular file\n"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ TEST_F(ScriptLevelTest, ScopeNameIsWordZeroAndDepth) {
     dir.Write("scoped2.txt", "set $$t scope\n");
     Line("Scoped");
     ASSERT_TRUE(GetVariable("$s", v, nullptr));
-    EXPECT_STREQ(v.text, "scoped1");
+    EXPECT_STREQ(v.text, "Scoped1");  // the script's name as typed
     ASSERT_TRUE(GetVariable("$t", v, nullptr));
     EXPECT_STREQ(v.text, "scoped22");
 }

@@ -80,7 +80,7 @@ TEST_F(ScriptSession, NamesExtensionsAndRun) {
     RunResult run = Run("foo\nrun foo\nRUN foo.txt\ncafe\nMyScript\n");
     EXPECT_EQ(Count(run.output, "\ntxt\n"), 3) << run.output;
     EXPECT_TRUE(Has(run.output, "=cafe\n\n=print \"cafe\\n\"\ncafe\n")) << run.output;
-    EXPECT_TRUE(Has(run.output, "ERROR: 'myscript.txt' is not a valid command")) << run.output;
+    EXPECT_TRUE(Has(run.output, "ERROR: 'MyScript.txt' is not a valid command")) << run.output;
 
     Write("foo", "print \"bare\\n\"\n");  // a file without extension is preferred
     run = Run("foo\nrun foo.txt\n");
@@ -89,8 +89,8 @@ TEST_F(ScriptSession, NamesExtensionsAndRun) {
 }
 
 TEST_F(ScriptSession, ScriptNamesIgnoreCaseWhenNoExactNameExists) {
-    // The dispatcher lower-cases a command word, so a bare name only finds
-    // MixedCase.txt when names are matched without regard to case.
+    // A name is tried as typed first; when no file has exactly that name,
+    // the one whose name differs only in case (the first in byte order).
     Write("MixedCase.txt", "print \"mixed\\n\"\n");
     dir.Write("Lib/Tool.TXT", "print \"tool\\n\"\n");
     Write("same.txt", "print \"exact\\n\"\n");
@@ -100,7 +100,7 @@ TEST_F(ScriptSession, ScriptNamesIgnoreCaseWhenNoExactNameExists) {
     EXPECT_EQ(Count(out, "\nmixed\n"), 2) << out;
     EXPECT_TRUE(Has(out, "=run Lib/tool.txt\n\n=print \"tool\\n\"\ntool\n")) << out;
     EXPECT_TRUE(Has(out, "=run same\n\n=print \"exact\\n\"\nexact\n")) << "an exact name comes first\n" << out;
-    EXPECT_TRUE(Has(out, "=Same\n\n=print \"exact\\n\"\nexact\n")) << out;
+    EXPECT_TRUE(Has(out, "=Same\n\n=print \"other\\n\"\nother\n")) << out;
     EXPECT_TRUE(Has(out, "ERROR: 'nomatch.txt' is not a valid command or script file")) << out;
 }
 

@@ -76,11 +76,11 @@ TEST(Startup, OneShotCommandWithSwitchesAnywhere) {
     EXPECT_NE(help.output.find(" Set halt lines.\n"), std::string::npos) << help.output;
 }
 
-TEST(Startup, OneShotWordIsLowerCasedAndRunAsScript) {
+TEST(Startup, OneShotWordKeepsItsCaseAndRunsAsScript) {
     auto run = RunPiped(Args({"/nocard", "MyScript.txt"}), "");
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.output.find("myscript.txt"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("MyScript"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("'MyScript.txt.txt' is not a valid command"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("myscript"), std::string::npos) << run.output;
 }
 
 TEST(Startup, CpuAffinity) {
@@ -132,13 +132,25 @@ TEST(Startup, DefaultBindingSpreadsProcessesOverTheCpus) {
     EXPECT_EQ(third.WaitExit(), 0);
 }
 
-TEST(Startup, UnreadableCpuMaskEndsWithZero) {
+// VORN binds itself to one CPU; a program it starts gets the CPUs VORN was given.
+TEST(Startup, ShellChildrenGetTheCpusVornStartedWith) {
+    if (OwnCpus() == "0") GTEST_SKIP() << "one CPU only";
+    SessionOptions options = Args({"-q", "shell", "\"grep ^Cpus_allowed_list: /proc/self/status\""});
+    options.defaultCpuBinding = true;
+    auto run = RunPiped(options, "");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "Cpus_allowed_list:\t" + OwnCpus() + "\n");
+}
+
+TEST(Startup, UnreadableCpuMaskEndsAsBadUsage) {
     auto run = RunPiped(Args({"/nocard", "/cpu:xyz"}), "h\n");
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.output.find("\n="), std::string::npos) << run.output;
 }
 
-TEST(Startup, CommandLineKeepsTheFirst128Words) {
+// The arguments form one line; a statement takes at most 127 words, and so
+// many arguments are kept.
+TEST(Startup, CommandLineKeepsTheFirst127Words) {
     std::vector<std::string> args{"/nocard", "h"};
     for (int i = 0; i < 200; ++i) args.push_back("7");
     auto run = RunPiped(Args(args), "");

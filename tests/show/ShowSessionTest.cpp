@@ -193,7 +193,7 @@ TEST(ShowSession, FdumpWritesOneFrameToShowRawInsteadOfMemory) {
     options.workDir = full.path();
     run = RunPiped(options, "show fdump w=8 h=2\nq\n");
     EXPECT_EQ(OutputOf(run.output, "show fdump w=8 h=2"),
-              "Main window, 8x2, Stride=0, RGB 8:8:8 [suborder:B-G-R]\nERROR: File open\n\n");
+              "Main window, 8x2, Stride=0, RGB 8:8:8 [suborder:B-G-R]\nERROR: File open 'show.raw': not a regular file\n\n");
 }
 
 // "R444.GB-R" at an odd width ends every line in half a byte of padding,
@@ -254,7 +254,7 @@ TEST(ShowSession, TeFunctionIsRestoredOnEveryWayOut) {
               "ERROR: Polling for TE status bit has reached timeout.\n\n");
     EXPECT_EQ(OutputOf(out, "set tefunc", 3), "tefunc (REG[22h-b6:5]) = 2h (2)\n\n");
     EXPECT_EQ(OutputOf(out, "show t=1 fdump w=8 h=2"),
-              "Main window, 8x2, Stride=960, RGB 8:8:8 [suborder:B-G-R]\nERROR: File open\n\n");
+              "Main window, 8x2, Stride=960, RGB 8:8:8 [suborder:B-G-R]\nERROR: File open 'show.raw': Is a directory\n\n");
     EXPECT_EQ(OutputOf(out, "set tefunc", 4), "tefunc (REG[22h-b6:5]) = 2h (2)\n\n");
 }
 

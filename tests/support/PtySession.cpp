@@ -4,6 +4,9 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,7 +50,11 @@ struct ExecImage {
         // bridge lock of its own: tests running side by side on the simulated
         // board must not wait for each other's lock.
         static TempDir ownTemp;
-        if (!ownTemp.path().empty()) env["TMPDIR"] = ownTemp.path();
+        static int runs = 0;
+        if (!ownTemp.path().empty()) {
+            env["TMPDIR"] = ownTemp.path();
+            env["XDG_STATE_HOME"] = ownTemp.path() + "/state" + std::to_string(++runs);
+        }
         for (const auto& [k, v] : options.env) env[k] = v;
         for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
         for (auto& s : argStrings) argv.push_back(s.data());
@@ -56,6 +63,22 @@ struct ExecImage {
         envp.push_back(nullptr);
     }
 };
+
+// In the child, before exec: what SessionOptions asks of the process.
+void PrepareChild(const SessionOptions& options) {
+    signal(SIGPIPE, options.ignoreSigpipe ? SIG_IGN : SIG_DFL);
+    if (options.fileSizeLimit >= 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {};
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.fileSizeLimit);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (options.fileModesApply && geteuid() == 0) {
+        // Dropped from the bounding set, root's program starts without them.
+        prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+        prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+    }
+}
 
 int DecodeStatus(int status) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -115,7 +138,7 @@ bool PtySession::Start(const SessionOptions& options) {
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ < 0) return false;
     if (pid_ == 0) {
-        signal(SIGPIPE, SIG_DFL);  // as a shell starts it: the test itself ignores SIGPIPE
+        PrepareChild(options);  // SIGPIPE as a shell leaves it: the test itself ignores it
         if (chdir(workDir_.c_str()) != 0) _exit(126);
         execve(image.argv[0], image.argv.data(), image.envp.data());
         _exit(127);
@@ -195,6 +218,10 @@ bool PtySession::Running() {
     return r == 0;
 }
 
+void PtySession::Signal(int sig) {
+    if (pid_ > 0) kill(pid_, sig);
+}
+
 int PtySession::WaitExit(int timeoutMs) {
     auto start = Clock::now();
     while (Running()) {
@@ -215,44 +242,72 @@ RunResult RunPiped(const SessionOptions& options, std::string_view input, int ti
     TempDir dir;
     std::string workDir = options.workDir.empty() ? dir.path() : options.workDir;
     ExecImage image(options);
-    int in[2], out[2];
+    const bool separate = options.separateErrors || !options.stdoutFile.empty() || options.stdoutClosed;
+    int in[2], out[2], err[2] = {-1, -1}, gone[2] = {-1, -1};
     if (pipe(in) != 0 || pipe(out) != 0) return result;
+    if (separate && pipe(err) != 0) return result;
+    if (options.stdoutClosed && pipe(gone) != 0) return result;
     pid_t pid = fork();
     if (pid < 0) return result;
     if (pid == 0) {
         dup2(in[0], 0);
-        dup2(out[1], 1);
-        dup2(out[1], 2);
-        close(in[0]);
-        close(in[1]);
-        close(out[0]);
-        close(out[1]);
+        if (options.stdoutClosed) {
+            dup2(gone[1], 1);
+        } else if (!options.stdoutFile.empty()) {
+            int fd = open(options.stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0) _exit(125);
+            dup2(fd, 1);
+            close(fd);
+        } else {
+            dup2(out[1], 1);
+        }
+        dup2(separate ? err[1] : out[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1], gone[0], gone[1]})
+            if (fd > 2) close(fd);
         setsid();  // no controlling terminal
-        signal(SIGPIPE, SIG_DFL);
+        PrepareChild(options);
         if (chdir(workDir.c_str()) != 0) _exit(126);
         execve(image.argv[0], image.argv.data(), image.envp.data());
         _exit(127);
     }
     close(in[0]);
     close(out[1]);
+    if (separate) close(err[1]);
+    if (options.stdoutClosed) {
+        close(gone[0]);  // the reader has gone before the program writes
+        close(gone[1]);
+    }
     signal(SIGPIPE, SIG_IGN);
     fcntl(in[1], F_SETFL, fcntl(in[1], F_GETFL) | O_NONBLOCK);
     fcntl(out[0], F_SETFL, fcntl(out[0], F_GETFL) | O_NONBLOCK);
+    if (separate) fcntl(err[0], F_SETFL, fcntl(err[0], F_GETFL) | O_NONBLOCK);
     std::size_t sent = 0;
     if (input.empty()) {
         close(in[1]);
         in[1] = -1;
     }
     auto start = Clock::now();
-    bool outOpen = true;
-    while (outOpen) {
+    bool outOpen = true, errOpen = separate;
+    // Reads what is there; false once the writing end is closed.
+    auto drain = [](int fd, std::string& into) {
+        char buffer[4096];
+        for (;;) {
+            ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                into.append(buffer, static_cast<std::size_t>(n));
+                continue;
+            }
+            return n != 0;
+        }
+    };
+    while (outOpen || errOpen) {
         if (Elapsed(start) > timeoutMs) {
             kill(pid, SIGKILL);
             break;
         }
-        struct pollfd pfds[2] = {{out[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
-        poll(pfds, in[1] >= 0 ? 2 : 1, 50);
-        if (in[1] >= 0 && (pfds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+        struct pollfd pfds[3] = {{out[0], POLLIN, 0}, {separate ? err[0] : -1, POLLIN, 0}, {in[1], POLLOUT, 0}};
+        poll(pfds, 3, 50);
+        if (in[1] >= 0 && (pfds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
             ssize_t n = write(in[1], input.data() + sent, input.size() - sent);
             if (n > 0) sent += static_cast<std::size_t>(n);
             if (n < 0 && errno != EAGAIN) sent = input.size();
@@ -261,19 +316,12 @@ RunResult RunPiped(const SessionOptions& options, std::string_view input, int ti
                 in[1] = -1;
             }
         }
-        char buffer[4096];
-        for (;;) {
-            ssize_t n = read(out[0], buffer, sizeof buffer);
-            if (n > 0) {
-                result.output.append(buffer, static_cast<std::size_t>(n));
-                continue;
-            }
-            if (n == 0) outOpen = false;
-            break;
-        }
+        if (outOpen) outOpen = drain(out[0], result.output);
+        if (errOpen) errOpen = drain(err[0], result.errors);
     }
     if (in[1] >= 0) close(in[1]);
     close(out[0]);
+    if (separate) close(err[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     result.status = Elapsed(start) > timeoutMs ? -1 : DecodeStatus(status);

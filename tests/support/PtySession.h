@@ -38,6 +38,19 @@ struct SessionOptions {
     bool defaultCpuBinding = false;
     int columns = 80;
     int rows = 24;
+    // Each run gets a fresh XDG_STATE_HOME of its own (so no test reads or
+    // writes the user's command history) unless `env` names one.
+
+    // RunPiped only: where standard output and standard error go.
+    bool separateErrors = false;  // standard error into RunResult::errors, not into output
+    std::string stdoutFile;       // standard output into this file ("/dev/full"); errors then separate
+    bool stdoutClosed = false;    // standard output a pipe whose reader has gone; errors then separate
+    bool ignoreSigpipe = false;   // the program starts with SIGPIPE ignored
+    long fileSizeLimit = -1;      // RLIMIT_FSIZE in bytes (SIGXFSZ ignored), -1: none
+    // The program runs without root's right to read and write any file
+    // (capabilities DAC_OVERRIDE and DAC_READ_SEARCH), so that file modes
+    // count for it as for any user.
+    bool fileModesApply = false;
 };
 
 class PtySession {
@@ -64,6 +77,8 @@ public:
     // Waits for the program to end; its exit status, or -1 on timeout (it is then killed).
     int WaitExit(int timeoutMs = 20000);
     bool Running();
+    // Sends a signal to the program.
+    void Signal(int sig);
     const std::string& workDir() const { return workDir_; }
     int pid() const { return pid_; }
 
@@ -81,8 +96,9 @@ private:
 };
 
 struct RunResult {
-    int status = -1;       // exit status, -1 when it had to be killed
-    std::string output;    // standard output and standard error, interleaved
+    int status = -1;       // exit status (128 + n after signal n), -1 when it had to be killed
+    std::string output;    // standard output and standard error, interleaved (see separateErrors)
+    std::string errors;    // standard error, when kept apart
 };
 
 // Runs vorn with standard input from `input` (a pipe) and waits for it.

@@ -1,0 +1,10 @@
+// How the program names itself: the banner, the usage text of /? and the
+// build number.
+#pragma once
+
+// Prints the identification banner (class OUT).
+void PrintBanner();
+// Prints the usage text (class OUT).
+void PrintUsage();
+// The build number: the number in the program's revision text.
+unsigned BuildNumber();
