@@ -1,6 +1,7 @@
 #include "shell/CommandTable.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "console/OutputCommands.h"
 #include "display/FileCommands.h"
@@ -21,9 +22,11 @@
 #include "shell/UtilityCommands.h"
 #include "shell/VersionCommand.h"
 
+namespace {
+
 // One row per command: group, aliases, handler, runs without controller, help line.
 // The order is the listing order of the help pages and the search order of FindCommand.
-const CommandEntry g_Commands[kCommandCount] = {
+constexpr CommandEntry kRows[] = {
     {GROUP_BASIC, "init", CmdInit, false, "INIT [NOflags|ONLYflags]                  - Initializes LCD controller"},
     {GROUP_BASIC, "m", CmdMode, true, "M                                         - Shows current Mode info"},
     {GROUP_BASIC, "show;sh", CmdShow, true, "SHOW [..]                                 - Shows a test pattern to screen"},
@@ -69,6 +72,18 @@ const CommandEntry g_Commands[kCommandCount] = {
     {GROUP_SCRIPT, "verbose", CmdVerbose, true, "VERBOSE [CMD|OUT|SET=ON|OFF] [..]         - Silences: COMmandline,OUTput,SETs"},
     {GROUP_HIDDEN, "reset", CmdReset, true, "RESET                                     - Reset USB interface"},
 };
+
+constexpr bool EveryRowHasAHandler() {
+    for (const CommandEntry& row : kRows)
+        if (!row.handler) return false;
+    return true;
+}
+static_assert(EveryRowHasAHandler(), "a command row without a handler");
+
+}  // namespace
+
+constinit const std::span<const CommandEntry> g_Commands{kRows};
+constinit const int kCommandCount = static_cast<int>(std::size(kRows));
 
 bool FindCommand(const char* word, int* position) {
     const std::size_t length = std::strlen(word);

@@ -2,6 +2,6 @@
 #include "simdriver/SimDriver.h"
 
 int main(int argc, char** argv) {
-    hcl::InstallSimDriver();  // VORN_ADAPTER=sim
+    simdriver::InstallSimDriver();  // VORN_ADAPTER=sim
     return RunProgram(argc, argv);
 }

@@ -12,9 +12,11 @@
 #include "sim/Board.h"
 #include "sim/PanelOutput.h"
 
-namespace hcl {
+namespace simdriver {
 
 namespace {
+
+using namespace hcl;
 
 std::size_t CopyText(const std::string& text, uint8_t* buffer, std::size_t size) {
     std::size_t n = text.size() < size ? text.size() : size;
@@ -80,7 +82,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<UsbDriver> MakeSimDriver() { return std::make_unique<SimDriver>(); }
+std::unique_ptr<hcl::UsbDriver> MakeSimDriver() { return std::make_unique<SimDriver>(); }
 
 sim::Board& SimBoard() {
     static sim::Board board;
@@ -89,6 +91,6 @@ sim::Board& SimBoard() {
     return board;
 }
 
-void InstallSimDriver() { SetSimDriverFactory(MakeSimDriver); }
+void InstallSimDriver() { hcl::SetSimDriverFactory(MakeSimDriver); }
 
-}  // namespace hcl
+}  // namespace simdriver

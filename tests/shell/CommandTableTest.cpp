@@ -76,17 +76,4 @@ TEST_F(Gate, RefusesHardwareCommandsWithoutController) {
     EXPECT_TRUE(ok);
 }
 
-TEST_F(Gate, RowsWithoutHandlerAreNotImplemented) {
-    Shell().controllerPresent = true;
-    const CommandEntry* open = nullptr;
-    for (const CommandEntry& row : g_Commands)
-        if (!row.handler) open = &row;
-    if (!open) GTEST_SKIP() << "every command has its handler";
-    std::string line(open->aliases, std::strcspn(open->aliases, ";"));
-    line += " x";
-    bool ok = true;
-    EXPECT_EQ(Run(line.c_str(), &ok), "ERROR: This command is not implemented yet.\n") << line;
-    EXPECT_FALSE(ok);
-}
-
 }  // namespace
