@@ -73,12 +73,23 @@ constexpr CommandEntry kRows[] = {
     {GROUP_HIDDEN, "reset", CmdReset, true, "RESET                                     - Reset USB interface"},
 };
 
-constexpr bool EveryRowHasAHandler() {
+// A row's aliases are lower case, and its help line has the name and syntax
+// padded to column 42, then "- " and the description.
+constexpr bool RowIsWellFormed(const CommandEntry& row) {
+    if (!row.aliases[0]) return false;
+    for (const char* p = row.aliases; *p; ++p)
+        if (*p >= 'A' && *p <= 'Z') return false;
+    std::size_t length = 0;
+    while (row.helpLine[length]) ++length;
+    return length >= 44 && row.helpLine[42] == '-' && row.helpLine[43] == ' ';
+}
+constexpr bool EveryRowIsWellFormed() {
     for (const CommandEntry& row : kRows)
-        if (!row.handler) return false;
+        if (!RowIsWellFormed(row)) return false;
     return true;
 }
-static_assert(EveryRowHasAHandler(), "a command row without a handler");
+static_assert(std::size(kRows) > 0 && EveryRowIsWellFormed(),
+              "a command row with upper-case aliases or a help line out of line");
 
 }  // namespace
 

@@ -9,7 +9,7 @@ enum CommandGroup : int { GROUP_HIDDEN = -1, GROUP_BASIC = 0, GROUP_ADVANCED = 1
 struct CommandEntry {
     int group;
     const char* aliases;       // lower-case names separated by ';'
-    CommandHandler handler;    // every row has one (the dispatcher refuses a row without)
+    CommandHandler handler;    // every row has one
     bool runsWithoutController;
     const char* helpLine;
 };

@@ -25,6 +25,10 @@ TEST(CommandTable, HelpLinesAreAlignedAndAliasesLowerCase) {
     EXPECT_EQ(g_Commands[kCommandCount - 1].group, GROUP_HIDDEN);
 }
 
+TEST(CommandTable, EveryRowHasItsHandler) {
+    for (const CommandEntry& row : g_Commands) EXPECT_NE(row.handler, nullptr) << row.aliases;
+}
+
 TEST(CommandTable, FindsEveryAliasAndNothingElse) {
     struct {
         const char* word;
