@@ -17,7 +17,7 @@ inline bool OpenSimulatedBoard() {
     io.write = [](std::string_view) {};  // the bridge configuration lines
     io.readKey = [] { return int{'y'}; };
     hcl::SetConsoleIo(io);
-    hcl::SetUsbDriver(hcl::MakeSimDriver());
+    hcl::SetUsbDriver(simdriver::MakeSimDriver());
     hcl::InstallOps(&g_UsbBridgeOps);
     if (!seOpenAdapter()) {
         std::fprintf(stderr, "the simulated board did not open\n");

@@ -22,7 +22,7 @@
 int main(int argc, char** argv) {
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
     if (!OpenSimulatedBoard()) return 1;
-    sim::Board& board = hcl::SimBoard();
+    sim::Board& board = simdriver::SimBoard();
     const std::pair<uint8_t, uint16_t> registers[] = {
         {0x04, 0x0002}, {0x20, 0x0009}, {0x22, 0x0001}, {0x24, 0x0028}, {0x28, 0x00F0},  // 320 x 240 colour
         {0x40, 0x0005}, {0x42, 0x0000}, {0x44, 0x0000},                                  // main 5:6:5 + LUT1

@@ -22,7 +22,7 @@ int main() {
     embedding.write = [](std::string_view) {};
     platform::ConsoleEmbed(embedding);
     hcl::SetAssertHook([](const char* message) { std::fprintf(stderr, "assertion: %s\n", message); });
-    hcl::InstallSimDriver();
+    simdriver::InstallSimDriver();
     setenv("VORN_ADAPTER", "sim", 1);
     if (!EmbeddedStart()) {
         std::fprintf(stderr, "the simulated board did not open\n");

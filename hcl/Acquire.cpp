@@ -68,9 +68,11 @@ int seGetLastErrorText(char* buffer, std::size_t length) {
 
 void seClearAcquired() {
     g_acquired = 0;
-    hcl::ClearBridgeAcquired();
     hcl::InstallOps(nullptr);
 }
+
+void hcl::SetAdapterOpened(bool opened) { g_acquired = opened ? 255 : 0; }
+void hcl::ClearBridgeAcquired() { g_acquired = 0; }
 
 int seAcquireController() {
     g_error = HCL_ERR_NONE;

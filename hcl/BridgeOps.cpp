@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "hcl/Acquire.h"
 #include "hcl/Cscl.h"
 #include "hcl/Hcl.h"
 #include "hcl/HclAssert.h"
@@ -28,8 +29,6 @@ constexpr uint32_t kPllLockLimitMs = 1000;
 constexpr uint32_t kPllControl = 0x10;
 constexpr uint32_t kPllBypass = 0x0002;
 constexpr uint32_t kPllLock = 0x8000;
-
-uint32_t g_acquired = 0;
 
 uint32_t RegisterAddress(uint32_t index) {
     return (index < kFirstAbsoluteIndex ? kRegisterWindow + index : index) + Cscl().registerBase;
@@ -319,7 +318,7 @@ int OpenAdapter() {
         BridgeLockGuard lock;
         ok = seCsclOpen(0, 4, config);
     }
-    g_acquired = ok ? 255 : 0;
+    SetAdapterOpened(ok != 0);
     return ok ? 1 : 0;
 }
 
@@ -335,7 +334,7 @@ void WaitForPllLock() {
 }
 
 int InitializeController() {
-    if (g_acquired == 0) {
+    if (seGetAcquiredWord() == 0) {
         hclAssert("seInitializeController() called but controller not acquired.");
         return 0;
     }
@@ -355,9 +354,6 @@ int InitializeController() {
 }
 
 }  // namespace
-
-uint32_t BridgeAcquired() { return g_acquired; }
-void ClearBridgeAcquired() { g_acquired = 0; }
 
 }  // namespace hcl
 

@@ -54,8 +54,11 @@ namespace hcl {
 void InstallOps(const HclOps* ops);
 const HclOps* InstalledOps();
 
-// The bridge implementation's acquired flag: 255 once the adapter opened, else 0.
-uint32_t BridgeAcquired();
+// The acquired word (seGetAcquiredWord), the HCL's one acquired flag: the
+// adapter implementation sets it when its adapter opens and clears it when
+// the adapter fails to open.
+void SetAdapterOpened(bool opened);
+// Clears the acquired word and leaves the operations table installed.
 void ClearBridgeAcquired();
 
 // Bridge address of a register index: below FCh it lies in the register

@@ -46,7 +46,7 @@ void InstallEmbedding(bool (*keyWaiting)()) {
     if (g_installed) return;
     g_installed = true;
     hcl::SetAssertHook(Assert);
-    hcl::InstallSimDriver();  // VORN_ADAPTER=sim
+    simdriver::InstallSimDriver();  // VORN_ADAPTER=sim
     SetErrorObserver(Observe);
 }
 

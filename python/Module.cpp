@@ -1015,7 +1015,7 @@ PYBIND11_MODULE(vorn, m) {
           py::kw_only(), "echo"_a = false, docs::kOpen);
 
     py::module_ testing = m.def_submodule("testing", "Hooks for testing code that uses vorn (simulated board only).");
-    testing.def("fail_next_sends", [](int sends) { hcl::FailSimBoardSends(sends); }, "sends"_a,
+    testing.def("fail_next_sends", [](int sends) { simdriver::FailSimBoardSends(sends); }, "sends"_a,
                 "The next `sends` requests to the simulated board fail as on an adapter that went away; "
                 "the call that meets them raises vorn.TransportError. 0 ends it.");
     testing.def("adapter_open", [] { return hcl::GetUsbDriver() && hcl::GetUsbDriver()->IsOpen(); },

@@ -10,7 +10,7 @@ namespace pyvorn {
 bool ComposeSimulatedPanel(PanelPicture* out) {
     if (!hcl::UsingSimulatedBoard()) return false;
     sim::PanelSnapshot snapshot;
-    hcl::SimBoard().TakePanelSnapshot(&snapshot);
+    simdriver::SimBoard().TakePanelSnapshot(&snapshot);
     sim::PanelImage image;
     sim::ComposePanel(snapshot.state, snapshot.timing, snapshot.nowNs, &image);
     out->width = image.width;

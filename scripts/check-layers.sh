@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Checks with nm that each of VORN's static libraries needs only symbols of
-# the libraries below it (the layer list below, lowest first; libraries on
-# one line are one layer and do not use each other). The simulated board
-# (sim) stands alone; simdriver, which plugs it into the USB transport, may
-# use it and the layers under the HCL, and only the program uses simdriver.
+# Checks that each of VORN's static libraries uses only the libraries below
+# it (the layer list below, lowest first; libraries on one line are one layer
+# and do not use each other), in two ways:
+# - includes: no source file of a library includes a header of a library not
+#   below it, so a header-only type, template or constant is caught too;
+# - symbols (nm): no built library needs a symbol that a library not below
+#   it defines.
+# The simulated board (sim) stands alone; simdriver, which plugs it into the
+# USB transport, may use it and the layers under the HCL, and only the
+# program (shell/main.cpp) uses simdriver.
 # Usage: scripts/check-layers.sh [build-folder]
 set -euo pipefail
 export LC_ALL=C
@@ -28,7 +33,7 @@ done
 rank[sim]=alone
 rank[simdriver]=driver
 
-# allowed <user> <owner>: may library <user> use symbols of library <owner>?
+# allowed <user> <owner>: may library <user> use library <owner>?
 allowed() {
   local user=$1 owner=$2
   case "$user:$owner" in
@@ -37,6 +42,62 @@ allowed() {
   esac
   [ "${rank[$owner]}" -lt "${rank[$user]}" ]
 }
+
+status=0
+
+# ---- includes ----------------------------------------------------------------
+
+# lang/ holds two libraries: vorn_langvalue is built from the sources that
+# lang/CMakeLists.txt lists as _values; their headers, and the header-only
+# value types named here, are its too. Every other file of lang/ is vorn_lang's.
+langvalue_headers="Value.h ArgVector.h"
+langvalue_sources=$(sed -n 's/^set(_values \(.*\))$/\1/p' lang/CMakeLists.txt)
+if [ -z "$langvalue_sources" ]; then
+  echo "ERROR: lang/CMakeLists.txt no longer says set(_values ...): which files are vorn_langvalue's?" >&2
+  exit 1
+fi
+declare -A langvalue
+for f in $langvalue_headers $langvalue_sources; do
+  langvalue[${f%.*}]=1
+done
+
+# library <folder/file>: sets lib to the library a source file belongs to
+# ("" for none).
+library() {
+  local folder=${1%%/*} name=${1##*/}
+  lib=
+  case "$folder" in
+    lang) if [ -n "${langvalue[${name%.*}]:-}" ]; then lib=langvalue; else lib=lang; fi ;;
+    platform | hcl | console | chipdef | regmem | display | shell | sim | simdriver) lib=$folder ;;
+  esac
+}
+
+folders=(platform hcl lang console chipdef regmem display shell sim simdriver)
+sources=()
+for folder in "${folders[@]}"; do
+  for path in "$folder"/*.h "$folder"/*.cpp; do
+    # shell/main.cpp is the program, above every library.
+    [ -e "$path" ] && [ "$path" != shell/main.cpp ] && sources+=("$path")
+  done
+done
+# Each line: path:line:#include "target"
+while IFS=: read -r path line text; do
+  target=${text#*\"}
+  target=${target%%\"*}
+  [[ "$target" == */* ]] || target="${path%%/*}/$target"  # beside the file
+  library "$path"
+  user=$lib
+  library "$target"
+  owner=$lib
+  [ -n "$owner" ] && [ "$owner" != "$user" ] || continue
+  if ! allowed "$user" "$owner"; then
+    echo "$path:$line: vorn_$user includes $target of vorn_$owner, which is not below it"
+    status=1
+  fi
+done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "${sources[@]}")
+[ $status -eq 0 ] && echo "Includes OK: no library includes a header of one not below it."
+
+# ---- symbols -----------------------------------------------------------------
 
 declare -A file
 for lib in "${!rank[@]}"; do
@@ -57,7 +118,6 @@ for lib in "${!file[@]}"; do
     awk -v lib="$lib" 'NF == 3 && $2 ~ /^[TDBRC]$/ { print $3, lib }'
 done | sort -u >"$defs"
 
-status=0
 for lib in $(printf '%s\n' "${!file[@]}" | sort); do
   needs=$(nm --undefined-only "${file[$lib]}" 2>/dev/null | awk '$1 == "U" { print $2 }' | sort -u |
           join -o 2.2,1.1 - "$defs")
@@ -73,5 +133,5 @@ for lib in $(printf '%s\n' "${!file[@]}" | sort); do
     status=1
   fi
 done
-[ $status -eq 0 ] && echo "Layers OK: each library needs only the libraries below it."
+[ $status -eq 0 ] && echo "Layers OK: each library includes and needs only the libraries below it."
 exit $status

@@ -1,6 +1,7 @@
 #include "shell/CommandTable.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "console/OutputCommands.h"
 #include "display/FileCommands.h"
@@ -22,9 +23,11 @@
 #include "shell/UtilityCommands.h"
 #include "shell/VersionCommand.h"
 
+namespace {
+
 // One row per command: group, aliases, handler, runs without controller, help line.
 // The order is the listing order of the help pages and the search order of FindCommand.
-const CommandEntry g_Commands[kCommandCount] = {
+constexpr CommandEntry kRows[] = {
     {GROUP_BASIC, "init", CmdInit, false, "INIT [NOflags|ONLYflags]                  - Initializes LCD controller"},
     {GROUP_BASIC, "m", CmdMode, true, "M                                         - Shows current Mode info"},
     {GROUP_BASIC, "show;sh", CmdShow, true, "SHOW [..]                                 - Shows a test pattern to screen"},
@@ -71,6 +74,29 @@ const CommandEntry g_Commands[kCommandCount] = {
     {GROUP_SCRIPT, "verbose", CmdVerbose, true, "VERBOSE [CMD|OUT|SET=ON|OFF] [..]         - Silences: COMmandline,OUTput,SETs"},
     {GROUP_HIDDEN, "reset", CmdReset, true, "RESET                                     - Reset USB interface"},
 };
+
+// A row's aliases are lower case, and its help line has the name and syntax
+// padded to column 42, then "- " and the description.
+constexpr bool RowIsWellFormed(const CommandEntry& row) {
+    if (!row.aliases[0]) return false;
+    for (const char* p = row.aliases; *p; ++p)
+        if (*p >= 'A' && *p <= 'Z') return false;
+    std::size_t length = 0;
+    while (row.helpLine[length]) ++length;
+    return length >= 44 && row.helpLine[42] == '-' && row.helpLine[43] == ' ';
+}
+constexpr bool EveryRowIsWellFormed() {
+    for (const CommandEntry& row : kRows)
+        if (!RowIsWellFormed(row)) return false;
+    return true;
+}
+static_assert(std::size(kRows) > 0 && EveryRowIsWellFormed(),
+              "a command row with upper-case aliases or a help line out of line");
+
+}  // namespace
+
+constinit const std::span<const CommandEntry> g_Commands{kRows};
+constinit const int kCommandCount = static_cast<int>(std::size(kRows));
 
 bool FindCommand(const char* word, int* position) {
     const std::size_t length = std::strlen(word);

@@ -6,6 +6,6 @@
 #endif
 
 int main(int argc, char** argv) {
-    hcl::InstallSimDriver();  // VORN_ADAPTER=sim
+    simdriver::InstallSimDriver();  // VORN_ADAPTER=sim
     return RunProgram(argc, argv, VORN_PACKAGE_VERSION);
 }

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 #include "sim/PanelFeed.h"
 #include "sim/PanelPng.h"
@@ -94,14 +96,36 @@ PanelOutputChoice ParsePanelSetting(const std::string& setting) {
     return choice;
 }
 
+// The board may go as soon as the outputs have gone, so the thread reads it
+// only under the mutex and only while `stop` is false, or at the end while
+// `abandoned` is false: the outputs set either under the mutex before they
+// go.
+struct PanelOutputs::Shared {
+    PanelOutputChoice choice;
+    unsigned fileMode = 0644;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stop = false;
+    bool started = false;    // the thread has tried the display
+    bool finished = false;   // the thread is done with everything
+    bool abandoned = false;  // the outputs have gone without it: the board is not its to read
+    bool noDisplay = false;
+    std::string noDisplayWhy;
+    // Abandoned, with the last state of the chip for the thread to write, should it come back.
+    bool lastHandedOver = false;
+    PanelSnapshot last;
+};
+
 PanelOutputs::PanelOutputs(const Board& board, const std::string& setting)
-    : board_(board), choice_(ParsePanelSetting(setting)) {
-    for (const std::string& item : choice_.unknown)
+    : board_(board), shared_(std::make_shared<Shared>()) {
+    Shared& s = *shared_;
+    s.choice = ParsePanelSetting(setting);
+    for (const std::string& item : s.choice.unknown)
         Tell("NOTE: VORN_PANEL: '%s' is neither window nor a .png file name; ignored.\n", item);
-    if (!choice_.window && choice_.pngFiles.empty()) return;
+    if (!s.choice.window && s.choice.pngFiles.empty()) return;
     const mode_t mask = umask(0);  // new files as the user's mask makes them
     umask(mask);
-    fileMode_ = 0666u & ~static_cast<unsigned>(mask);
+    s.fileMode = 0666u & ~static_cast<unsigned>(mask);
     // Signals stay VORN's main thread's business (Ctrl-C, the terminal's
     // restoring on a fatal signal): the panel thread starts with them blocked,
     // all but the faults it could raise itself.
@@ -109,66 +133,76 @@ PanelOutputs::PanelOutputs(const Board& board, const std::string& setting)
     sigfillset(&blocked);
     for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&blocked, fault);
     pthread_sigmask(SIG_BLOCK, &blocked, &before);
-    thread_ = std::thread([this] { Run(); });
+    thread_ = std::thread(Run, shared_, &board_);
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    std::unique_lock<std::mutex> hold(mutex_);
-    wake_.wait_for(hold, kDisplayWait, [this] { return started_; });
-    if (noDisplay_)
-        Tell("NOTE: VORN_PANEL=window: no display (%s); the panel window is not shown.\n", noDisplayWhy_);
+    std::unique_lock<std::mutex> hold(s.mutex);
+    s.wake.wait_for(hold, kDisplayWait, [&s] { return s.started; });
+    if (s.noDisplay)
+        Tell("NOTE: VORN_PANEL=window: no display (%s); the panel window is not shown.\n", s.noDisplayWhy);
 }
 
 PanelOutputs::~PanelOutputs() {
     if (!thread_.joinable()) return;
-    std::unique_lock<std::mutex> hold(mutex_);
-    stop_ = true;
-    wake_.notify_all();
+    Shared& s = *shared_;
+    std::unique_lock<std::mutex> hold(s.mutex);
+    s.stop = true;
+    s.wake.notify_all();
     // The thread ends within a frame, unless the display connection broke
     // under it (it then stays in the X library) or the display hangs.
-    for (auto waited = std::chrono::milliseconds(0); !finished_ && waited < kDisplayWait;
+    for (auto waited = std::chrono::milliseconds(0); !s.finished && waited < kDisplayWait;
          waited += std::chrono::milliseconds(20)) {
         if (PanelWindow::DisplayLost()) break;
-        wake_.wait_for(hold, std::chrono::milliseconds(20), [this] { return finished_; });
+        s.wake.wait_for(hold, std::chrono::milliseconds(20), [&s] { return s.finished; });
     }
-    const bool finished = finished_;
-    hold.unlock();
-    if (finished) {
+    if (s.finished) {
+        hold.unlock();
         thread_.join();
         return;
     }
-    thread_.detach();
-    if (!PanelWindow::DisplayLost()) return;  // still busy: it may yet write the last picture itself
-    PanelSnapshot snapshot;  // the thread cannot come back: the last picture from here
-    PanelImage image;
+    // Left behind: from here on the thread reads nothing of the board, and
+    // keeps what it shares with us alive itself.
+    s.abandoned = true;
+    PanelSnapshot snapshot;
     board_.TakePanelSnapshot(&snapshot);
+    const bool lost = PanelWindow::DisplayLost();
+    if (!lost) {  // still busy: it may yet write the last picture itself
+        s.last = snapshot;
+        s.lastHandedOver = true;
+    }
+    hold.unlock();
+    thread_.detach();
+    if (!lost) return;
+    PanelImage image;  // the thread cannot come back: the last picture from here
     ComposePanel(snapshot.state, snapshot.timing, snapshot.nowNs, &image);
     std::string why;
-    for (const std::string& file : choice_.pngFiles) WritePanelPng(image, file, fileMode_, &why);
+    for (const std::string& file : s.choice.pngFiles) WritePanelPng(image, file, s.fileMode, &why);
 }
 
-void PanelOutputs::Run() {
+void PanelOutputs::Run(std::shared_ptr<Shared> shared, const Board* board) {
+    Shared& s = *shared;
     RunBesideTheHost();
     std::unique_ptr<PanelWindow> window;
     {
         std::string why;
-        if (choice_.window) {
+        if (s.choice.window) {
             window = std::make_unique<PanelWindow>();
             if (!window->Connect(&why)) window.reset();
         }
-        std::lock_guard<std::mutex> hold(mutex_);
-        noDisplay_ = choice_.window && !window;
-        noDisplayWhy_ = why.empty() ? "unknown reason" : why;
-        started_ = true;
+        std::lock_guard<std::mutex> hold(s.mutex);
+        s.noDisplay = s.choice.window && !window;
+        s.noDisplayWhy = why.empty() ? "unknown reason" : why;
+        s.started = true;
     }
-    wake_.notify_all();
+    s.wake.notify_all();
 
-    std::vector<bool> failed(choice_.pngFiles.size(), false);
+    std::vector<bool> failed(s.choice.pngFiles.size(), false);
     auto writePngs = [&](const PanelImage& image) {
-        for (std::size_t i = 0; i < choice_.pngFiles.size(); ++i) {
+        for (std::size_t i = 0; i < s.choice.pngFiles.size(); ++i) {
             std::string why;
-            if (WritePanelPng(image, choice_.pngFiles[i], fileMode_, &why)) {
+            if (WritePanelPng(image, s.choice.pngFiles[i], s.fileMode, &why)) {
                 failed[i] = false;
             } else if (!failed[i] && image.width && image.height) {
-                Tell("NOTE: VORN_PANEL: cannot write '%s': %s.\n", choice_.pngFiles[i], why);
+                Tell("NOTE: VORN_PANEL: cannot write '%s': %s.\n", s.choice.pngFiles[i], why);
                 failed[i] = true;
             }
         }
@@ -177,29 +211,32 @@ void PanelOutputs::Run() {
     PanelSnapshot snapshot;
     PanelImage image, written;
     bool everWritten = false;
-    uint64_t seenWrites = board_.busWrites() + 1;  // take the first snapshot at once
+    bool seenAny = false;  // the first snapshot is taken at once
+    uint64_t seenWrites = 0;
     auto next = std::chrono::steady_clock::now();
     for (;;) {
+        bool changed = false;
         {
-            std::unique_lock<std::mutex> hold(mutex_);
-            if (wake_.wait_until(hold, next, [this] { return stop_; })) break;
-        }
-        const uint64_t writes = board_.busWrites();
-        const bool changed = writes != seenWrites;
-        if (changed) {
-            board_.TakePanelSnapshot(&snapshot);
-            seenWrites = writes;
-        } else {
-            snapshot.nowNs = board_.chip().Now();
+            std::unique_lock<std::mutex> hold(s.mutex);
+            if (s.wake.wait_until(hold, next, [&s] { return s.stop; })) break;
+            const uint64_t writes = board->busWrites();
+            changed = !seenAny || writes != seenWrites;
+            if (changed) {
+                board->TakePanelSnapshot(&snapshot);
+                seenWrites = writes;
+                seenAny = true;
+            } else {
+                snapshot.nowNs = board->chip().Now();
+            }
         }
         if (window && !window->closed()) {
             window->Pump();
             ComposePanel(snapshot.state, snapshot.timing, snapshot.nowNs, &image);
             window->Show(image);
-        } else if (changed && !choice_.pngFiles.empty()) {
+        } else if (changed && !s.choice.pngFiles.empty()) {
             ComposePanel(snapshot.state, snapshot.timing, snapshot.nowNs, &image);
         }
-        if (changed && !choice_.pngFiles.empty() && (!everWritten || !(image == written))) {
+        if (changed && !s.choice.pngFiles.empty() && (!everWritten || !(image == written))) {
             writePngs(image);
             written = image;
             everWritten = true;
@@ -212,15 +249,26 @@ void PanelOutputs::Run() {
     }
 
     // The end: the picture as the chip leaves it, then the window goes.
-    if (!choice_.pngFiles.empty()) {
-        board_.TakePanelSnapshot(&snapshot);
-        ComposePanel(snapshot.state, snapshot.timing, snapshot.nowNs, &image);
-        writePngs(image);
+    if (!s.choice.pngFiles.empty()) {
+        bool have = true;
+        {
+            std::lock_guard<std::mutex> hold(s.mutex);
+            if (!s.abandoned)
+                board->TakePanelSnapshot(&snapshot);
+            else if (s.lastHandedOver)
+                snapshot = s.last;
+            else
+                have = false;
+        }
+        if (have) {
+            ComposePanel(snapshot.state, snapshot.timing, snapshot.nowNs, &image);
+            writePngs(image);
+        }
     }
     window.reset();
-    std::lock_guard<std::mutex> hold(mutex_);
-    finished_ = true;
-    wake_.notify_all();
+    std::lock_guard<std::mutex> hold(s.mutex);
+    s.finished = true;
+    s.wake.notify_all();
 }
 
 }  // namespace sim

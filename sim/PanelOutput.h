@@ -13,9 +13,8 @@
 // Problems (no display, a file that cannot be written, an unknown item) are
 // told once each on standard error, one line; nothing else is printed.
 #pragma once
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,19 +44,15 @@ public:
     bool active() const { return thread_.joinable(); }
 
 private:
-    void Run();
+    // What the thread uses besides the board. The thread holds it to its own
+    // end, so it outlives these outputs when they must leave the thread
+    // behind (a display that hangs).
+    struct Shared;
+    static void Run(std::shared_ptr<Shared> shared, const Board* board);
 
     const Board& board_;
-    PanelOutputChoice choice_;
-    unsigned fileMode_ = 0644;
+    std::shared_ptr<Shared> shared_;
     std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stop_ = false;
-    bool started_ = false;   // the thread has tried the display
-    bool finished_ = false;  // the thread is done with everything
-    bool noDisplay_ = false;
-    std::string noDisplayWhy_;
 };
 
 }  // namespace sim

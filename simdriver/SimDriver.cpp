@@ -12,11 +12,12 @@
 #include "sim/Board.h"
 #include "sim/PanelOutput.h"
 
-namespace hcl {
+namespace simdriver {
 
 namespace {
 
 int g_failingSends = 0;  // FailSimBoardSends
+using namespace hcl;
 
 std::size_t CopyText(const std::string& text, uint8_t* buffer, std::size_t size) {
     std::size_t n = text.size() < size ? text.size() : size;
@@ -88,7 +89,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<UsbDriver> MakeSimDriver() { return std::make_unique<SimDriver>(); }
+std::unique_ptr<hcl::UsbDriver> MakeSimDriver() { return std::make_unique<SimDriver>(); }
 
 sim::Board& SimBoard() {
     static sim::Board board;
@@ -97,8 +98,8 @@ sim::Board& SimBoard() {
     return board;
 }
 
-void InstallSimDriver() { SetSimDriverFactory(MakeSimDriver); }
+void InstallSimDriver() { hcl::SetSimDriverFactory(MakeSimDriver); }
 
 void FailSimBoardSends(int sends) { g_failingSends = sends > 0 ? sends : 0; }
 
-}  // namespace hcl
+}  // namespace simdriver

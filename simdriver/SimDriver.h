@@ -1,7 +1,7 @@
 // The simulated board plugged into the USB transport: a UsbDriver whose
 // pipes lead to a sim::Board in this process. The program installs it at
 // start (InstallSimDriver), so VORN_ADAPTER=sim finds it; tests may install
-// it directly with hcl::SetUsbDriver(hcl::MakeSimDriver()).
+// it directly with hcl::SetUsbDriver(simdriver::MakeSimDriver()).
 #pragma once
 #include <memory>
 
@@ -11,10 +11,10 @@ namespace sim {
 class Board;
 }
 
-namespace hcl {
+namespace simdriver {
 
 // A driver for the simulated board of this process.
-std::unique_ptr<UsbDriver> MakeSimDriver();
+std::unique_ptr<hcl::UsbDriver> MakeSimDriver();
 // The simulated board of this process (created at first use; kept across
 // transport resets, like a board that stays powered).
 sim::Board& SimBoard();
@@ -25,4 +25,4 @@ void InstallSimDriver();
 // board sees nothing); 0 ends it.
 void FailSimBoardSends(int sends);
 
-}  // namespace hcl
+}  // namespace simdriver

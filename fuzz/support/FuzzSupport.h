@@ -42,7 +42,7 @@ inline void StartNoCard() {
     static ArgVector argv;
     QuietHcl();
     setenv("VORN_ADAPTER", "sim", 1);  // RESET may open an adapter: never a real one
-    hcl::InstallSimDriver();
+    simdriver::InstallSimDriver();
     Shell() = ShellState{};
     Shell().argv = &argv;
     Shell().controllerPresent = false;

@@ -17,10 +17,10 @@ namespace {
 class Live : public ::testing::Test {
 protected:
     void SetUp() override {
-        hcl::SetUsbDriver(hcl::MakeSimDriver());
+        hcl::SetUsbDriver(simdriver::MakeSimDriver());
         hcl::InstallOps(&g_UsbBridgeOps);
         ASSERT_EQ(seOpenAdapter(), 1);
-        hcl::SimBoard().chip().ResetRegisters();
+        simdriver::SimBoard().chip().ResetRegisters();
         chip = MakeChipDef();
         chip->SetLive(true);
     }
@@ -29,7 +29,7 @@ protected:
         hcl::ClearBridgeAcquired();
         hcl::SetUsbDriver(nullptr);
     }
-    static uint16_t Board(uint8_t index) { return hcl::SimBoard().chip().StoredRegister(index); }
+    static uint16_t Board(uint8_t index) { return simdriver::SimBoard().chip().StoredRegister(index); }
     std::unique_ptr<ChipDef> chip;
 };
 

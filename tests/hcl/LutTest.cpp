@@ -16,7 +16,7 @@ protected:
     void SetUp() override {
         console.Install();
         seClearAcquired();
-        hcl::SetUsbDriver(hcl::MakeSimDriver());
+        hcl::SetUsbDriver(simdriver::MakeSimDriver());
         ASSERT_EQ(seAcquireController(), 1);
         chip().ResetRegisters();
         for (int t = 0; t < 2; ++t)
@@ -31,7 +31,7 @@ protected:
         hcl::SetUsbDriver(nullptr);
         hcl::ResetConsoleIo();
     }
-    sim::Chip& chip() { return hcl::SimBoard().chip(); }
+    sim::Chip& chip() { return simdriver::SimBoard().chip(); }
     FakeConsole console;
 };
 

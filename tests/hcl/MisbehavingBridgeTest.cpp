@@ -1,7 +1,10 @@
 // Bridges that answer with the wrong types, short or oversized packets,
 // lengths beyond the buffer, or not at all: the HCL reports them at the
 // assertion prompt and never overruns a buffer or hangs.
+#include <cstring>
 #include <random>
+#include <set>
+#include <vector>
 
 #include "hcl/Hcl.h"
 #include "tests/hcl/FakeBridge.h"
@@ -126,15 +129,32 @@ TEST_F(Misbehaving, ConfigurationAnswersOfTheWrongType) {
     EXPECT_NE(out.find("CSCL HW revision 0\n"), std::string::npos);
 }
 
+// What a single read of `length` bytes may give: 0 (nothing came in time),
+// or the data of one of the data answers, as little as it carried.
+std::set<uint32_t> SoundSingleReads(const std::vector<Bytes>& answers, std::size_t length) {
+    std::set<uint32_t> sound{0};
+    for (const Bytes& a : answers) {
+        if (a.empty() || (a[0] & 0x3F) != hcl::kAnswerData) continue;
+        uint32_t value = 0;
+        for (std::size_t i = length; i-- > 0;) value = value << 8 | (4 + i < a.size() ? a[4 + i] : 0);
+        sound.insert(value);
+    }
+    return sound;
+}
+
 TEST_F(Misbehaving, RandomAnswersNeverOverrunOrHang) {
     std::mt19937 random(12345);
     console.failOnUnexpectedPrompt = false;  // every prompt is answered 'n'
     driver->nsPerReceive = 1000000;
+    constexpr std::size_t kGuard = 64;  // bytes after the caller's buffer that no read may touch
+    constexpr uint8_t kUntouched = 0xA5;
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE(round);
         driver->answers.clear();
+        driver->Clear();
         driver->claimExtra = random() % 4 == 0 ? random() % 70000 : 0;
         std::size_t count = 1 + random() % 700;
+        std::vector<Bytes> scripted;
         for (int i = 0; i < 40; ++i) {
             Bytes p(random() % (count + 40));
             for (auto& b : p) b = static_cast<uint8_t>(random());
@@ -143,17 +163,36 @@ TEST_F(Misbehaving, RandomAnswersNeverOverrunOrHang) {
                 p[2] = static_cast<uint8_t>(count);
                 p[3] = static_cast<uint8_t>(count >> 8);
             }
+            scripted.push_back(p);
             driver->answers.push_back(p);
         }
         for (int i = 0; i < 4000; ++i) driver->answers.push_back(Bytes(1 + random() % 600, 0x77));
-        auto buffer = std::make_unique<uint8_t[]>(count);
+        auto buffer = std::make_unique<uint8_t[]>(count + kGuard);
+        std::memset(buffer.get() + count, kUntouched, kGuard);
+        uint32_t value = 0;
+        std::size_t length = 0;  // of a single read
         switch (round % 4) {
             case 0: seBurstReadMemory8(0, buffer.get(), static_cast<uint32_t>(count)); break;
             case 1: seBurstReadReg8(0x20, buffer.get(), static_cast<uint32_t>(count)); break;
-            case 2: seReadReg16(0x20); break;
-            case 3: seReadMemory32(0x20); break;
+            case 2: value = seReadReg16(0x20), length = 2; break;
+            case 3: value = seReadMemory32(0x20), length = 4; break;
         }
-        console.Take();
+        // No overrun: nothing past the caller's buffer was written.
+        for (std::size_t i = 0; i < kGuard; ++i) ASSERT_EQ(buffer[count + i], kUntouched) << "byte " << count + i;
+        if (length == 0) {
+            // No hang: a block read ends once its bytes came. Each answer after
+            // the first brings at least one byte; before that, only the
+            // scripted answers can be passed over.
+            EXPECT_LE(driver->receives.size(), scripted.size() + count + 1);
+        } else {
+            // A single read gives up when its time limit passed (1 ms per receive here).
+            EXPECT_LE(driver->receives.size(), std::size_t{hcl::kAnswerTimeLimitMs} + 2);
+            const std::set<uint32_t> sound = SoundSingleReads(scripted, length);
+            EXPECT_TRUE(sound.count(value)) << "read " << std::hex << value << ", which no answer carried";
+        }
+        // Every problem is told at the prompt, whole.
+        const std::string out = console.Take();
+        EXPECT_EQ(Count(out, "ASSERT - "), Count(out, "\nAbort [Y]: ")) << out;
     }
 }
 

@@ -115,7 +115,7 @@ TEST_F(Transport, AdapterChosenByVornAdapter) {
     hcl::SetSimDriverFactory(nullptr);  // a program without the simulated board
     EXPECT_FALSE(seUsbTransportOpen());
     EXPECT_EQ(console.Take(), "ERROR: VORN_ADAPTER=SIM: this program has no simulated board.\n");
-    hcl::InstallSimDriver();
+    simdriver::InstallSimDriver();
     EXPECT_TRUE(seUsbTransportOpen());
     EXPECT_TRUE(hcl::UsingSimulatedBoard());
     EXPECT_TRUE(seUsbTransportPipeInfo());

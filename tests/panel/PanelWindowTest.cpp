@@ -55,6 +55,91 @@ x.XSync(d, 0)
 print("destroyed")
 )PY";
 
+// Waits, with a time limit, for what the test needs next, woken by the events
+// that can bring it: "window NAME SECONDS [WIDTH]" until a window of that
+// title (and width) exists (X events: windows created, renamed, resized);
+// "png FILE X Y RRGGBB SECONDS" until the picture shows that colour there
+// (inotify: a file written or moved into its folder); "shot NAME X Y RRGGBB
+// OUT SECONDS" takes screenshots of the window into OUT until one shows the
+// colour (no event tells when a window's pixels change). Exit status 0 when
+// it came, 1 when the time ran out.
+const char* const kWaitFor = R"PY(import ctypes, os, select, subprocess, sys, time
+def pixel(path, x, y):
+    r = subprocess.run(["convert", path, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "rgb:-"],
+                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    return r.stdout.hex() if r.returncode == 0 else None
+def wait_png(path, x, y, rgb, end):
+    libc = ctypes.CDLL(None, use_errno=True)
+    fd = libc.inotify_init1(os.O_NONBLOCK)
+    libc.inotify_add_watch(fd, os.path.dirname(os.path.abspath(path)).encode(), 0x8 | 0x80)  # close-write, moved-to
+    while pixel(path, x, y) != rgb:
+        left = end - time.monotonic()
+        if left <= 0: return False
+        if select.select([fd], [], [], left)[0]:
+            try: os.read(fd, 65536)
+            except BlockingIOError: pass
+    return True
+X = ctypes.cdll.LoadLibrary("libX11.so.6")
+W = ctypes.c_ulong
+X.XOpenDisplay.restype = ctypes.c_void_p
+X.XOpenDisplay.argtypes = [ctypes.c_char_p]
+X.XDefaultRootWindow.restype = W
+X.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+X.XSelectInput.argtypes = [ctypes.c_void_p, W, ctypes.c_long]
+X.XQueryTree.argtypes = [ctypes.c_void_p, W, ctypes.POINTER(W), ctypes.POINTER(W),
+                         ctypes.POINTER(ctypes.POINTER(W)), ctypes.POINTER(ctypes.c_uint)]
+X.XFetchName.argtypes = [ctypes.c_void_p, W, ctypes.POINTER(ctypes.c_void_p)]
+X.XGetWindowAttributes.argtypes = [ctypes.c_void_p, W, ctypes.c_void_p]
+X.XFree.argtypes = [ctypes.c_void_p]
+X.XConnectionNumber.argtypes = [ctypes.c_void_p]
+X.XPending.argtypes = [ctypes.c_void_p]
+X.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+ignore = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+X.XSetErrorHandler(ignore)  # a window may go while we look at it
+def below(d, w):
+    r, p, kids, n = W(), W(), ctypes.POINTER(W)(), ctypes.c_uint()
+    if not X.XQueryTree(d, w, ctypes.byref(r), ctypes.byref(p), ctypes.byref(kids), ctypes.byref(n)): return []
+    found = [kids[i] for i in range(n.value)]
+    if kids: X.XFree(kids)
+    return found + [k for c in found for k in below(d, c)]
+def there(d, root, name, width):
+    for w in below(d, root):
+        X.XSelectInput(d, w, (1 << 22) | (1 << 17))  # property changes, structure
+        text = ctypes.c_void_p()
+        if not X.XFetchName(d, w, ctypes.byref(text)) or not text.value: continue
+        title = ctypes.string_at(text.value).decode(errors="replace")
+        X.XFree(text)
+        if title != name: continue
+        attributes = (ctypes.c_char * 512)()
+        if width is None or (X.XGetWindowAttributes(d, w, attributes) and
+                             int.from_bytes(attributes[8:12], "little", signed=True) == width): return True
+    return False
+def wait_window(name, width, end):
+    d = X.XOpenDisplay(None)
+    if not d: return False
+    root = X.XDefaultRootWindow(d)
+    X.XSelectInput(d, root, 1 << 19)  # windows below it created, changed, gone
+    event = (ctypes.c_char * 512)()
+    while not there(d, root, name, width):
+        left = end - time.monotonic()
+        if left <= 0: return False
+        if not X.XPending(d): select.select([X.XConnectionNumber(d)], [], [], left)
+        while X.XPending(d): X.XNextEvent(d, event)
+    return True
+def wait_shot(name, x, y, rgb, out, end):
+    while True:
+        with open("import.txt", "w") as log: taken = subprocess.run(["import", "-window", name, out], stderr=log)
+        if taken.returncode == 0 and \
+           pixel(out, x, y) == rgb: return True
+        if time.monotonic() >= end: return False
+        time.sleep(0.1)
+a = sys.argv
+if a[1] == "window": ok = wait_window(a[2], int(a[4]) if len(a) > 4 else None, time.monotonic() + float(a[3]))
+elif a[1] == "png": ok = wait_png(a[2], int(a[3]), int(a[4]), a[5], time.monotonic() + float(a[6]))
+else: ok = wait_shot(a[2], int(a[3]), int(a[4]), a[5], a[6], time.monotonic() + float(a[7]))
+sys.exit(0 if ok else 1)
+)PY";
+
 bool HaveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
 
 TEST(PanelWindow, ScreenshotMatchesThePictureAndClosingLeavesVornRunning) {
@@ -72,39 +157,23 @@ TEST(PanelWindow, ScreenshotMatchesThePictureAndClosingLeavesVornRunning) {
         "exec 3>in\n"
         "printf 'init\\nf8 0 l38400 0 0 ff\\nw8 0 ff ff ff\\nw8 3bd 00 ff 00\\nf8 38400 l3000 ff 0 0\\nset alpha 30t\\n' >&3\n"
         "name='VORN simulated panel 320x240'\n"
-        "i=0\n"
         // until the PNG shows the blended PIP (blue at alpha 30 over red) and the window is there
-        "until [ \"$(convert panel.png -crop 1x1+170+5 -depth 8 rgb:- 2>/dev/null | od -An -tx1 | tr -d ' \\n')\" = 870078 ] &&\n"
-        "      xwininfo -name \"$name\" >/dev/null 2>&1; do\n"
-        "  i=$((i+1)); [ $i -gt 600 ] && break; sleep 0.05\n"
-        "done\n"
+        "python3 wait.py png panel.png 170 5 870078 30 && python3 wait.py window \"$name\" 30\n"
         "xwininfo -name \"$name\" > info.txt 2>&1\n"
         // The window may show the frame a little after the PNG has it: take
-        // screenshots until one shows the blended PIP too (a loaded machine
-        // is slow, so the limits are wide; both loops end as soon as they can).
-        "i=0\n"
-        "until import -window \"$name\" shot.png 2>import.txt &&\n"
-        "      [ \"$(convert shot.png -crop 1x1+682+22 -depth 8 rgb:- 2>/dev/null | od -An -tx1 | tr -d ' \\n')\" = 870078 ]; do\n"
-        "  i=$((i+1)); [ $i -gt 150 ] && break; sleep 0.1\n"
-        "done\n"
+        // screenshots until one shows the blended PIP too.
+        "python3 wait.py shot \"$name\" 682 22 870078 shot.png 30\n"
         "cp panel.png shown.png\n"
         // A narrower panel: the window follows with its title and size.
         "printf 'set hdp 160t\\n' >&3\n"
         "name='VORN simulated panel 160x240'\n"
-        "i=0\n"
-        "until xwininfo -name \"$name\" >/dev/null 2>&1; do\n"
-        "  i=$((i+1)); [ $i -gt 600 ] && break; sleep 0.05\n"
-        "done\n"
-        "sleep 0.2\n"
+        "python3 wait.py window \"$name\" 30 640\n"
         "xwininfo -name \"$name\" > resized.txt 2>&1\n"
         // Close the window as a window manager asks a client to, then go on.
         "id=$(xwininfo -name \"$name\" | awk '/Window id:/ {print $4}')\n"
         "python3 close.py \"$id\" > close.txt 2>&1\n"
         "printf 'f8 0 l25800 0 ff 0\\n' >&3\n"
-        "i=0\n"
-        "until [ \"$(convert panel.png -crop 1x1+0+0 -depth 8 rgb:- 2>/dev/null | od -An -tx1 | tr -d ' \\n')\" = 00ff00 ]; do\n"
-        "  i=$((i+1)); [ $i -gt 600 ] && break; sleep 0.05\n"
-        "done\n"
+        "python3 wait.py png panel.png 0 0 00ff00 30\n"
         "xwininfo -name \"$name\" > after.txt 2>&1\n"
         "printf 'q\\n' >&3\n"
         "exec 3>&-\n"
@@ -112,6 +181,7 @@ TEST(PanelWindow, ScreenshotMatchesThePictureAndClosingLeavesVornRunning) {
         "echo \"status $?\" >> out.txt\n";
     const std::string scriptPath = dir.Write("window.sh", script);
     dir.Write("close.py", kCloseWindow);
+    dir.Write("wait.py", kWaitFor);
     const std::string log = Shell("xvfb-run -a -s '-screen 0 1280x1024x24' sh '" + scriptPath + "' 2>&1");
     const std::string out = dir.Read("out.txt");
     EXPECT_NE(out.find("status 0"), std::string::npos) << out << log;

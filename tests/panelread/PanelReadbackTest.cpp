@@ -19,7 +19,7 @@ namespace {
 
 class PanelReadbackOnSim : public simtest::HostOnSim {
 protected:
-    sim::Chip& chip() { return hcl::SimBoard().chip(); }
+    sim::Chip& chip() { return simdriver::SimBoard().chip(); }
     compose::PanelImage BoardPicture() {
         compose::PanelImage image;
         sim::ComposePanel(chip().state(), chip().Timing(), chip().Now(), &image);
@@ -70,16 +70,16 @@ TEST_F(PanelReadbackOnSim, TheHostComposesTheBoardsPictureFromWhatItReadsBack) {
         };
         for (auto [index, value] : layers) seWriteReg16(index, value);
 
-        hcl::SimBoard().StartRecording();
+        simdriver::SimBoard().StartRecording();
         PanelReadback readback;
         const compose::PanelImage host = HostPicture(&readback);
-        hcl::SimBoard().StopRecording();
+        simdriver::SimBoard().StopRecording();
         EXPECT_EQ(host.width, 320u);
         EXPECT_TRUE(host == BoardPicture());
 
         // Every read stays in display memory or in the LUT entries needed.
         uint32_t memory = 0, lut = 0, registers = 0;
-        for (const sim::Transaction& t : hcl::SimBoard().TakeTransactions()) {
+        for (const sim::Transaction& t : simdriver::SimBoard().TakeTransactions()) {
             if (t.command != 0) continue;  // reads only
             if (t.address >= sim::kRegisterWindow) {
                 registers += t.length;

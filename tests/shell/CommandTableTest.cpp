@@ -25,6 +25,10 @@ TEST(CommandTable, HelpLinesAreAlignedAndAliasesLowerCase) {
     EXPECT_EQ(g_Commands[kCommandCount - 1].group, GROUP_HIDDEN);
 }
 
+TEST(CommandTable, EveryRowHasItsHandler) {
+    for (const CommandEntry& row : g_Commands) EXPECT_NE(row.handler, nullptr) << row.aliases;
+}
+
 TEST(CommandTable, FindsEveryAliasAndNothingElse) {
     struct {
         const char* word;
@@ -74,19 +78,6 @@ TEST_F(Gate, RefusesHardwareCommandsWithoutController) {
     // Help of any command works without the controller.
     EXPECT_NE(Run("FLOG ?", &ok).find(" FLOG Filename [CMD|OUT|SET:ON|OFF]\n"), std::string::npos);
     EXPECT_TRUE(ok);
-}
-
-TEST_F(Gate, RowsWithoutHandlerAreNotImplemented) {
-    Shell().controllerPresent = true;
-    const CommandEntry* open = nullptr;
-    for (const CommandEntry& row : g_Commands)
-        if (!row.handler) open = &row;
-    if (!open) GTEST_SKIP() << "every command has its handler";
-    std::string line(open->aliases, std::strcspn(open->aliases, ";"));
-    line += " x";
-    bool ok = true;
-    EXPECT_EQ(Run(line.c_str(), &ok), "ERROR: This command is not implemented yet.\n") << line;
-    EXPECT_FALSE(ok);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ protected:
         };
         hcl::SetConsoleIo(io);
         seClearAcquired();
-        hcl::SetUsbDriver(hcl::MakeSimDriver());
+        hcl::SetUsbDriver(simdriver::MakeSimDriver());
         board().chip().SetTimeSource(nullptr);
         board().chip().ResetRegisters();
         std::memset(board().chip().memory(), 0x5A, sim::kDisplayMemorySize);
@@ -54,7 +54,7 @@ protected:
         hcl::SetUsbDriver(nullptr);
         hcl::ResetConsoleIo();
     }
-    sim::Board& board() { return hcl::SimBoard(); }
+    sim::Board& board() { return simdriver::SimBoard(); }
     std::string RunInit(std::initializer_list<const char*> words, bool expect = true) {
         vorntest::CaptureOutput capture;
         EXPECT_EQ(RunCommand(CmdInit, words), expect);

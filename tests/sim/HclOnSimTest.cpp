@@ -25,7 +25,7 @@ protected:
         if (HasFatalFailure()) return;
         board().SetAnswerPacketSize(512);
     }
-    sim::Board& board() { return hcl::SimBoard(); }
+    sim::Board& board() { return simdriver::SimBoard(); }
 };
 
 TEST_F(HclOnSim, OpenConfiguresTheBridgeAndReadsItsRevision) {

@@ -28,11 +28,11 @@ protected:
             return int{'n'};
         };
         hcl::SetConsoleIo(io);
-        hcl::SetUsbDriver(hcl::MakeSimDriver());
+        hcl::SetUsbDriver(simdriver::MakeSimDriver());
         hcl::InstallOps(&g_UsbBridgeOps);
         ASSERT_EQ(seOpenAdapter(), 1);
-        hcl::SimBoard().chip().ResetRegisters();
-        std::memset(hcl::SimBoard().chip().memory(), 0, sim::kDisplayMemorySize);
+        simdriver::SimBoard().chip().ResetRegisters();
+        std::memset(simdriver::SimBoard().chip().memory(), 0, sim::kDisplayMemorySize);
     }
     void TearDown() override {
         hcl::InstallOps(nullptr);

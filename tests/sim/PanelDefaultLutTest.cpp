@@ -30,7 +30,7 @@ protected:
         seWriteReg16(0x28, 256);
         seWriteReg16(0x60, 0x0000);
     }
-    sim::Chip& chip() { return hcl::SimBoard().chip(); }
+    sim::Chip& chip() { return simdriver::SimBoard().chip(); }
     sim::PanelImage ComposeAs(uint16_t format, bool initLut) {
         seWriteReg16(0x40, format);
         if (initLut) seLcdInitLut(0);
