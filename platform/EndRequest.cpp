@@ -17,6 +17,7 @@ volatile sig_atomic_t g_endSignal = 0;
 EndHandler g_handler = nullptr;
 pthread_t g_mainThread;
 bool g_ending = false;
+EndTask g_tasks[4] = {};
 
 // Async-signal-safe: ends the process by `sig` with its default action.
 [[noreturn]] void EndBy(int sig) {
@@ -70,7 +71,17 @@ void CheckEndRequest() {
     g_ending = true;
     ::alarm(0);  // the main thread is here: the handler gets the time it needs
     if (g_handler) g_handler(sig);
+    for (EndTask task : g_tasks)
+        if (task) task();
     EndBy(sig);
+}
+
+void AddEndTask(EndTask task) {
+    for (EndTask& slot : g_tasks)
+        if (!slot) {
+            slot = task;
+            return;
+        }
 }
 
 int EndRequestSignal() { return g_endSignal; }

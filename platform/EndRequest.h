@@ -23,6 +23,13 @@ void SetEndHandler(EndHandler handler);
 // Cheap when no signal came: a flag is read.
 void CheckEndRequest();
 
+// Work that must be done before a requested end ends the process, run on the
+// main thread after the handler (at most 4 tasks; later ones are dropped):
+// for example helper threads brought to a clean stop, so that no file they
+// are writing is left half done.
+using EndTask = void (*)();
+void AddEndTask(EndTask task);
+
 // The signal that asked VORN to end, 0 when none did.
 int EndRequestSignal();
 

@@ -8,6 +8,7 @@
 
 #include "hcl/HclAssert.h"
 #include "platform/Console.h"
+#include "platform/EndRequest.h"
 #include "platform/Environment.h"
 #include "sim/Board.h"
 #include "sim/PanelOutput.h"
@@ -91,10 +92,29 @@ private:
 
 std::unique_ptr<hcl::UsbDriver> MakeSimDriver() { return std::make_unique<SimDriver>(); }
 
+namespace {
+
+// The board's panel outputs (below), reachable for EndPanel.
+std::unique_ptr<sim::PanelOutputs>* g_panel = nullptr;
+
+void EndPanel() {
+    if (g_panel) g_panel->reset();
+}
+
+}  // namespace
+
 sim::Board& SimBoard() {
     static sim::Board board;
-    // What the board's panel shows, as VORN_PANEL asks; ends with the program.
-    static sim::PanelOutputs panel(board, platform::GetEnv("VORN_PANEL").value_or(""));
+    // What the board's panel shows, as VORN_PANEL asks. Made after the board,
+    // so ended before it with the program; a requested end (Ctrl-C, SIGTERM)
+    // ends it first, so that the last picture is written whole and no
+    // temporary file stays behind.
+    static std::unique_ptr<sim::PanelOutputs> panel = [] {
+        auto outputs = std::make_unique<sim::PanelOutputs>(board, platform::GetEnv("VORN_PANEL").value_or(""));
+        platform::AddEndTask(EndPanel);
+        return outputs;
+    }();
+    g_panel = &panel;
     return board;
 }
 
