@@ -5,8 +5,8 @@
 //
 // A module is looked for by its file name in two places only: the folder of
 // the running program (the build folder, where the program, the tests and
-// the benchmarks live), then the installed module folder (lib/vorn beside
-// the program's bin folder). Never the current directory, never a search
+// the benchmarks live), then the installed module folder (VORN_MODULE_DIR,
+// lib/<multiarch>/vorn, beside the program's bin folder). Never the current directory, never a search
 // path, never a name from a command.
 #pragma once
 #include <string>
@@ -15,7 +15,9 @@ namespace platform {
 
 // Loads the module `fileName` (all symbols bound now, none made global) and
 // returns the address of its exported `symbol`, or null with the reason in
-// `*why`. A module once loaded stays loaded until the program ends.
-void* LoadModuleSymbol(const char* fileName, const char* symbol, std::string* why);
+// `*why`; when the module is missing the reason names `package`, the Debian
+// package that brings it. A module once loaded stays loaded until the program
+// ends.
+void* LoadModuleSymbol(const char* fileName, const char* package, const char* symbol, std::string* why);
 
 }  // namespace platform
