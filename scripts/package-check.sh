@@ -37,8 +37,9 @@ done
 # lintian, hardening-check (devscripts), man and ffmpeg (for a video file).
 VORN_SETUP_TESTS=1 VORN_SETUP_PACKAGES_ONLY=1 scripts/setup.sh
 
+built=$(scripts/package.sh "$@") || fail "scripts/package.sh failed"
 declare -A deb
-for d in $(scripts/package.sh "$@"); do deb[$(dpkg-deb -f "$d" Package)]=./$d; done
+for d in $built; do deb[$(dpkg-deb -f "$d" Package)]=./$d; done
 for p in "${packages[@]}"; do
   [ -n "${deb[$p]:-}" ] || fail "scripts/package.sh built no package $p"
   echo "== built ${deb[$p]}"
