@@ -1,12 +1,24 @@
-# Installing VORN (cmake --install) and its Debian package (cpack, see
-# scripts/package.sh): the program, its manual page, the udev rule for the
-# USB adapter and the documentation. The loadable modules (vorn_video.so,
-# vorn_panel.so) are installed by vorn_module() to lib/vorn.
+# Installing VORN (cmake --install) and its Debian packages (cpack, see
+# scripts/package.sh). Every install rule belongs to a component, and each
+# component is one Debian package:
+#   program   vorn        the program, its manual page, the udev rule, the README
+#   video     vorn-video  vorn_video.so, the video files (FFmpeg)
+#   panel     vorn-panel  vorn_panel.so, the simulated panel's window (SDL2)
+# The modules are installed by vorn_module(), in the component of their name.
+# vorn needs neither module (a headless host, a CI runner) and recommends
+# both; each module depends on the vorn of its own version, since the
+# program checks the module's table version.
+#
+# `cmake --install build` installs every component, `--component video` one.
+# Another package is another component: its install rules with
+# COMPONENT <name> and one vorn_deb_package() call below. A Python module,
+# say, would be install(TARGETS ... COMPONENT python) and
+# vorn_deb_package(python python3-vorn ... DEPENDS "vorn (= ${VORN_VERSION})"),
+# with a check_python3_vorn function in scripts/package-check.sh.
 include(GNUInstallDirs)
 
 set(VORN_VERSION 1.0.0)
-
-install(TARGETS vorn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(VORN_MAINTAINER "VORN developers <vorn-maintainers@lists.vorn.dev>")
 
 # Manual pages and the Debian changelog are installed compressed, as Debian
 # wants them; -n keeps the archives the same from build to build.
@@ -24,28 +36,85 @@ foreach(_pair "packaging/vorn.1|vorn.1.gz" "packaging/changelog|changelog.gz")
 endforeach()
 add_custom_target(vorn_compressed_docs ALL DEPENDS ${_vorn_gz})
 
-install(FILES ${CMAKE_BINARY_DIR}/vorn.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# udev reads /usr/lib/udev/rules.d (the package) and /etc/udev/rules.d (by hand).
-install(FILES packaging/60-vorn.rules DESTINATION lib/udev/rules.d)
-install(FILES README.md packaging/copyright ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The program's own files.
+install(TARGETS vorn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+install(FILES ${CMAKE_BINARY_DIR}/vorn.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+# udev reads /usr/lib/udev/rules.d (the package) and /etc/udev/rules.d (by hand),
+# not the rules folder below another prefix.
+install(FILES packaging/60-vorn.rules DESTINATION lib/udev/rules.d COMPONENT program)
+install(CODE [[
+  if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    message(STATUS "udev does not read ${CMAKE_INSTALL_PREFIX}/lib/udev/rules.d; for the USB adapter copy the rule: "
+                   "sudo install -m 644 ${CMAKE_INSTALL_PREFIX}/lib/udev/rules.d/60-vorn.rules /etc/udev/rules.d/")
+  endif()
+]] COMPONENT program)
+# The installed README speaks of the installed files only.
+install(FILES packaging/README-package.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vorn
+        RENAME README.md COMPONENT program)
 
 set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_PACKAGE_NAME vorn)
 set(CPACK_PACKAGE_VERSION ${VORN_VERSION})
 set(CPACK_PACKAGE_VENDOR "The VORN developers")
-set(CPACK_PACKAGE_CONTACT "VORN developers <vorn@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "register-level debugger for the 52640 LCD controller")
-set(CPACK_PACKAGE_DESCRIPTION
-  "VORN reads and writes the registers, named bit fields and display memory of\na 52640 LCD controller on an evaluation board through its USB bridge\nadapter, or on a simulated board built into the program. Commands are typed\nat a prompt or run from script files; they move pictures and raw data\nbetween files and the chip and paint test patterns.")
+set(CPACK_PACKAGE_CONTACT "${VORN_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # vorn_VERSION_amd64.deb
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # <package>_VERSION_amd64.deb
+set(CPACK_DEBIAN_PACKAGE_SOURCE vorn)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The run-time libraries (libusb, expat, libpng, the C++ library; FFmpeg and
-# SDL2 through the modules) as dpkg-shlibdeps finds them in the program and
-# its modules: it reads every ELF file of the package.
+# Each package's run-time libraries as dpkg-shlibdeps finds them in its ELF
+# files: libusb, expat, libpng and the C++ library for the program, FFmpeg's
+# for vorn-video, SDL2's for vorn-panel.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_COMPONENTS_ALL)
+
+# vorn_deb_package(<component> <package> SUMMARY <line> DESCRIPTION <text>
+#                  [DEPENDS <relations>] [RECOMMENDS <relations>])
+# One Debian package <package> from the install rules of <component>, with
+# its /usr/share/doc/<package> (the copyright file and the changelog).
+# DEPENDS comes before what dpkg-shlibdeps finds. The texts hold no ";".
+function(vorn_deb_package component package)
+  cmake_parse_arguments(PARSE_ARGV 2 _p "" "SUMMARY;DESCRIPTION;DEPENDS;RECOMMENDS" "")
+  string(TOUPPER ${component} _c)
+  set(CPACK_DEBIAN_${_c}_PACKAGE_NAME ${package} PARENT_SCOPE)
+  set(CPACK_DEBIAN_${_c}_FILE_NAME DEB-DEFAULT PARENT_SCOPE)
+  set(CPACK_DEBIAN_${_c}_DESCRIPTION "${_p_SUMMARY}\n${_p_DESCRIPTION}" PARENT_SCOPE)
+  if(DEFINED _p_DEPENDS)
+    set(CPACK_DEBIAN_${_c}_PACKAGE_DEPENDS "${_p_DEPENDS}" PARENT_SCOPE)
+  endif()
+  if(DEFINED _p_RECOMMENDS)
+    set(CPACK_DEBIAN_${_c}_PACKAGE_RECOMMENDS "${_p_RECOMMENDS}" PARENT_SCOPE)
+  endif()
+  install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+  set(CPACK_COMPONENTS_ALL ${CPACK_COMPONENTS_ALL} ${component} PARENT_SCOPE)
+endfunction()
+
+vorn_deb_package(program vorn
+  SUMMARY "register-level debugger for the 52640 LCD controller"
+  DESCRIPTION "VORN reads and writes the registers, named bit fields and display memory
+of the 52640 LCD controller on its evaluation board, through the board's USB
+bridge adapter or on a simulated board built into the program. Commands are
+typed at a prompt or run from script files, and move pictures and raw data
+between files and the chip or paint test patterns.
+
+Video files need the package vorn-video, the simulated panel's window the
+package vorn-panel."
+  RECOMMENDS "vorn-video, vorn-panel")
+vorn_deb_package(video vorn-video
+  SUMMARY "video files for VORN, the debugger of the 52640 LCD controller"
+  DESCRIPTION "The module with which VORN, the register-level debugger of the 52640 LCD
+controller, reads video files (AVI, MP4, MKV, MOV) through FFmpeg, to load
+them frame by frame into display memory."
+  DEPENDS "vorn (= ${VORN_VERSION})")
+vorn_deb_package(panel vorn-panel
+  SUMMARY "panel window for VORN, the debugger of the 52640 LCD controller"
+  DESCRIPTION "The module with which VORN, the register-level debugger of the 52640 LCD
+controller, shows the simulated board's panel live in a window through SDL2
+(VORN_PANEL=window)."
+  DEPENDS "vorn (= ${VORN_VERSION})")
 include(CPack)

@@ -34,8 +34,9 @@ endfunction()
 
 # vorn_module(<name> SOURCES <file>... [LINKS <library>...])
 # A loadable module vorn_<name>.so, built beside the program (where the
-# program looks for it first) and installed to VORN_MODULE_DIR. Only its
-# entry symbol is exported. VORN_MODULES lists the modules, so that the
+# program looks for it first) and installed to VORN_MODULE_DIR, in the install
+# component <name> (the Debian package vorn-<name>, cmake/Packaging.cmake).
+# Only its entry symbol is exported. VORN_MODULES lists the modules, so that the
 # program, the tests and the benchmarks can depend on them.
 function(vorn_module name)
   cmake_parse_arguments(PARSE_ARGV 1 _vm "" "" "SOURCES;LINKS")
@@ -45,6 +46,6 @@ function(vorn_module name)
   target_link_libraries(vorn_${name} PRIVATE ${_vm_LINKS})
   set_target_properties(vorn_${name} PROPERTIES PREFIX "" C_VISIBILITY_PRESET hidden
                         CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  install(TARGETS vorn_${name} LIBRARY DESTINATION ${VORN_MODULE_DIR})
+  install(TARGETS vorn_${name} LIBRARY DESTINATION ${VORN_MODULE_DIR} COMPONENT ${name})
   set_property(GLOBAL APPEND PROPERTY VORN_MODULES vorn_${name})
 endfunction()

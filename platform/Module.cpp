@@ -69,7 +69,7 @@ std::vector<std::string> ModuleCandidates(const char* fileName) {
 
 void SetEmbeddedModuleFolder(const std::string& folder) { g_embeddedFolder = folder; }
 
-void* LoadModuleSymbol(const char* fileName, const char* symbol, std::string* why) {
+void* LoadModuleSymbol(const char* fileName, const char* package, const char* symbol, std::string* why) {
     const std::vector<std::string> paths = ModuleCandidates(fileName);
     if (paths.empty()) {
         *why = std::string("cannot find the folder of the running program to look for ") + fileName;
@@ -103,7 +103,7 @@ void* LoadModuleSymbol(const char* fileName, const char* symbol, std::string* wh
         const std::size_t slash = paths[i].rfind('/');
         *why += (i ? " and " : " ") + paths[i].substr(0, slash == 0 ? 1 : slash);
     }
-    *why += ")";
+    *why += std::string("); it comes with the package ") + package;
     return nullptr;
 }
 

@@ -23,7 +23,7 @@ const VornVideoModule* Module() {
     static std::once_flag once;
     std::call_once(once, [] {
         std::string why;
-        void* entry = LoadModuleSymbol(kVideoModuleFile, kVideoModuleSymbol, &why);
+        void* entry = LoadModuleSymbol(kVideoModuleFile, kVideoModulePackage, kVideoModuleSymbol, &why);
         const VornVideoModule* table = entry ? reinterpret_cast<VornVideoModuleEntry>(entry)() : nullptr;
         if (!entry) {
             g_loadError = "the video service is not available: " + why;

@@ -12,6 +12,7 @@
 
 inline constexpr uint32_t kVideoModuleVersion = 1;
 inline constexpr const char* kVideoModuleFile = "vorn_video.so";
+inline constexpr const char* kVideoModulePackage = "vorn-video";  // the Debian package that brings it
 inline constexpr const char* kVideoModuleSymbol = "vorn_video_module_v1";
 
 extern "C" {

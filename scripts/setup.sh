@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs when they are missing, then
 # configures and builds VORN. Usage: scripts/setup.sh [build-folder] [cmake options...]
+#   VORN_SETUP_TESTS=1          also the packages the tests need (below)
+#   VORN_SETUP_TARGET=<target>  build only that target and what it needs
+#                               (default: everything)
+#   VORN_SETUP_PACKAGES_ONLY=1  install the packages, build nothing
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,11 +14,11 @@ packages=(build-essential cmake pkg-config libexpat1-dev libusb-1.0-0-dev libpng
           libgtest-dev libgmock-dev pybind11-dev python3-dev)
 # What the tests and benchmarks need besides: the outside oracles
 # (ImageMagick, netpbm, ffmpeg, a virtual X server), clang for the fuzz
-# targets, tclsh for the script benchmark, lintian and man for the package
-# test, pytest, numpy and Pillow for the Python module's tests.
-# VORN_SETUP_TESTS=1 asks for them.
+# targets, tclsh for the script benchmark, lintian, hardening-check
+# (devscripts) and man for the package test, pytest, numpy and Pillow for the
+# Python module's tests. VORN_SETUP_TESTS=1 asks for them.
 if [ "${VORN_SETUP_TESTS:-0}" = 1 ]; then
-  packages+=(imagemagick netpbm ffmpeg xvfb xauth clang lintian man-db
+  packages+=(imagemagick netpbm ffmpeg xvfb xauth clang lintian devscripts man-db
              libclang-rt-14-dev tcl python3-pytest python3-numpy python3-pil)
 fi
 missing=()
@@ -41,7 +45,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
+[ "${VORN_SETUP_PACKAGES_ONLY:-0}" = 1 ] && exit 0
+
 build=${1:-build}
 shift || true
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"$(nproc)" ${VORN_SETUP_TARGET:+--target "$VORN_SETUP_TARGET"}

@@ -48,7 +48,7 @@ std::string Join(std::string folder, const std::string& relative) {
 
 }  // namespace
 
-void* LoadModuleSymbol(const char* fileName, const char* symbol, std::string* why) {
+void* LoadModuleSymbol(const char* fileName, const char* package, const char* symbol, std::string* why) {
     const std::string folder = ProgramFolder();
     if (folder.empty() || std::strchr(fileName, '/')) {
         *why = std::string("cannot find the folder of the running program to look for ") + fileName;
@@ -79,7 +79,7 @@ void* LoadModuleSymbol(const char* fileName, const char* symbol, std::string* wh
     }
     *why = std::string(fileName) + " is missing (looked in " + folders[0];
     for (std::size_t i = 1; i < folders.size(); ++i) *why += " and " + folders[i];
-    *why += ")";
+    *why += std::string("); it comes with the package ") + package;
     return nullptr;
 }
 

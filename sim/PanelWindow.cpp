@@ -21,7 +21,7 @@ const VornPanelModule* Module(std::string* why) {
     static std::string loadError;
     std::call_once(once, [] {
         std::string reason;
-        void* entry = LoadModuleSymbol(kPanelModuleFile, kPanelModuleSymbol, &reason);
+        void* entry = LoadModuleSymbol(kPanelModuleFile, kPanelModulePackage, kPanelModuleSymbol, &reason);
         const VornPanelModule* table = entry ? reinterpret_cast<VornPanelModuleEntry>(entry)() : nullptr;
         if (!entry)
             loadError = "no window module: " + reason;

@@ -8,6 +8,7 @@
 
 inline constexpr uint32_t kPanelModuleVersion = 1;
 inline constexpr const char* kPanelModuleFile = "vorn_panel.so";
+inline constexpr const char* kPanelModulePackage = "vorn-panel";  // the Debian package that brings it
 inline constexpr const char* kPanelModuleSymbol = "vorn_panel_module_v1";
 
 extern "C" {

@@ -1,7 +1,9 @@
 // The heavy libraries (FFmpeg for video files, SDL2 for the panel window)
 // live in loadable modules: the program itself needs none of them, finds its
-// modules beside itself or in the installed lib/vorn folder only, and goes on
-// with a clear error when a module is missing or broken.
+// modules beside itself or in the installed module folder (VORN_MODULE_DIR
+// beside its bin folder) only, and goes on with a clear error when a module
+// is missing or broken; a missing one is named with the Debian package that
+// brings it.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -77,6 +79,8 @@ protected:
         return bin + "/vorn";
     }
     std::string ModuleFile(const char* name) const { return BuildFolder() + "/" + name; }
+    // The installed module folder below `folder`.
+    static std::string ModuleFolder(const std::string& folder) { return folder + "/" VORN_MODULE_DIR; }
 
     vorntest::TempDir install_;  // where the copies of the program live
     vorntest::TempDir work_;     // the working folder of the runs
@@ -91,8 +95,9 @@ const std::map<std::string, std::string> kWindowWithoutDisplay = {
 
 TEST_F(ModuleLookup, InstalledModuleFolderBesideTheProgramsBinFolder) {
     const std::string vorn = CopyProgram(install_.path());
-    ASSERT_TRUE(Sh("mkdir -p '" + install_.path() + "/lib/vorn' && cp '" + ModuleFile("vorn_video.so") + "' '" +
-                   ModuleFile("vorn_panel.so") + "' '" + install_.path() + "/lib/vorn/'"));
+    const std::string modules = ModuleFolder(install_.path());
+    ASSERT_TRUE(Sh("mkdir -p '" + modules + "' && cp '" + ModuleFile("vorn_video.so") + "' '" +
+                   ModuleFile("vorn_panel.so") + "' '" + modules + "/'"));
     const auto run = RunCopy(vorn, work_.path(), std::string(kLoad) + "\n", kWindowWithoutDisplay);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(Has(OutputOf(run.output, kLoad), kLoaded)) << run.output;
@@ -109,8 +114,8 @@ TEST_F(ModuleLookup, WithoutTheWindowModuleThePanelSaysSoOnceAndGoesOn) {
     const auto run = RunCopy(vorn, work_.path(), "init\nf8 0 l10 ff\nw16 0 1234\n", env);
     EXPECT_EQ(run.status, 0) << run.output;
     const std::string note = "NOTE: VORN_PANEL=window: no display (no window module: vorn_panel.so is missing "
-                             "(looked in " + install_.path() + "/bin and " + install_.path() +
-                             "/lib/vorn)); the panel window is not shown.\n";
+                             "(looked in " + install_.path() + "/bin and " + ModuleFolder(install_.path()) +
+                             "); it comes with the package vorn-panel); the panel window is not shown.\n";
     const std::size_t at = run.output.find(note);
     EXPECT_NE(at, std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("NOTE: VORN_PANEL", at + 1), std::string::npos) << run.output;
@@ -124,11 +129,12 @@ TEST_F(ModuleLookup, MissingOrBrokenModuleIsAClearErrorAndVornGoesOn) {
         const char* what;
         const char* prepare;  // shell line run in the install folder (bin/ holds the program)
         const char* reason;   // in the error's second line
+        bool missing = false;  // and so named with its package
     };
     const Case cases[] = {
-        {"missing", "true", "vorn_video.so is missing (looked in "},
+        {"missing", "true", "vorn_video.so is missing (looked in ", true},
         // Never taken from the working folder (nor from the shell's search path).
-        {"in the working folder only", "cp \"$MODULE\" \"$WORK/\"", "vorn_video.so is missing (looked in "},
+        {"in the working folder only", "cp \"$MODULE\" \"$WORK/\"", "vorn_video.so is missing (looked in ", true},
         {"not a shared object", "echo junk > bin/vorn_video.so", "vorn_video.so: "},
         {"a folder", "mkdir bin/vorn_video.so", "vorn_video.so is not a regular file"},
         // An older or newer module: its table is not called.
@@ -137,8 +143,9 @@ TEST_F(ModuleLookup, MissingOrBrokenModuleIsAClearErrorAndVornGoesOn) {
          "> m.c && cc -shared -fPIC -o bin/vorn_video.so m.c",
          "vorn_video.so is of another VORN version"},
         // The first copy found is the one used, broken or not.
-        {"broken beside the program, sound in lib/vorn",
-         "echo junk > bin/vorn_video.so && mkdir -p lib/vorn && cp \"$MODULE\" lib/vorn/", "vorn_video.so: "},
+        {"broken beside the program, sound in the module folder",
+         "echo junk > bin/vorn_video.so && mkdir -p " VORN_MODULE_DIR " && cp \"$MODULE\" " VORN_MODULE_DIR "/",
+         "vorn_video.so: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -156,6 +163,11 @@ TEST_F(ModuleLookup, MissingOrBrokenModuleIsAClearErrorAndVornGoesOn) {
                   0u)
             << out;
         EXPECT_TRUE(Has(out, c.reason)) << out;
+        const std::string package = "; it comes with the package vorn-video)\nERROR: File open 'm.avi'\n";
+        if (c.missing)
+            EXPECT_TRUE(Has(out, install.path() + "/bin and " + ModuleFolder(install.path()) + ")" + package)) << out;
+        else
+            EXPECT_FALSE(Has(out, "vorn-video")) << out;
         EXPECT_TRUE(Has(out, ")\nERROR: File open 'm.avi'\n")) << out;
         // The same answer the second time, and the session goes on.
         const std::size_t second = run.output.find("=" + std::string(kLoad) + "\n", run.output.find(kLoad) + 1);
