@@ -17,35 +17,50 @@ struct ProcessRun {
     long peakKiB = 0;
 };
 
+// Starts argv[0] as RunProcess does; the child's pid, or -1.
+inline pid_t StartProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                          const std::string& dir, const std::string& input) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
+    const int in = open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
+    const int out = open("/dev/null", O_WRONLY);
+    if (in < 0 || out < 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+// `count` copies started at once: the wall time until the last has ended
+// (-1 when one failed), and the largest peak memory among them.
+inline ProcessRun RunTogether(int count, const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                              const std::string& dir, const std::string& input) {
+    ProcessRun result;
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<pid_t> pids;
+    for (int i = 0; i < count; ++i) pids.push_back(StartProcess(argv, env, dir, input));
+    bool ok = true;
+    for (pid_t pid : pids) {
+        int status = 0;
+        struct rusage usage {};
+        if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            ok = false;
+        result.peakKiB = std::max(result.peakKiB, usage.ru_maxrss);
+    }
+    if (ok) result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return result;
+}
+
 // Runs argv[0] (a path) with `env` added, in `dir`, stdin from `input` ("" for /dev/null).
 inline ProcessRun RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                              const std::string& dir, const std::string& input) {
-    ProcessRun result;
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid < 0) return result;
-    if (pid == 0) {
-        if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
-        const int in = open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
-        const int out = open("/dev/null", O_WRONLY);
-        if (in < 0 || out < 0) _exit(127);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(out, 2);
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid) return result;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return result;
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.peakKiB = usage.ru_maxrss;
-    return result;
+    return RunTogether(1, argv, env, dir, input);
 }
 
 // The best of `rounds` runs (the largest peak memory of them).

@@ -1,5 +1,6 @@
 #!/bin/sh
-# SHOW ANI on the simulated board, without the panel window and with it open,
+# SHOW ANI of a scrolling pattern (UBER moved 2 pixels a frame, so that every
+# frame changes the panel) on the simulated board, without the panel window and with it open,
 # on one virtual X server, in alternating rounds: the best frame rate each
 # reaches and their ratio. The window should cost at most a tenth of the
 # frame rate. Reports figures; never fails.
@@ -15,7 +16,7 @@ script=$(mktemp)
 cat > "$script" <<SCRIPT
 rate() {
     # No key may wait while it runs (a key ends the animation): Q comes after it.
-    (printf 'init\nshow ani st=$ms r=0\n'; sleep $((ms / 1000 + 2)); printf 'q\n') |
+    (printf 'init\nshow pat=uber g=2 ani st=$ms r=0\n'; sleep $((ms / 1000 + 2)); printf 'q\n') |
         VORN_ADAPTER=sim VORN_PANEL="\$1" "$vorn" 2>&1 | sed -n 's/^Frame rate: \([0-9]*\) fps.*/\1/p'
 }
 best() { [ -z "\$2" ] && echo "\$1" && return; [ -z "\$1" ] && echo "\$2" && return; [ "\$1" -ge "\$2" ] && echo "\$1" || echo "\$2"; }
@@ -27,7 +28,7 @@ while [ \$i -lt $rounds ]; do
     without=\$(best "\$without" "\$a"); with=\$(best "\$with" "\$b")
     i=\$((i + 1))
 done
-echo "SHOW ANI, $ms ms a run, 320x240 RGB 8:8:8 main layer on the simulated board, best of $rounds rounds"
+echo "SHOW PAT=UBER G=2 ANI, $ms ms a run, 320x240 RGB 8:8:8 main layer on the simulated board, best of $rounds rounds"
 echo "  rounds (without/with)    \$all"
 echo "  without the panel window  \${without:-?} fps"
 echo "  with the panel window     \${with:-?} fps"

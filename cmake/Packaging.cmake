@@ -4,17 +4,18 @@
 #   program   vorn        the program, its manual page, the udev rule, the README
 #   video     vorn-video  vorn_video.so, the video files (FFmpeg)
 #   panel     vorn-panel  vorn_panel.so, the simulated panel's window (SDL2)
+#   python    python3-vorn  the Python module (import vorn), when VORN_PYTHON is on
 # The modules are installed by vorn_module(), in the component of their name.
 # vorn needs neither module (a headless host, a CI runner) and recommends
 # both; each module depends on the vorn of its own version, since the
 # program checks the module's table version.
 #
-# `cmake --install build` installs every component, `--component video` one.
+# `cmake --install build` installs every component but python (the module
+# goes where Debian's python3 looks, /usr/lib/python3/dist-packages, so only
+# its package or `--component python` installs it); `--component video` one.
 # Another package is another component: its install rules with
-# COMPONENT <name> and one vorn_deb_package() call below. A Python module,
-# say, would be install(TARGETS ... COMPONENT python) and
-# vorn_deb_package(python python3-vorn ... DEPENDS "vorn (= ${VORN_VERSION})"),
-# with a check_python3_vorn function in scripts/package-check.sh.
+# COMPONENT <name>, one vorn_deb_package() call below, and a check_<package>
+# function in scripts/package-check.sh.
 include(GNUInstallDirs)
 
 set(VORN_VERSION 1.0.0)
@@ -117,4 +118,18 @@ vorn_deb_package(panel vorn-panel
 controller, shows the simulated board's panel live in a window through SDL2
 (VORN_PANEL=window)."
   DEPENDS "vorn (= ${VORN_VERSION})")
+if(VORN_PYTHON)
+  # The module is built for one Python version (its file name says which).
+  set(_py "${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}")
+  math(EXPR _next "${Python3_VERSION_MINOR} + 1")
+  vorn_deb_package(python python3-vorn
+    SUMMARY "Python module of VORN, the debugger of the 52640 LCD controller"
+    DESCRIPTION "import vorn: the registers, named bit fields, display memory, look-up
+tables and commands of VORN, the register-level debugger of the 52640 LCD
+controller, from Python, on the USB bridge adapter or the simulated board,
+with typed results and exceptions, for test suites (pytest) and scripts.
+Video files need the package vorn-video."
+    DEPENDS "vorn (= ${VORN_VERSION}), python3 (>= ${_py}), python3 (<< ${Python3_VERSION_MAJOR}.${_next})"
+    RECOMMENDS "python3-numpy")
+endif()
 include(CPack)

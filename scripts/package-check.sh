@@ -30,7 +30,7 @@ installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install o
 
 # Every package, each with a check_<name> function below (a new package, such
 # as python3-vorn, adds its name here and its check_python3_vorn).
-packages=(vorn vorn-video vorn-panel)
+packages=(vorn vorn-video vorn-panel python3-vorn)
 for p in "${packages[@]}"; do
   if installed "$p"; then fail "the package $p is installed already; remove it first"; fi
 done
@@ -89,7 +89,8 @@ check_closure() {
 check_closure "vorn" 20 '^libusb-1\.0-0$' '^libexpat1$' '^libpng16-16$' "!$heavy" -- "${deb[vorn]}"
 check_closure "vorn with vorn-video" 400 '^libavcodec' '!^libsdl2' -- "${deb[vorn]}" "${deb[vorn-video]}"
 check_closure "vorn with vorn-panel" 400 '^libsdl2-2\.0-0$' '!^libav' -- "${deb[vorn]}" "${deb[vorn-panel]}"
-check_closure "vorn with both" 400 '^libavcodec' '^libsdl2-2\.0-0$' -- "${deb[@]}"
+check_closure "vorn with both" 400 '^libavcodec' '^libsdl2-2\.0-0$' -- "${deb[vorn]}" "${deb[vorn-video]}" "${deb[vorn-panel]}"
+check_closure "vorn with python3-vorn" 150 '^python3$' "!$heavy" -- "${deb[vorn]}" "${deb[python3-vorn]}"
 
 echo "== 2. lintian and hardening-check"
 # Every tag, infos and pedantic ones too, is shown; errors, warnings and any
@@ -100,7 +101,7 @@ if grep -E '^[EW]: ' <<<"$tags" >/dev/null; then fail "lintian reports errors or
 if grep -E '^[A-Z]: [^ ]+: hardening-' <<<"$tags" >/dev/null; then fail "lintian reports hardening tags"; fi
 for p in "${packages[@]}"; do dpkg-deb -x "${deb[$p]}" "$work/unpacked"; done
 elves=$(cd "$work/unpacked" && find . -type f -exec sh -c 'head -c 4 "$1" | grep -q ELF' _ {} \; -print | sort)
-[ "$(wc -l <<<"$elves")" -ge 3 ] || fail "the packages hold fewer ELF files than the program and its two modules: $elves"
+[ "$(wc -l <<<"$elves")" -ge 4 ] || fail "the packages hold fewer ELF files than the program, its two modules and the Python module: $elves"
 # Control-flow protection (IBT, SHSTK) is not asked for: Debian 12's
 # dpkg-buildflags does not give it, and its C library's start files carry no
 # such note, so no program linked on Debian 12 has it.
@@ -151,6 +152,21 @@ check_vorn_panel() {
   # Without a display the module, once loaded, says so itself.
   out=$(run_vorn 'q\n' "${no_display[@]}")
   grep -q "neither DISPLAY nor WAYLAND_DISPLAY is set" <<<"$out" || fail "the panel module was not loaded: $out"
+}
+check_python3_vorn() {
+  local out
+  # Debian's python3 finds the module, on the simulated board, with the
+  # program's video module (vorn-video is installed by now).
+  out=$(cd "$work" && VORN_ADAPTER=sim /usr/bin/python3 -c '
+import vorn
+with vorn.open("sim") as b:
+    b.init()
+    b.reg16[0x2A] = 0x1234
+    print("reg", hex(b.reg16[0x2A]))
+    b.fload("m.avi", area="mem", start=0, all_frames=True, format=1)
+    print("mem", b.mem[0:2].hex())
+' 2>&1) || fail "import vorn failed: $out"
+  grep -q "^reg 0x1234" <<<"$out" || fail "python3-vorn did not reach the board: $out"
 }
 # check_installed <package>...: its files are there, its libraries found, and
 # its function passes.

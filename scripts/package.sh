@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian packages in the project folder, one per install component
 # (cmake/Packaging.cmake): vorn_VERSION_amd64.deb (the program) and its
-# modules vorn-video_VERSION_amd64.deb and vorn-panel_VERSION_amd64.deb.
+# modules vorn-video_VERSION_amd64.deb and vorn-panel_VERSION_amd64.deb, and
+# the Python module python3-vorn_VERSION_amd64.deb.
 # Prints their file names, one a line, on standard output; what the set-up
 # and the build print goes to standard error.
 # Usage: scripts/package.sh [build-folder]   (default build-package)
@@ -22,7 +23,7 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 flags() { dpkg-buildflags --get "$1"; }
 # CMake reads no CPPFLAGS: the preprocessor's flags go with the compilers'.
 # Given on every configure, so that an older build folder gets them too.
-scripts/setup.sh "$build" -DVORN_TESTS=OFF -DVORN_BENCH=OFF \
+scripts/setup.sh "$build" -DVORN_TESTS=OFF -DVORN_BENCH=OFF -DVORN_PYTHON=ON \
   "-DCMAKE_C_FLAGS=$(flags CFLAGS) $(flags CPPFLAGS)" \
   "-DCMAKE_CXX_FLAGS=$(flags CXXFLAGS) $(flags CPPFLAGS)" \
   "-DCMAKE_EXE_LINKER_FLAGS=$(flags LDFLAGS)" \

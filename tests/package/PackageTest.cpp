@@ -90,9 +90,11 @@ TEST_F(Package, NamesAndFileLists) {
          {"-rw-r--r-- " + modules + "vorn_panel.so", "-rw-r--r-- ./usr/share/doc/vorn-panel/changelog.gz",
           "-rw-r--r-- ./usr/share/doc/vorn-panel/copyright"}},
     };
-    // Nothing but the three.
+    // Nothing but the three, and the Python module's package when it is built.
     const Result all = Shell("ls '" + dir_->path() + "' | grep '\\.deb$'", false);
-    EXPECT_EQ(all.output, "vorn-panel_1.0.0_amd64.deb\nvorn-video_1.0.0_amd64.deb\nvorn_1.0.0_amd64.deb\n") << made_;
+    EXPECT_EQ(all.output, std::string(VORN_WITH_PYTHON ? "python3-vorn_1.0.0_amd64.deb\n" : "") +
+                              "vorn-panel_1.0.0_amd64.deb\nvorn-video_1.0.0_amd64.deb\nvorn_1.0.0_amd64.deb\n")
+        << made_;
     for (const auto& [name, files] : expected) {
         SCOPED_TRACE(name);
         ASSERT_FALSE(Deb(name).empty()) << made_;
