@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "hcl/AccessLog.h"
 #include "platform/Console.h"
 #include "platform/Text.h"
 
@@ -23,6 +24,8 @@ bool IsPrefix(int key) { return (key == 0 || key == 224) && (Io().readKey || pla
 
 [[noreturn]] void Abort() {
     if (Io().exit) Io().exit(kAbortExitStatus);
+    // What was done to the chip up to the fault is what the engineer needs most.
+    WriteAccessLog();
     platform::ConsoleRestore();
     std::exit(kAbortExitStatus);
 }

@@ -143,8 +143,26 @@ int main(int argc, char** argv) {
 
     const std::string preload = PreloadLibrary();
     if (preload.empty()) return Skip("umockdev's preload library libumockdev-preload.so.0 is not installed");
-    if (getenv("LD_PRELOAD") && std::strstr(getenv("LD_PRELOAD"), "umockdev"))
-        return Skip("already inside a umockdev testbed");
+    // The testbed runs under the preload library too (as under umockdev-wrapper),
+    // so that the uevents it sends reach the program's udev monitor.
+    if (!getenv("VORN_TESTBED_PRELOADED")) {
+        if (getenv("UMOCKDEV_DIR")) return Skip("already inside a umockdev testbed");
+        std::string libs = preload;
+        if (const char* old = getenv("LD_PRELOAD"); old && *old) libs += std::string(":") + old;
+        setenv("LD_PRELOAD", libs.c_str(), 1);
+        setenv("VORN_TESTBED_PRELOADED", "1", 1);
+        execv("/proc/self/exe", argv);
+        return Skip(std::string("cannot run the testbed under the preload library: ") + std::strerror(errno));
+    }
+    unsetenv("VORN_TESTBED_PRELOADED");
+
+    // A denied node stays out of reach even for root: the program then runs
+    // as an unprivileged user, so the testbed must lie where that user can
+    // read it, not in a private temporary folder of the caller's.
+    bool anyDenied = false;
+    for (const auto& a : adapters) anyDenied = anyDenied || a.denied;
+    const bool dropPrivileges = anyDenied && geteuid() == 0;
+    if (dropPrivileges) setenv("TMPDIR", "/tmp", 1);
 
     Testbed t;
     t.bed = umockdev_testbed_new();
@@ -153,7 +171,6 @@ int main(int argc, char** argv) {
     const std::string rootDir = root;
     g_free(root);
 
-    bool anyDenied = false;
     for (std::size_t i = 0; i < adapters.size(); ++i) {
         Node node;
         const unsigned devnum = static_cast<unsigned>(i + 2);
@@ -163,7 +180,6 @@ int main(int argc, char** argv) {
         node.devnode = devnode;
         node.syspath = std::string("/sys") + syspath;
         node.adapter = std::make_unique<usbemu::EmulatedAdapter>(adapters[i], devnum);
-        anyDenied = anyDenied || adapters[i].denied;
         GError* error = nullptr;
         if (!umockdev_testbed_attach_ioctl(t.bed, devnode, node.adapter->handler(), &error)) {
             std::string why = error ? error->message : "unknown error";
@@ -187,6 +203,7 @@ int main(int argc, char** argv) {
             return Skip("umockdev cannot add the adapter: " + why);
         }
         if (o.denied) chmod((rootDir + devnode).c_str(), 0);
+        if (dropPrivileges) chmod((rootDir + "/ioctl" + devnode).c_str(), 0777);  // the emulation's socket
         t.nodes.push_back(std::move(node));
     }
     std::vector<std::unique_ptr<Unplug>> unplugs;
@@ -195,12 +212,9 @@ int main(int argc, char** argv) {
         t.nodes[i].adapter->SetOnUnplug(ScheduleRemoval, unplugs.back().get());
     }
 
-    // A denied node stays out of reach even for root: the program then runs
-    // as an unprivileged user, with a temporary folder it may write.
-    const bool dropPrivileges = anyDenied && geteuid() == 0;
-    std::string childTmp;
+    std::string childTmp;  // the unprivileged program's temporary folder
     if (dropPrivileges) {
-        chmod(rootDir.c_str(), 0755);
+        chmod(rootDir.c_str(), 01777);  // its udev monitor makes a socket here
         childTmp = rootDir + "/tmp";
         mkdir(childTmp.c_str(), 01777);
         chmod(childTmp.c_str(), 01777);
@@ -221,9 +235,6 @@ int main(int argc, char** argv) {
         signal(SIGQUIT, SIG_DFL);
         signal(SIGTERM, SIG_DFL);
         signal(SIGHUP, SIG_DFL);
-        std::string libs = preload;
-        if (const char* old = getenv("LD_PRELOAD"); old && *old) libs += std::string(":") + old;
-        setenv("LD_PRELOAD", libs.c_str(), 1);
         setenv("UMOCKDEV_DIR", rootDir.c_str(), 1);
         if (dropPrivileges) {
             setenv("TMPDIR", childTmp.c_str(), 1);
