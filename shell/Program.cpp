@@ -38,6 +38,8 @@ void PrintUsage() {
         "\n       /DEBUG:rwx:file   Debug logging",
         "\n       /CPU:mask         CPU affinity mask (32bit hex; 1=CPU0[default], 2=CPU1)",
         "\n                         Select which core(s) the program is allowed to run on.",
+        "\n       /LIST, --list     List the USB bridge adapters (board, bus, port path,",
+        "\n                         serial number, product) and end.",
         "\n",
     };
     for (const char* piece : kUsage) LogPrint(MSG_OUT, "%s", piece);
@@ -139,6 +141,7 @@ int RunProgram(int argc, char** argv) {
             PrintUsage();
             return 0;
         }
+        if (arg == "/list" || arg == "--list") return StartupListAdapters() ? 0 : 1;
         if (arg == "/nocard") {
             LogPrint(MSG_OUT,
                      "!!!!! WARNING: Detected /nocard switch!\n!!!!! The LCD controller was not acquired.\n"

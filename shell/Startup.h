@@ -11,6 +11,9 @@ bool StartupBreakSwitch(const char* text);
 void StartupFillWordTree();
 // Acquires the controller; on failure prints the HCL's error and returns false.
 bool StartupAcquire();
+// The /list switch: prints the USB bridge adapters the transport can see;
+// false when they cannot be listed.
+bool StartupListAdapters();
 // Tells the chip model whether it is live and clears the autostride features.
 void StartupPrepareChipModel(bool live);
 // Finishes what the program started (the debug log, the user variables).
