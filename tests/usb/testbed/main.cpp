@@ -35,9 +35,29 @@
 
 #include "EmulatedAdapter.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VORN_TESTBED_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORN_TESTBED_ASAN 1
+#endif
+#endif
+
 namespace {
 
 constexpr int kSkipStatus = 77;
+
+// With AddressSanitizer the preload library comes before its runtime in the
+// list of libraries, which the runtime refuses unless told that this is meant.
+void AllowPreloadBeforeSanitizer() {
+#ifdef VORN_TESTBED_ASAN
+    std::string options = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
+    if (options.find("verify_asan_link_order") == std::string::npos) {
+        options += options.empty() ? "verify_asan_link_order=0" : ":verify_asan_link_order=0";
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
+    }
+#endif
+}
 
 struct Node {
     std::string syspath;  // below /sys
@@ -151,6 +171,7 @@ int main(int argc, char** argv) {
         if (const char* old = getenv("LD_PRELOAD"); old && *old) libs += std::string(":") + old;
         setenv("LD_PRELOAD", libs.c_str(), 1);
         setenv("VORN_TESTBED_PRELOADED", "1", 1);
+        AllowPreloadBeforeSanitizer();
         execv("/proc/self/exe", argv);
         return Skip(std::string("cannot run the testbed under the preload library: ") + std::strerror(errno));
     }
