@@ -160,9 +160,9 @@ int main() {
     };
     const Workload workloads[] = {
         {"register read (x16 10)", "x16 10\n", 1000},
-        {"384 KiB block write (fload)", "fload blk.bin mem 0 l60000\n", 10},
-        {"384 KiB block read (fdump)", "fdump back.bin mem 0 l60000\n", 10},
-        {"SHOW of a frame", "show pat=uber\n", 10},
+        {"384 KiB block write (fload)", "fload blk.bin mem 0 l60000\n", 60},
+        {"384 KiB block read (fdump)", "fdump back.bin mem 0 l60000\n", 30},
+        {"SHOW of a frame", "show pat=uber\n", 30},
     };
     const double simBase = SessionMs(false, "init\nq\n");
     const double usbBase = SessionMs(true, "init\nq\n");
@@ -172,7 +172,10 @@ int main() {
         input += "q\n";
         const double sim = (SessionMs(false, input) - simBase) / w.times;
         const double usb = (SessionMs(true, input) - usbBase) / w.times;
-        std::printf("  %-28s usb %8.3f ms  sim %8.3f ms  ratio %6.1f\n", w.name, usb, sim, sim > 0 ? usb / sim : 0.0);
+        if (sim > 0.005)
+            std::printf("  %-28s usb %8.3f ms  sim %8.3f ms  ratio %6.1f\n", w.name, usb, sim, usb / sim);
+        else  // the simulated board's time is lost in the noise of starting a session
+            std::printf("  %-28s usb %8.3f ms  sim below 0.005 ms (within the noise)\n", w.name, usb);
     }
     std::system(("rm -rf '" + g_dir + "'").c_str());
     return 0;
