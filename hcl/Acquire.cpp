@@ -89,8 +89,12 @@ int seAcquireController() {
         // No adapter: no operations table either, so nothing tries to reach it.
         hcl::InstallOps(nullptr);
         g_error = HCL_ERR_NO_ADAPTER;
-        g_usbAdapterMissing = hcl::GetUsbDriver() && !hcl::UsingSimulatedBoard();
-        g_usbAccessDenied = g_usbAdapterMissing && hcl::GetUsbDriver()->AccessDenied();
+        // Only an adapter that is not there at all is "not found": one that is
+        // busy or broken was reported as such when it was opened.
+        hcl::UsbDriver* driver = hcl::GetUsbDriver();
+        const bool real = driver && !hcl::UsingSimulatedBoard();
+        g_usbAccessDenied = real && driver->AccessDenied();
+        g_usbAdapterMissing = real && !g_usbAccessDenied && driver->Missing();
         return 0;
     }
     g_acquired = 255;
@@ -107,10 +111,13 @@ const char* seGetLastErrorHint() {
     else
         id += " ";
     const char* name = hcl::UsbDeviceName();
+    std::string where = std::string("as board ") + name[std::strlen(name) - 1];
+    if (auto serial = platform::GetEnv("VORN_USB_SERIAL"); serial && !serial->empty())
+        where = "with serial number " + *serial;
     std::snprintf(hint, sizeof hint,
-                  "No USB bridge adapter %swas found as board %c. To use the simulated board instead, "
+                  "No USB bridge adapter %swas found %s. To use the simulated board instead, "
                   "start VORN with VORN_ADAPTER=sim.",
-                  id.c_str(), name[std::strlen(name) - 1]);
+                  id.c_str(), where.c_str());
     return hint;
 }
 

@@ -70,6 +70,7 @@ int BlockWrite(uint32_t address, uint64_t count, uint8_t flags, Data data) {
         PutRequest(packet.get(), kCmdWrite, address, flags, chunk);
         std::memcpy(packet.get() + kRequestHeader, data(done), chunk);
         seUsbTransportOut(packet.get(), static_cast<uint32_t>(chunk + kRequestHeader), more);
+        if (seUsbTransportGone()) return 1;  // unplugged: the rest cannot arrive (said already)
         done += chunk;
         if (advance) address += static_cast<uint32_t>(chunk);
     }
@@ -166,7 +167,10 @@ std::size_t seCsclBurstRdMge(uint32_t address, std::size_t count, uint8_t access
             std::memset(answer.get(), 0, kAnswerHeader);
             std::size_t n = seUsbTransportIn(answer.get(), static_cast<uint32_t>(size), more);
             if (n > size) n = size;
-            if (n == 0) continue;
+            if (n == 0) {
+                if (!seUsbTransportGone()) continue;
+                return total + std::min({reported, counted, chunk});  // unplugged: nothing more will come
+            }
             if (first) {
                 uint8_t type = AnswerType(answer.get());
                 if (type != kAnswerData) {

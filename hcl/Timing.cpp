@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "hcl/HclAssert.h"
+#include "hcl/usbibridge.h"
 #include "platform/BridgeLock.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
@@ -50,9 +51,7 @@ void ResetCalibration() {
 
 uint64_t PicosecondsPerTick() { return g_psPerTick; }
 
-std::string BridgeLockName(const char* boardVariable) {
-    return std::string("52380MGEMutex") + (boardVariable ? boardVariable : "(null)");
-}
+std::string BridgeLockName(const char* board) { return std::string("52380MGEMutex") + (board ? board : "(null)"); }
 
 void ResetBridgeLock() {
     Lock().Close();
@@ -60,6 +59,8 @@ void ResetBridgeLock() {
 }
 
 int BridgeLockDepth() { return Lock().depth(); }
+
+std::string BridgeLockPath() { return Lock().IsOpen() ? Lock().path() : ""; }
 
 }  // namespace hcl
 
@@ -137,8 +138,10 @@ void seLockBridge() {
     platform::NamedLock& lock = Lock();
     if (!lock.IsOpen() && !g_lockTried) {
         g_lockTried = true;
-        auto board = platform::GetEnv("KQ9BOARD");
-        std::string name = BridgeLockName(board ? board->c_str() : nullptr);
+        // Named after the board the transport resolves, not the raw KQ9BOARD
+        // text: unset, "0" and "0x" are one board and so one lock.
+        const char board[2] = {hcl::ResolvedBoard(), '\0'};
+        std::string name = BridgeLockName(board);
         int error = 0;
         if (!lock.Open(name, &error))
             ConsolePrintf("WARNING: The bridge lock %s cannot be opened (%s); going on without it.\n",

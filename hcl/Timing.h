@@ -32,8 +32,11 @@ public:
     BridgeLockGuard& operator=(const BridgeLockGuard&) = delete;
 };
 
-// The lock's name for a given KQ9BOARD value (nullptr: not set).
-std::string BridgeLockName(const char* boardVariable);
+// The lock's name for a board (seLockBridge passes the board digit the
+// transport resolved; nullptr gives the "(null)" form).
+std::string BridgeLockName(const char* board);
+// The lock file in use ("" before the first seLockBridge).
+std::string BridgeLockPath();
 
 // Picoseconds per time-stamp tick (0 before calibration).
 uint64_t PicosecondsPerTick();

@@ -1,7 +1,9 @@
 // The driver of the real bridge, through libusb.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "hcl/HclAssert.h"
 #include "hcl/usbibridge.h"
@@ -25,23 +27,46 @@ std::size_t CopyText(const std::string& text, uint8_t* buffer, std::size_t size)
     return n;
 }
 
+// The adapter id of VORN_USB_ID, else the default; false (said) when it cannot be read.
+bool AdapterId(platform::UsbId* id) {
+    platform::ParseUsbId(kDefaultUsbId, id);
+    auto idText = platform::GetEnv("VORN_USB_ID");
+    if (idText && !idText->empty() && !platform::ParseUsbId(*idText, id)) {
+        ConsolePrintf("ERROR: VORN_USB_ID=%s is not of the form vvvv:pppp (hexadecimal).\n", idText->c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string SerialWanted() { return platform::GetEnv("VORN_USB_SERIAL").value_or(""); }
+
 class LibusbDriver final : public UsbDriver {
 public:
     bool Open(const char* deviceName) override {
-        auto idText = platform::GetEnv("VORN_USB_ID");
         platform::UsbId id;
-        platform::ParseUsbId(kDefaultUsbId, &id);
-        if (idText && !idText->empty() && !platform::ParseUsbId(*idText, &id)) {
-            ConsolePrintf("ERROR: VORN_USB_ID=%s is not of the form vvvv:pppp (hexadecimal).\n", idText->c_str());
-            return false;
-        }
+        idProblem_ = !AdapterId(&id);
+        if (idProblem_) return false;
         std::string why;
-        if (device_.Open(id, BoardIndex(deviceName), &why)) return true;
+        if (device_.Open(id, BoardIndex(deviceName), SerialWanted(), &why)) return true;
         // No device, and no permission to open it, are reported by the caller.
-        if (why.rfind("no USB device", 0) != 0 && !device_.AccessDenied()) ConsolePrintf("%s\n", why.c_str());
+        if (device_.failure() != platform::UsbOpenFailure::NotFound && !device_.AccessDenied()) {
+            if (platform::ConsoleCursorColumn() != 0) ConsoleText("\n");  // after RESET's " Resetting ..."
+            ConsolePrintf("%s\n", why.c_str());
+        }
         return false;
     }
     bool AccessDenied() const override { return device_.AccessDenied(); }
+    bool Missing() const override { return idProblem_ || device_.failure() == platform::UsbOpenFailure::NotFound; }
+    bool Gone() const override { return device_.Gone(); }
+    char ResolveBoard(char digit) override {
+        const std::string serial = SerialWanted();
+        platform::UsbId id;
+        std::vector<platform::UsbAdapterInfo> adapters;
+        if (serial.empty() || !AdapterId(&id) || !platform::ListUsbAdapters(id, &adapters)) return digit;
+        for (std::size_t i = 0; i < adapters.size() && i < 8; ++i)
+            if (adapters[i].serial == serial) return static_cast<char>('0' + i);
+        return digit;
+    }
     void Close() override { device_.Close(); }
     bool IsOpen() const override { return device_.IsOpen(); }
     bool DriverVersion(uint16_t version[3]) override {
@@ -73,10 +98,42 @@ public:
 
 private:
     platform::UsbDevice device_;
+    bool idProblem_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<UsbDriver> MakeLibusbDriver() { return std::make_unique<LibusbDriver>(); }
+
+bool UsbAdapterListing(std::string* text) {
+    platform::UsbId id;
+    if (!AdapterId(&id)) return false;
+    std::vector<platform::UsbAdapterInfo> adapters;
+    std::string why;
+    char idText[16];
+    std::snprintf(idText, sizeof idText, "%04x:%04x", id.vendor, id.product);
+    if (!platform::ListUsbAdapters(id, &adapters, &why)) {
+        *text = "ERROR: The USB adapters cannot be listed: " + why + ".\n";
+        return false;
+    }
+    if (adapters.empty()) {
+        *text = std::string("No USB bridge adapter ") + idText + " was found.\n";
+        return true;
+    }
+    *text = std::string("USB bridge adapters ") + idText + " (KQ9BOARD picks by board number, VORN_USB_SERIAL by serial number):\n";
+    char line[512];
+    std::snprintf(line, sizeof line, "%-6s %-4s %-12s %-24s %s\n", "Board", "Bus", "Port path", "Serial number",
+                  "Product");
+    *text += line;
+    for (std::size_t i = 0; i < adapters.size(); ++i) {
+        const platform::UsbAdapterInfo& a = adapters[i];
+        const std::string board = i < 8 ? std::to_string(i) : "-";
+        const std::string serial = a.accessible ? (a.serial.empty() ? "(none)" : a.serial) : "(no access)";
+        std::snprintf(line, sizeof line, "%-6s %03d  %-12s %-24s %s\n", board.c_str(), a.bus, a.portPath.c_str(),
+                      serial.c_str(), a.product.c_str());
+        *text += line;
+    }
+    return true;
+}
 
 }  // namespace hcl

@@ -4,6 +4,7 @@
 
 #include "hcl/HclAssert.h"
 #include "hcl/usbibridge.h"
+#include "platform/Console.h"
 #include "platform/Environment.h"
 #include "platform/Text.h"
 
@@ -15,6 +16,17 @@ namespace {
 char g_deviceName[] = "\\\\.\\ezusb-0";
 
 UsbDriverFactory g_simDriverFactory = nullptr;
+
+// A failure of the adapter that has gone away was reported for the request
+// last sent: its answer cannot come, so waiting for it is not reported again.
+bool g_goneReported = false;
+
+// Takes the board digit from KQ9BOARD when its first character is 0 to 7.
+void RefreshBoardDigit() {
+    auto board = platform::GetEnv("KQ9BOARD");
+    if (board && !board->empty() && (*board)[0] >= '0' && (*board)[0] <= '7')
+        g_deviceName[sizeof g_deviceName - 2] = (*board)[0];
+}
 
 std::unique_ptr<UsbDriver>& Driver() {
     static std::unique_ptr<UsbDriver> driver;
@@ -53,6 +65,15 @@ bool UsingSimulatedBoard() { return Driver() && Driver()->Simulated(); }
 
 const char* UsbDeviceName() { return g_deviceName; }
 
+char ResolvedBoard() {
+    RefreshBoardDigit();
+    const char digit = g_deviceName[sizeof g_deviceName - 2];
+    // Before the first open the driver exists only when it is needed here.
+    UsbDriver* driver = GetUsbDriver();
+    if (!driver && platform::GetEnv("VORN_USB_SERIAL")) driver = EnsureDriver();
+    return driver ? driver->ResolveBoard(digit) : digit;
+}
+
 }  // namespace hcl
 
 bool seUsbTransportOpen() {
@@ -60,10 +81,10 @@ bool seUsbTransportOpen() {
     UsbDriver* driver = EnsureDriver();
     if (!driver) return false;
     driver->Close();
-    auto board = platform::GetEnv("KQ9BOARD");
-    if (board && !board->empty() && (*board)[0] >= '0' && (*board)[0] <= '7')
-        g_deviceName[sizeof g_deviceName - 2] = (*board)[0];
+    g_goneReported = false;
+    RefreshBoardDigit();
     if (!driver->Open(g_deviceName)) {
+        if (platform::ConsoleCursorColumn() != 0) ConsoleText("\n");  // after RESET's " Resetting ..."
         ConsolePrintf("Device %s failed to open\n", g_deviceName);
         return false;
     }
@@ -99,7 +120,9 @@ uint32_t seUsbTransportOut(const uint8_t* packet, uint32_t length, bool transfer
     if (!driver || !driver->IsOpen() || !packet) return 0;
     std::size_t accepted = 0;
     int error = 0;
+    g_goneReported = false;
     if (!driver->Send(kRequestPipe, packet, length, transferFlag, &accepted, &error)) {
+        g_goneReported = driver->Gone();
         hclAssert("Usb Transport: Write IOCTL failed %d", error);
         return 0;
     }
@@ -121,9 +144,16 @@ uint32_t seUsbTransportIn(uint8_t* buffer, uint32_t size, bool transferFlag) {
     if (!driver || !driver->IsOpen()) return 0;
     std::size_t received = 0;
     int error = 0;
+    if (driver->Gone() && g_goneReported) return 0;  // said already; no answer can come
     if (!driver->Receive(kAnswerPipe, buffer, size, transferFlag, &received, &error)) {
+        g_goneReported = driver->Gone();
         hclAssert("Usb Transport: USB T: Read IOCTL failed: NACK %d", error);
         return 0;
     }
     return static_cast<uint32_t>(received > size ? size : received);
+}
+
+bool seUsbTransportGone() {
+    hcl::UsbDriver* driver = hcl::GetUsbDriver();
+    return driver && driver->IsOpen() && driver->Gone();
 }

@@ -6,14 +6,16 @@
 // by the environment variable VORN_ADAPTER when the transport first opens:
 //   usb (default)  the real bridge through libusb-1.0; VORN_USB_ID=vvvv:pppp
 //                  names the adapter (default kDefaultUsbId), the board digit
-//                  picks the n-th such device; every receive has a time limit
-//                  of kUsbReceiveTimeoutMs
+//                  picks the n-th such device (by bus and port path), or
+//                  VORN_USB_SERIAL the one with that serial number; every
+//                  receive has a time limit of kUsbReceiveTimeoutMs
 //   sim            the simulated board, in this process (its driver is
 //                  installed from above with SetSimDriverFactory)
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace hcl {
 
@@ -53,6 +55,16 @@ public:
     // True when the last Open found the adapter but the system refused to
     // let this user open it (no udev rule, not in the group).
     virtual bool AccessDenied() const { return false; }
+    // True when the last Open found no adapter at all (not one that was
+    // there but busy, refused or broken).
+    virtual bool Missing() const { return !AccessDenied(); }
+    // True once the open adapter has gone away (unplugged): nothing sent or
+    // received reaches it until it is opened again.
+    virtual bool Gone() const { return false; }
+    // The board digit of the adapter the next Open will use, given the digit
+    // from KQ9BOARD (an adapter chosen another way, by serial number, has
+    // the digit of its place in the order of boards).
+    virtual char ResolveBoard(char digit) { return digit; }
 };
 
 // Installs the driver the transport uses from now on (tests install fakes);
@@ -71,6 +83,14 @@ bool UsingSimulatedBoard();
 
 // The device name: "\\.\ezusb-" and the board digit.
 const char* UsbDeviceName();
+// The board the transport opens: the digit from KQ9BOARD when its first
+// character is 0 to 7, else the digit the device name already has (0 at
+// first), as the adapter chosen resolves it. The bridge lock is named after it.
+char ResolvedBoard();
+// The lines that list the adapters the real transport can see (board
+// number, bus, port path, serial number, product text), or why none can be
+// listed. False when the list cannot be had.
+bool UsbAdapterListing(std::string* text);
 
 }  // namespace hcl
 
@@ -84,6 +104,9 @@ bool seUsbTransportPipeInfo();
 uint32_t seUsbTransportOut(const uint8_t* packet, uint32_t length, bool transferFlag);
 // The 2-byte short command: its code and 0.
 uint32_t seUsbTransportCommand(uint8_t command, bool transferFlag);
+// True once the open adapter has gone away (unplugged). A block transfer
+// stops then: nothing more of it can arrive.
+bool seUsbTransportGone();
 // Receives one packet from pipe 2; the bytes received, 0 when nothing
 // arrived or the request failed. Never more than `size`.
 uint32_t seUsbTransportIn(uint8_t* buffer, uint32_t size, bool transferFlag);

@@ -2,6 +2,8 @@
 
 #include <libusb.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -55,7 +57,114 @@ uint64_t MonotonicMilliseconds() {
     return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
+// How long a leftover answer may take to come out after a failed receive.
+constexpr unsigned kStaleAnswerWaitMs = 20;
+
+struct Candidate {
+    libusb_device* device = nullptr;
+    int bus = 0;
+    std::vector<uint8_t> ports;
+    int address = 0;
+};
+
+// The devices of `list` that carry `id`, in board order.
+std::vector<Candidate> Candidates(libusb_device** list, ssize_t count, UsbId id) {
+    std::vector<Candidate> found;
+    for (ssize_t i = 0; i < count; ++i) {
+        libusb_device_descriptor d{};
+        if (libusb_get_device_descriptor(list[i], &d) != 0) continue;
+        if (d.idVendor != id.vendor || d.idProduct != id.product) continue;
+        Candidate c;
+        c.device = list[i];
+        c.bus = libusb_get_bus_number(list[i]);
+        c.address = libusb_get_device_address(list[i]);
+        uint8_t ports[8];
+        int n = libusb_get_port_numbers(list[i], ports, sizeof ports);
+        if (n > 0) c.ports.assign(ports, ports + n);
+        found.push_back(c);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
+        return a.bus != b.bus ? a.bus < b.bus : a.ports < b.ports;
+    });
+    return found;
+}
+
+std::string PortPath(const Candidate& c) {
+    std::string path = std::to_string(c.bus);
+    for (std::size_t i = 0; i < c.ports.size(); ++i) path += (i == 0 ? "-" : ".") + std::to_string(c.ports[i]);
+    return path;
+}
+
+std::string StringDescriptor(libusb_device_handle* handle, uint8_t index) {
+    if (!handle || index == 0) return "";
+    unsigned char text[256];
+    int n = libusb_get_string_descriptor_ascii(handle, index, text, sizeof text);
+    return n > 0 ? std::string(reinterpret_cast<char*>(text), static_cast<std::size_t>(n)) : "";
+}
+
+std::string SerialOf(libusb_device* device, libusb_device_handle* handle) {
+    libusb_device_descriptor d{};
+    if (libusb_get_device_descriptor(device, &d) != 0) return "";
+    return StringDescriptor(handle, d.iSerialNumber);
+}
+
 }  // namespace
+
+int UsbErrorToErrno(int libusbError) {
+    switch (libusbError) {
+    case LIBUSB_SUCCESS: return 0;
+    case LIBUSB_ERROR_IO: return EIO;
+    case LIBUSB_ERROR_INVALID_PARAM: return EINVAL;
+    case LIBUSB_ERROR_ACCESS: return EACCES;
+    case LIBUSB_ERROR_NO_DEVICE: return ENODEV;
+    case LIBUSB_ERROR_NOT_FOUND: return ENOENT;
+    case LIBUSB_ERROR_BUSY: return EBUSY;
+    case LIBUSB_ERROR_TIMEOUT: return ETIMEDOUT;
+    case LIBUSB_ERROR_OVERFLOW: return EOVERFLOW;
+    case LIBUSB_ERROR_PIPE: return EPIPE;
+    case LIBUSB_ERROR_INTERRUPTED: return EINTR;
+    case LIBUSB_ERROR_NO_MEM: return ENOMEM;
+    case LIBUSB_ERROR_NOT_SUPPORTED: return ENOSYS;
+    default: return EIO;
+    }
+}
+
+bool ListUsbAdapters(UsbId id, std::vector<UsbAdapterInfo>* adapters, std::string* why) {
+    adapters->clear();
+    libusb_context* context = nullptr;
+    if (libusb_init(&context) != 0) {
+        if (why) *why = "libusb could not be initialised";
+        return false;
+    }
+    libusb_device** list = nullptr;
+    ssize_t count = libusb_get_device_list(context, &list);
+    if (count < 0) {
+        libusb_exit(context);
+        if (why) *why = "the USB devices could not be listed";
+        return false;
+    }
+    for (const Candidate& c : Candidates(list, count, id)) {
+        UsbAdapterInfo info;
+        info.bus = c.bus;
+        info.portPath = PortPath(c);
+        info.address = c.address;
+        libusb_device_handle* handle = nullptr;
+        int rc = libusb_open(c.device, &handle);
+        info.accessible = rc != LIBUSB_ERROR_ACCESS;
+        if (rc == 0) {
+            libusb_device_descriptor d{};
+            if (libusb_get_device_descriptor(c.device, &d) == 0) {
+                info.serial = StringDescriptor(handle, d.iSerialNumber);
+                info.product = StringDescriptor(handle, d.iProduct);
+            }
+            libusb_close(handle);
+        }
+        adapters->push_back(info);
+    }
+    libusb_free_device_list(list, 1);
+    libusb_exit(context);
+    return true;
+}
 
 UsbDevice::~UsbDevice() {
     Close();
@@ -64,40 +173,62 @@ UsbDevice::~UsbDevice() {
 
 void UsbDevice::Close() {
     if (handle_) {
-        if (claimed_) libusb_release_interface(handle_, 0);
+        if (claimed_ && !gone_) libusb_release_interface(handle_, 0);
         libusb_close(handle_);
     }
     handle_ = nullptr;
     claimed_ = false;
+    gone_ = false;
+    staleAnswer_ = false;
     outEndpoint_ = inEndpoint_ = 0;
 }
 
-bool UsbDevice::Open(UsbId id, int index, std::string* why) {
+bool UsbDevice::Open(UsbId id, int index, const std::string& serial, std::string* why) {
     Close();
     id_ = id;
     index_ = index;
-    accessDenied_ = false;
-    auto fail = [&](const std::string& text) {
+    failure_ = UsbOpenFailure::None;
+    char idText[16];
+    std::snprintf(idText, sizeof idText, "%04x:%04x", id.vendor, id.product);
+    auto fail = [&](UsbOpenFailure failure, const std::string& text) {
+        failure_ = failure;
         if (why) *why = text;
         Close();
         return false;
     };
     if (!context_ && libusb_init(&context_) != 0) {
         context_ = nullptr;
-        return fail("libusb could not be initialised");
+        return fail(UsbOpenFailure::Other, "libusb could not be initialised");
     }
     libusb_device** list = nullptr;
     ssize_t count = libusb_get_device_list(context_, &list);
-    if (count < 0) return fail("the USB devices could not be listed");
+    if (count < 0) return fail(UsbOpenFailure::Other, "the USB devices could not be listed");
+    const std::vector<Candidate> candidates = Candidates(list, count, id);
     libusb_device* found = nullptr;
-    int seen = 0;
-    for (ssize_t i = 0; i < count && !found; ++i) {
-        libusb_device_descriptor d{};
-        if (libusb_get_device_descriptor(list[i], &d) != 0) continue;
-        if (d.idVendor != id.vendor || d.idProduct != id.product) continue;
-        if (seen++ == index) found = list[i];
+    int rc = LIBUSB_ERROR_NO_DEVICE;
+    if (!serial.empty()) {
+        // The serial number is read from each candidate in turn.
+        bool denied = false;
+        for (std::size_t i = 0; i < candidates.size() && !found; ++i) {
+            libusb_device_handle* handle = nullptr;
+            int r = libusb_open(candidates[i].device, &handle);
+            if (r == LIBUSB_ERROR_ACCESS) denied = true;
+            if (r != 0) continue;
+            if (SerialOf(candidates[i].device, handle) == serial) {
+                found = candidates[i].device;
+                handle_ = handle;
+                index_ = static_cast<int>(i);
+                rc = 0;
+            } else {
+                libusb_close(handle);
+            }
+        }
+        if (!found && denied) rc = LIBUSB_ERROR_ACCESS;
+    } else if (index >= 0 && static_cast<std::size_t>(index) < candidates.size()) {
+        found = candidates[static_cast<std::size_t>(index)].device;
+        rc = libusb_open(found, &handle_);
     }
-    int rc = found ? libusb_open(found, &handle_) : LIBUSB_ERROR_NO_DEVICE;
+    if (rc != 0) handle_ = nullptr;
     if (rc == 0) {
         libusb_config_descriptor* config = nullptr;
         if (libusb_get_active_config_descriptor(found, &config) == 0 && config) {
@@ -117,35 +248,70 @@ bool UsbDevice::Open(UsbId id, int index, std::string* why) {
         }
     }
     libusb_free_device_list(list, 1);
-    char idText[16];
-    std::snprintf(idText, sizeof idText, "%04x:%04x", id.vendor, id.product);
-    if (rc != 0) {
-        if (!found) return fail(std::string("no USB device ") + idText + " number " + std::to_string(index));
-        accessDenied_ = rc == LIBUSB_ERROR_ACCESS;
-        return fail(std::string("USB device ") + idText + " could not be opened: " + libusb_error_name(rc));
+    if (rc == LIBUSB_ERROR_ACCESS)
+        return fail(UsbOpenFailure::AccessDenied, std::string("USB device ") + idText + " may not be opened by this user");
+    if (rc != 0 && !found) {
+        if (!serial.empty())
+            return fail(UsbOpenFailure::NotFound, std::string("no USB device ") + idText + " with serial number " + serial);
+        return fail(UsbOpenFailure::NotFound, std::string("no USB device ") + idText + " number " + std::to_string(index));
     }
-    if (!outEndpoint_ || !inEndpoint_) return fail(std::string("USB device ") + idText + " has no bulk endpoints");
+    if (rc != 0)
+        return fail(UsbOpenFailure::Other, std::string("USB device ") + idText + " could not be opened: " + libusb_error_name(rc));
+    if (!outEndpoint_ || !inEndpoint_)
+        return fail(UsbOpenFailure::Other, std::string("USB device ") + idText + " has no bulk endpoints");
     libusb_set_auto_detach_kernel_driver(handle_, 1);
     rc = libusb_claim_interface(handle_, 0);
-    accessDenied_ = rc == LIBUSB_ERROR_ACCESS;
-    if (rc != 0) return fail(std::string("USB device ") + idText + " is busy: " + libusb_error_name(rc));
+    if (rc == LIBUSB_ERROR_BUSY)
+        return fail(UsbOpenFailure::Busy, std::string("ERROR: The USB adapter ") + idText +
+                                              " is busy: another program is using it. Close that program, or "
+                                              "choose another adapter with KQ9BOARD or VORN_USB_SERIAL.");
+    if (rc == LIBUSB_ERROR_ACCESS)
+        return fail(UsbOpenFailure::AccessDenied, std::string("USB device ") + idText + " may not be claimed by this user");
+    if (rc != 0)
+        return fail(UsbOpenFailure::Other, std::string("USB device ") + idText + " could not be claimed: " + libusb_error_name(rc));
     claimed_ = true;
     return true;
+}
+
+void UsbDevice::AfterFailure(int rc, unsigned char endpoint) {
+    if (rc == LIBUSB_ERROR_NO_DEVICE) {
+        gone_ = true;
+    } else if (rc == LIBUSB_ERROR_PIPE && handle_) {
+        // A halted endpoint stays halted until the host clears it.
+        if (libusb_clear_halt(handle_, endpoint) == LIBUSB_ERROR_NO_DEVICE) gone_ = true;
+    }
+}
+
+void UsbDevice::DropStaleAnswer() {
+    staleAnswer_ = false;
+    std::vector<unsigned char> sink(64 * 1024);
+    for (int i = 0; i < 64; ++i) {  // a bound, in case the device keeps sending
+        int done = 0;
+        int rc = libusb_bulk_transfer(handle_, inEndpoint_, sink.data(), static_cast<int>(sink.size()), &done,
+                                      kStaleAnswerWaitMs);
+        if (rc != 0) {
+            if (rc != LIBUSB_ERROR_TIMEOUT) AfterFailure(rc, inEndpoint_);
+            return;
+        }
+    }
 }
 
 bool UsbDevice::BulkOut(const uint8_t* data, std::size_t length, unsigned timeoutMs, std::size_t* transferred,
                         int* error) {
     if (transferred) *transferred = 0;
     if (!handle_ || length > INT_MAX) {
-        if (error) *error = LIBUSB_ERROR_NO_DEVICE;
+        if (error) *error = ENODEV;
         return false;
     }
+    if (staleAnswer_ && !gone_) DropStaleAnswer();
     int done = 0;
-    int rc = libusb_bulk_transfer(handle_, outEndpoint_, const_cast<unsigned char*>(data), static_cast<int>(length),
-                                  &done, timeoutMs);
+    int rc = gone_ ? LIBUSB_ERROR_NO_DEVICE
+                   : libusb_bulk_transfer(handle_, outEndpoint_, const_cast<unsigned char*>(data),
+                                          static_cast<int>(length), &done, timeoutMs);
     if (transferred) *transferred = done > 0 ? static_cast<std::size_t>(done) : 0;
     if (rc != 0) {
-        if (error) *error = rc;
+        AfterFailure(rc, outEndpoint_);
+        if (error) *error = UsbErrorToErrno(rc);
         return false;
     }
     return true;
@@ -154,26 +320,30 @@ bool UsbDevice::BulkOut(const uint8_t* data, std::size_t length, unsigned timeou
 bool UsbDevice::BulkIn(uint8_t* buffer, std::size_t size, unsigned timeoutMs, std::size_t* received, int* error) {
     if (received) *received = 0;
     if (!handle_ || size > INT_MAX) {
-        if (error) *error = LIBUSB_ERROR_NO_DEVICE;
+        if (error) *error = ENODEV;
         return false;
     }
     std::size_t got = 0;
-    int rc = ReceiveSkippingEmpty(
-        [&](unsigned limitMs, std::size_t* n) {
-            int done = 0;
-            int r = libusb_bulk_transfer(handle_, inEndpoint_, buffer, static_cast<int>(size), &done, limitMs);
-            *n = done > 0 ? static_cast<std::size_t>(done) : 0;
-            return r;
-        },
-        timeoutMs == 0 ? 1 : timeoutMs, MonotonicMilliseconds, &got);
+    int rc = gone_ ? LIBUSB_ERROR_NO_DEVICE
+                   : ReceiveSkippingEmpty(
+                         [&](unsigned limitMs, std::size_t* n) {
+                             int done = 0;
+                             int r = libusb_bulk_transfer(handle_, inEndpoint_, buffer, static_cast<int>(size), &done,
+                                                          limitMs);
+                             *n = done > 0 ? static_cast<std::size_t>(done) : 0;
+                             return r;
+                         },
+                         timeoutMs == 0 ? 1 : timeoutMs, MonotonicMilliseconds, &got);
     if (received) *received = got < size ? got : size;
     if (rc != 0) {
-        if (error) *error = rc;
+        AfterFailure(rc, inEndpoint_);
+        staleAnswer_ = !gone_;
+        if (error) *error = UsbErrorToErrno(rc);
         return false;
     }
+    staleAnswer_ = false;
     return true;
 }
-
 std::string UsbDevice::Describe() const {
     char text[128];
     std::snprintf(text, sizeof text, "USB %04x:%04x #%d pipe 0: EP %02Xh bulk OUT, pipe 2: EP %02Xh bulk IN", id_.vendor,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct libusb_context;
 struct libusb_device_handle;
@@ -29,6 +30,34 @@ using BulkInAttempt = std::function<int(unsigned timeoutMs, std::size_t* receive
 int ReceiveSkippingEmpty(const BulkInAttempt& attempt, unsigned timeoutMs, const std::function<uint64_t()>& nowMs,
                          std::size_t* received);
 
+// Why the last Open failed.
+enum class UsbOpenFailure {
+    None,
+    NotFound,      // no such device (or none with the serial number asked for)
+    AccessDenied,  // found, but this user may not open it
+    Busy,          // found, but another program has claimed its interface
+    Other,         // found, but it could not be used (no bulk endpoints, I/O error)
+};
+
+// One adapter as the USB bus shows it.
+struct UsbAdapterInfo {
+    int bus = 0;
+    std::string portPath;  // "1-4.2": bus, then the hub ports down to the device
+    int address = 0;
+    std::string serial;    // empty when the device could not be opened to read it
+    std::string product;
+    bool accessible = true;  // false when this user may not open it
+};
+
+// The devices that carry `id`, in the order boards are numbered: by bus, then
+// by port path, so the numbering stays the same from one run to the next as
+// long as the adapters stay in the same ports. False when libusb cannot list
+// devices.
+bool ListUsbAdapters(UsbId id, std::vector<UsbAdapterInfo>* adapters, std::string* why = nullptr);
+
+// The errno value that stands for a libusb error code (EIO for one it does not know).
+int UsbErrorToErrno(int libusbError);
+
 class UsbDevice {
 public:
     UsbDevice() = default;
@@ -36,19 +65,29 @@ public:
     UsbDevice(const UsbDevice&) = delete;
     UsbDevice& operator=(const UsbDevice&) = delete;
 
-    // Opens the `index`-th device (counting from 0 in bus order) that carries
-    // `id`, claims interface 0 and finds its bulk endpoints. On failure `why`
-    // says what was missing.
-    bool Open(UsbId id, int index, std::string* why);
+    // Opens the `index`-th device (counting from 0 in the order of
+    // ListUsbAdapters) that carries `id`, or, when `serial` is not empty, the
+    // one with that serial number; claims interface 0 and finds its bulk
+    // endpoints. On failure `why` says what went wrong and failure() why.
+    bool Open(UsbId id, int index, const std::string& serial, std::string* why);
+    UsbOpenFailure failure() const { return failure_; }
     // True when the last Open found the device but was not permitted to open
     // or claim it.
-    bool AccessDenied() const { return accessDenied_; }
+    bool AccessDenied() const { return failure_ == UsbOpenFailure::AccessDenied; }
+    // True once the open device has gone away (unplugged): every transfer
+    // fails from then on, until the next Open.
+    bool Gone() const { return gone_; }
     void Close();
     bool IsOpen() const { return handle_ != nullptr; }
 
-    // Bulk transfers with a time limit. On failure `error` holds the libusb
-    // error code (negative); `transferred`/`received` hold what moved anyway.
-    // BulkIn skips zero-length packets (ReceiveSkippingEmpty).
+    // Bulk transfers with a time limit. On failure `error` holds the errno
+    // value of what went wrong; `transferred`/`received` hold what moved
+    // anyway. BulkIn skips zero-length packets (ReceiveSkippingEmpty).
+    // A halted (stalled) endpoint is cleared after the failure is reported,
+    // so the next transfer can go through. After a failed receive the answer
+    // may still come; the next BulkOut first takes away whatever the device
+    // still had to send, so that a late answer is never taken for the answer
+    // to the new request.
     bool BulkOut(const uint8_t* data, std::size_t length, unsigned timeoutMs, std::size_t* transferred, int* error);
     bool BulkIn(uint8_t* buffer, std::size_t size, unsigned timeoutMs, std::size_t* received, int* error);
 
@@ -56,12 +95,18 @@ public:
     std::string Describe() const;
 
 private:
+    // After a failed transfer: note a vanished device, clear a halt.
+    void AfterFailure(int rc, unsigned char endpoint);
+    void DropStaleAnswer();
+
     libusb_context* context_ = nullptr;
     libusb_device_handle* handle_ = nullptr;
     unsigned char outEndpoint_ = 0;
     unsigned char inEndpoint_ = 0;
     bool claimed_ = false;
-    bool accessDenied_ = false;
+    bool gone_ = false;
+    bool staleAnswer_ = false;  // a receive failed: an answer may still be on its way
+    UsbOpenFailure failure_ = UsbOpenFailure::None;
     UsbId id_;
     int index_ = 0;
 };

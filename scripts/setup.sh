@@ -13,13 +13,14 @@ packages=(build-essential cmake pkg-config libexpat1-dev libusb-1.0-0-dev libpng
           libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libsdl2-dev
           libgtest-dev libgmock-dev pybind11-dev python3-dev)
 # What the tests and benchmarks need besides: the outside oracles
-# (ImageMagick, netpbm, ffmpeg, a virtual X server), clang for the fuzz
-# targets, tclsh for the script benchmark, lintian, hardening-check
-# (devscripts) and man for the package test, pytest, numpy and Pillow for the
-# Python module's tests. VORN_SETUP_TESTS=1 asks for them.
+# (ImageMagick, netpbm, ffmpeg, a virtual X server), umockdev for the
+# emulated USB adapter, clang for the fuzz targets, tclsh for the script
+# benchmark, lintian, hardening-check (devscripts) and man for the package
+# test, pytest, numpy and Pillow for the Python module's tests.
+# VORN_SETUP_TESTS=1 asks for them.
 if [ "${VORN_SETUP_TESTS:-0}" = 1 ]; then
   packages+=(imagemagick netpbm ffmpeg xvfb xauth clang lintian devscripts man-db
-             libclang-rt-14-dev tcl python3-pytest python3-numpy python3-pil)
+             libclang-rt-14-dev tcl python3-pytest python3-numpy python3-pil umockdev libumockdev-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do

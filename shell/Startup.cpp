@@ -11,6 +11,7 @@
 #include "hcl/AccessLog.h"
 #include "hcl/Breakpoints.h"
 #include "hcl/HclAssert.h"
+#include "hcl/usbibridge.h"
 #include "lang/Language.h"
 #include "lang/StringPool.h"
 #include "lang/Tokens.h"
@@ -106,6 +107,13 @@ bool StartupAcquire(bool quiet) {
     const char* hint = seGetLastErrorHint();
     if (*hint) LogPrint(MSG_OUT, "%s\n", hint);
     return false;
+}
+
+bool StartupListAdapters() {
+    std::string text;
+    const bool listed = hcl::UsbAdapterListing(&text);
+    LogPrint(MSG_OUT, "%s", text.c_str());
+    return listed;
 }
 
 void StartupPrepareChipModel(bool live) {

@@ -13,6 +13,9 @@ void StartupFillWordTree();
 // Acquires the controller; on failure prints the HCL's error and returns false.
 // `quiet` keeps the bridge's notes from the console.
 bool StartupAcquire(bool quiet = false);
+// The /list switch: prints the USB bridge adapters the transport can see;
+// false when they cannot be listed.
+bool StartupListAdapters();
 // Tells the chip model whether it is live and clears the autostride features.
 void StartupPrepareChipModel(bool live);
 // Makes every end finish the run: loads the command history of an

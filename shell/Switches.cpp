@@ -65,6 +65,8 @@ int Break(const std::string&, const std::string& value, StartOptions&) {
     return kUsageStatus;  // the parser's error is already on standard error
 }
 
+int List(const std::string&, const std::string&, StartOptions&) { return StartupListAdapters() ? 0 : 1; }
+
 int Cpu(const std::string& argument, const std::string& value, StartOptions& options) {
     if (ReadNumberArg(value.c_str(), 16, &options.cpuMask) != 0)
         return Reject(argument, "the CPU mask is a hexadecimal number");
@@ -86,6 +88,7 @@ const SwitchRow kSwitches[] = {
     {"/debug:", false, Debug},
     {"/break:", false, Break},
     {"/cpu:", false, Cpu},
+    {"/list;--list", false, List},
 };
 
 // The row `argument` names, with the value after a name that ends in ':'.

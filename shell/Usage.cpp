@@ -29,6 +29,8 @@ void PrintUsage() {
         "\n       /DEBUG:rwx:file   Debug logging",
         "\n       /CPU:mask         CPU affinity mask (32bit hex; 1=CPU0, 2=CPU1; default: one free CPU)",
         "\n                         Select which core(s) the program is allowed to run on.",
+        "\n       /LIST, --list     List the USB bridge adapters (board, bus, port path,",
+        "\n                         serial number, product) and end.",
         "\n",
     };
     for (const char* piece : kUsage) LogPrint(MSG_OUT, "%s", piece);

@@ -3,6 +3,7 @@
 // first acquisition made by RESET after /nocard.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -65,9 +66,17 @@ TEST(HclPrompt, AnsweredFromAPipe) {
 // Another program on the same board number holds the bridge lock: VORN waits
 // for it before its first packet, and goes on once it is released.
 TEST(BridgeLockSession, VornWaitsForAnotherProgramOnTheSameBoard) {
-    std::string board = "5-session-" + std::to_string(getpid());
+    // A folder of its own: the lock is named after the board digit alone.
+    vorntest::TempDir lockDir;
+    std::string board = "5";
+    const char* savedTmp = std::getenv("TMPDIR");
+    const std::string savedTmpValue = savedTmp ? savedTmp : "";
+    setenv("TMPDIR", lockDir.path().c_str(), 1);
     platform::NamedLock other;
-    ASSERT_TRUE(other.Open(hcl::BridgeLockName(board.c_str())));
+    const bool opened = other.Open(hcl::BridgeLockName(board.c_str()));
+    if (savedTmp) setenv("TMPDIR", savedTmpValue.c_str(), 1);
+    else unsetenv("TMPDIR");
+    ASSERT_TRUE(opened);
     ASSERT_TRUE(other.Lock());
 
     SessionOptions options = OnSim();

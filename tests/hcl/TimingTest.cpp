@@ -1,5 +1,6 @@
 // Calibration, the millisecond clock, delays, and the bridge lock's name.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -119,7 +120,12 @@ TEST(BridgeLockName, FollowsTheBoardVariable) {
 TEST(BridgeLockName, LockFileIsCreatedForEveryUser) {
     const char* saved = std::getenv("KQ9BOARD");
     std::string savedValue = saved ? saved : "";
-    std::string board = "2-lockfile-" + std::to_string(getpid());
+    const char* savedTmp = std::getenv("TMPDIR");
+    std::string savedTmpValue = savedTmp ? savedTmp : "";
+    char dir[] = "/tmp/vorn-lockfile-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    setenv("TMPDIR", dir, 1);
+    std::string board = "2";
     setenv("KQ9BOARD", board.c_str(), 1);
     hcl::ResetBridgeLock();
     seLockBridge();
@@ -135,8 +141,23 @@ TEST(BridgeLockName, LockFileIsCreatedForEveryUser) {
     EXPECT_EQ(st.st_mode & 0777, 0666u);
     hcl::ResetBridgeLock();
     unlink(path.c_str());
+
+    // One board, one lock, however KQ9BOARD spells it.
+    for (const char* spelling : std::initializer_list<const char*>{"0x", nullptr, "0"}) {
+        SCOPED_TRACE(spelling ? spelling : "(unset)");
+        if (spelling) setenv("KQ9BOARD", spelling, 1);
+        else unsetenv("KQ9BOARD");
+        seLockBridge();
+        EXPECT_EQ(hcl::BridgeLockPath(), std::string(dir) + "/52380MGEMutex0");
+        seUnlockBridge();
+        hcl::ResetBridgeLock();
+    }
+    unlink((std::string(dir) + "/52380MGEMutex0").c_str());
+    rmdir(dir);
     if (saved) setenv("KQ9BOARD", savedValue.c_str(), 1);
     else unsetenv("KQ9BOARD");
+    if (savedTmp) setenv("TMPDIR", savedTmpValue.c_str(), 1);
+    else unsetenv("TMPDIR");
 }
 
 }  // namespace
