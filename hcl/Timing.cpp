@@ -138,6 +138,14 @@ void seLockBridge() {
     platform::NamedLock& lock = Lock();
     if (!lock.IsOpen() && !g_lockTried) {
         g_lockTried = true;
+        // The simulated board lives in this process: no other program can
+        // reach it, so its lock is this process's own (VORN processes on
+        // their simulated boards never wait for one another).
+        if (UsingSimulatedBoard()) {
+            lock.OpenPrivate();
+            lock.Lock();
+            return;
+        }
         // Named after the board the transport resolves, not the raw KQ9BOARD
         // text: unset, "0" and "0x" are one board and so one lock.
         const char board[2] = {hcl::ResolvedBoard(), '\0'};

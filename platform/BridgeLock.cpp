@@ -47,9 +47,14 @@ bool NamedLock::Open(const std::string& name, int* error) {
     return true;
 }
 
+void NamedLock::OpenPrivate() {
+    Close();
+    private_ = true;
+}
+
 bool NamedLock::Lock() {
-    if (fd_ < 0) return false;
-    if (depth_ > 0) {
+    if (fd_ < 0 && !private_) return false;
+    if (depth_ > 0 || private_) {
         ++depth_;
         return true;
     }
@@ -62,13 +67,14 @@ bool NamedLock::Lock() {
 }
 
 void NamedLock::Unlock() {
-    if (fd_ < 0 || depth_ == 0) return;
-    if (--depth_ == 0) flock(fd_, LOCK_UN);
+    if ((fd_ < 0 && !private_) || depth_ == 0) return;
+    if (--depth_ == 0 && fd_ >= 0) flock(fd_, LOCK_UN);
 }
 
 void NamedLock::Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    private_ = false;
     depth_ = 0;
 }
 

@@ -19,7 +19,10 @@ public:
     // stand in a file name ('/', control characters) are replaced by '_'.
     // False, with errno-style `error`, when the file cannot be opened.
     bool Open(const std::string& name, int* error = nullptr);
-    bool IsOpen() const { return fd_ >= 0; }
+    // A lock of this process alone, without a file: it nests and counts as
+    // the file lock does, but no other process ever waits for it.
+    void OpenPrivate();
+    bool IsOpen() const { return fd_ >= 0 || private_; }
     // Waits without a time limit until the lock is ours.
     bool Lock();
     void Unlock();
@@ -30,6 +33,7 @@ public:
 
 private:
     int fd_ = -1;
+    bool private_ = false;
     int depth_ = 0;
     std::string path_;
 };
