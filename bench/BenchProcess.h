@@ -12,6 +12,15 @@
 #include <string>
 #include <vector>
 
+// The program built beside this benchmark (build/vorn).
+inline std::string ProgramPath() {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "vorn";
+    std::string path(self, static_cast<std::size_t>(n));
+    return path.substr(0, path.rfind('/') + 1) + "vorn";
+}
+
 struct ProcessRun {
     double seconds = -1;  // -1: it did not start or did not end with 0
     long peakKiB = 0;

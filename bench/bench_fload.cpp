@@ -34,14 +34,6 @@ const Clip kClips[] = {
     {"raw-720", "1280x720", "-c:v rawvideo -pix_fmt bgr24", 40, 160},
 };
 
-std::string ProgramPath() {
-    char self[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "vorn";
-    std::string path(self, static_cast<std::size_t>(n));
-    return path.substr(0, path.rfind('/') + 1) + "vorn";
-}
-
 bool WriteFile(const std::string& path, const std::string& text) {
     FILE* f = std::fopen(path.c_str(), "w");
     if (!f) return false;

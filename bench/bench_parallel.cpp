@@ -16,14 +16,6 @@
 
 namespace {
 
-std::string ProgramPath() {
-    char self[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "vorn";
-    std::string path(self, static_cast<std::size_t>(n));
-    return path.substr(0, path.rfind('/') + 1) + "vorn";
-}
-
 double Best(int rounds, int together, const std::vector<std::string>& argv, const std::vector<std::string>& env,
             const std::string& dir, const std::string& input) {
     double best = -1;
