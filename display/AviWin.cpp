@@ -84,14 +84,20 @@ int AviBitsPerPixel(AviStream& stream) {
     return frame.bitCount % 8 == 0 ? frame.bitCount : 0;
 }
 
-int AviReadNextFrame(AviStream& stream, uint8_t* dest, std::size_t destSize) {
+int AviDecodeNextFrame(AviStream& stream, platform::VideoFrame& frame) {
     if (!stream.valid) return AVI_NO_STREAM;
     if (!stream.decoderOpen) return AVI_DECODER_CLOSED;
-    platform::VideoFrame frame;
     if (const uint32_t error = platform::VideoGetFrame(stream.file, stream.position, &frame)) {
         ServiceMessage(error);
         return AVI_FRAME_READ;
     }
+    ++stream.position;
+    return AVI_OK;
+}
+
+int AviReadNextFrame(AviStream& stream, uint8_t* dest, std::size_t destSize) {
+    platform::VideoFrame frame;
+    if (const int error = AviDecodeNextFrame(stream, frame)) return error;
     const std::size_t rowBytes = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.bitCount / 8);
     if (!dest || destSize < rowBytes * frame.height) return AVI_NO_MEMORY;
     // The bitmap is bottom-up: its last row is the picture's top row.
@@ -99,7 +105,6 @@ int AviReadNextFrame(AviStream& stream, uint8_t* dest, std::size_t destSize) {
         const uint8_t* row = frame.bits + static_cast<std::size_t>(frame.height - 1 - y) * frame.stride;
         std::memcpy(dest + y * rowBytes, row, rowBytes);
     }
-    ++stream.position;
     return AVI_OK;
 }
 
@@ -164,7 +169,11 @@ AviLoadResult AviFrameReader::Open(const std::string& path, int format) {
     frameSize_ = PixelFormatImageSize(format_, width, height);
     sourceBytes_ = static_cast<uint64_t>(width) * height * static_cast<uint64_t>(bits > 8 ? n : 3);
     if (frameSize_ == 0 || sourceBytes_ > kMaxImageBytes) return fail(IFE_NO_MEMORY, false);
-    if (!direct_) {
+    // Formats whose rows stand alone, as whole bytes, convert row by row.
+    lineSize_ = PixelFormatLineSize(format_, width);
+    rowByRow_ = !direct_ && sourceFormat_ == kFmtR888BGR && lineSize_ * height == frameSize_ &&
+                (format_ == kFmtR565 || format_ == kFmtR332 || format_ == kFmtM8 || format_ == kFmtR888RGB);
+    if (!direct_ && !rowByRow_) {
         decoded_.reset(new (std::nothrow) uint8_t[sourceBytes_]);
         if (!decoded_) return fail(IFE_NO_MEMORY, false);
     }
@@ -175,6 +184,19 @@ AviLoadResult AviFrameReader::Read(uint32_t position, uint8_t* dest, std::size_t
     if (frameSize_ == 0) return {AVI_NO_STREAM, true};
     if (!dest || destSize < frameSize_) return {IFE_NO_MEMORY, false};
     AviSetPosition(stream_, position);
+    if (rowByRow_) {
+        // Each row converted straight out of the decoded bitmap (bottom row
+        // first), without a copy of the whole frame between.
+        platform::VideoFrame frame;
+        if (const int error = AviDecodeNextFrame(stream_, frame)) return {error, true};
+        const std::size_t sourceRow = std::size_t{frame.width} * 3;
+        for (uint32_t y = 0; y < frame.height; ++y) {
+            const uint8_t* row = frame.bits + static_cast<std::size_t>(frame.height - 1 - y) * frame.stride;
+            if (!ConvertPicture(row, sourceRow, sourceFormat_, dest + y * lineSize_, lineSize_, format_, frame.width, 1))
+                return {IFE_DATA_CONVERT, false};
+        }
+        return {};
+    }
     uint8_t* target = direct_ ? dest : decoded_.get();
     const std::size_t targetSize = static_cast<std::size_t>(direct_ ? frameSize_ : sourceBytes_);
     if (const int error = AviReadNextFrame(stream_, target, targetSize)) return {error, true};

@@ -11,6 +11,7 @@
 
 namespace platform {
 struct VideoFile;
+struct VideoFrame;
 }
 
 // Results of the reader operations; 0 is success.
@@ -58,6 +59,9 @@ int AviBitsPerPixel(AviStream& stream);
 // Decodes the frame at the position into `dest` (`destSize` bytes: width x
 // bytes per pixel x height), top row first without padding, and moves on.
 int AviReadNextFrame(AviStream& stream, uint8_t* dest, std::size_t destSize);
+// Decodes the frame at the position and moves on; `frame` is the service's
+// bottom-up bitmap, valid until the next decode.
+int AviDecodeNextFrame(AviStream& stream, platform::VideoFrame& frame);
 int AviSetPosition(AviStream& stream, uint32_t position);
 int AviCloseDecoder(AviStream& stream);
 void AviCloseStream(AviStream& stream);
@@ -93,7 +97,9 @@ private:
     AviStream stream_;
     int sourceFormat_ = 0;
     int format_ = 0;
-    bool direct_ = true;  // decoded frames are already in the format
+    bool direct_ = true;     // decoded frames are already in the format
+    bool rowByRow_ = false;  // converted a row at a time from the decoded bitmap
+    uint64_t lineSize_ = 0;  // bytes of a row in the format
     uint64_t frameSize_ = 0;
     uint64_t sourceBytes_ = 0;
     std::unique_ptr<uint8_t[]> decoded_;  // a decoded frame awaiting conversion

@@ -63,7 +63,7 @@ struct VideoFile {
     int64_t nextPosition = 0;  // index of the frame the decoder hands out next
     int64_t shownPosition = -1; // index of the frame now in `bitmap`
     uint32_t stride = 0;
-    std::vector<uint8_t> bitmap;  // bottom-up BGR rows
+    AVBufferRef* bitmap = nullptr;  // bottom-up BGR rows of `stride` bytes
 };
 
 namespace {
@@ -233,22 +233,21 @@ uint32_t StoreBitmap(VideoFile* file) {
         return Fail(kVideoFrameMismatch, text);
     }
     if (!OpenScaler(file, picture)) return Fail(kVideoFrameMismatch, "the frame's pixel format cannot be converted");
-    // swscale may write past the end of a row: it scales into a frame FFmpeg
-    // allocated with its own padding, then the rows go into the bitmap.
+    // The converter writes straight into the bitmap, bottom row first (a
+    // negative line size). Each row has padding behind it for the vector
+    // stores that may pass a row's end, so nothing lands in another row.
     AVFrame* rgb = file->converted;
-    if (rgb->width != picture->width || rgb->height != picture->height || !rgb->data[0]) {
-        av_frame_unref(rgb);
+    if (!rgb->buf[0]) {
         rgb->format = AV_PIX_FMT_BGR24;
         rgb->width = picture->width;
         rgb->height = picture->height;
-        if (av_frame_get_buffer(rgb, 64) < 0) return Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
+        rgb->buf[0] = av_buffer_ref(file->bitmap);
+        if (!rgb->buf[0]) return Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
+        rgb->data[0] = file->bitmap->data + static_cast<std::size_t>(file->height - 1) * file->stride;
+        rgb->linesize[0] = -static_cast<int>(file->stride);
     }
     if (sws_scale_frame(file->scaler, rgb, picture) < 0)
         return Fail(kVideoFrameMismatch, "the frame's pixel format cannot be converted");
-    const std::size_t rowBytes = static_cast<std::size_t>(file->width) * 3;
-    for (uint32_t y = 0; y < file->height; ++y)
-        std::memcpy(file->bitmap.data() + static_cast<std::size_t>(file->height - 1 - y) * file->stride,
-                    rgb->data[0] + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgb->linesize[0]), rowBytes);
     av_frame_unref(file->picture);
     return 0;
 }
@@ -315,7 +314,8 @@ uint32_t OpenStream(VideoFile* file, VideoStreamInfo* info) {
 uint32_t OpenDecoder(VideoFile* file) {
     if (!file || !file->format || file->stream < 0) return Fail(kVideoNoStream, "no open stream");
     if (file->decoder) return 0;
-    const uint64_t stride = (static_cast<uint64_t>(file->width) * 3 + 3) & ~uint64_t{3};
+    // Rows aligned to 64 bytes with 64 bytes of padding behind each.
+    const uint64_t stride = ((static_cast<uint64_t>(file->width) * 3 + 63) & ~uint64_t{63}) + 64;
     // The callers check the frame against their cap first; the service never
     // holds a bitmap beyond it either.
     if (stride * file->height > kMaxFrameBytes) {
@@ -324,7 +324,10 @@ uint32_t OpenDecoder(VideoFile* file) {
         return Fail(kVideoBadDimensions, text);
     }
     file->stride = static_cast<uint32_t>(stride);
-    file->bitmap.assign(stride * file->height, 0);
+    // Left uninitialised: every decoded frame is written over it whole.
+    av_buffer_unref(&file->bitmap);
+    file->bitmap = av_buffer_alloc(stride * file->height);
+    if (!file->bitmap) return Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
     return OpenDecoderState(file);
 }
 
@@ -351,7 +354,7 @@ uint32_t GetFrame(VideoFile* file, uint32_t position, VideoFrame* frame) {
     frame->height = file->height;
     frame->bitCount = 24;
     frame->stride = file->stride;
-    frame->bits = file->bitmap.data();
+    frame->bits = file->bitmap->data;
     return 0;
 }
 
@@ -364,6 +367,7 @@ uint32_t CloseDecoder(VideoFile* file) {
 void CloseFile(VideoFile* file) {
     if (!file) return;
     CloseDecoderState(file);
+    av_buffer_unref(&file->bitmap);
     avformat_close_input(&file->format);
     delete file;
 }
