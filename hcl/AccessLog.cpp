@@ -26,6 +26,10 @@ LogState& State() {
     return state;
 }
 
+AccessLogNotes g_notes = nullptr;
+
+std::string Notes() { return g_notes ? g_notes() : std::string(); }
+
 bool IsMemoryBlockWrite(LogKind k) {
     return k == LogKind::MemBurstWrite8 || k == LogKind::MemBurstWrite16 || k == LogKind::MemBurstWrite32;
 }
@@ -222,7 +226,7 @@ void RecordAccess(LogKind kind, uint32_t address, uint32_t value, const void* da
 std::string FormatAccessLog() {
     std::string out;
     for (const AccessRecord& r : State().records) RecordText(out, r);
-    return out;
+    return out + Notes();
 }
 
 bool WriteAccessLog() {
@@ -240,6 +244,8 @@ bool WriteAccessLog() {
         RecordText(line, r);
         if (std::fwrite(line.data(), 1, line.size(), f) != line.size()) ok = false;
     }
+    line = Notes();
+    if (std::fwrite(line.data(), 1, line.size(), f) != line.size()) ok = false;
     if (std::fclose(f) != 0) ok = false;
     if (!ok) ConsolePrintf("Error writing debug logfile %s\n", s.fileName.c_str());
     return ok;
@@ -247,6 +253,8 @@ bool WriteAccessLog() {
 
 const std::vector<AccessRecord>& AccessRecords() { return State().records; }
 const std::string& AccessLogFileName() { return State().fileName; }
+
+void SetAccessLogNotes(AccessLogNotes notes) { g_notes = notes; }
 
 void ResetAccessLog() {
     LogState& s = State();

@@ -1,6 +1,7 @@
 #include "sim/Chip.h"
 
 #include <chrono>
+#include <cstdio>
 
 #include "panel/ChipRegisters.h"
 #include "sim/ChipResetValues.h"
@@ -76,7 +77,10 @@ void Chip::ResetRegisters() {
 }
 
 uint16_t Chip::ReadRegister(uint8_t index) const {
-    if (!IsRegister(index)) return 0;
+    if (!IsRegister(index)) {
+        ++unmodelled_[index];
+        return 0;
+    }
     const Access& a = AccessTable()[index >> 1];
     if (a.writeOnly) return 0;
     switch (index) {
@@ -95,7 +99,11 @@ uint16_t Chip::ReadRegister(uint8_t index) const {
 }
 
 void Chip::WriteRegister(uint8_t index, uint16_t value, uint16_t byteMask) {
-    if (!IsRegister(index) || byteMask == 0) return;
+    if (!IsRegister(index)) {
+        ++unmodelled_[index];
+        return;
+    }
+    if (byteMask == 0) return;
     const Access& a = AccessTable()[index >> 1];
     if (a.readOnly) return;
     switch (index) {
@@ -126,6 +134,18 @@ void Chip::WriteRegister(uint8_t index, uint16_t value, uint16_t byteMask) {
         case GPIO_PULLDOWN:  // pull-downs of the open inputs
         default: Store(index, value, byteMask); break;
     }
+}
+
+std::string Chip::UnmodelledSummary() const {
+    std::string out;
+    for (std::size_t i = 0; i < unmodelled_.size(); ++i) {
+        if (unmodelled_[i] == 0) continue;
+        char item[32];
+        std::snprintf(item, sizeof item, "%s%02Xh x%u", out.empty() ? "" : ", ", static_cast<unsigned>(i),
+                      static_cast<unsigned>(unmodelled_[i]));
+        out += item;
+    }
+    return out;
 }
 
 bool Chip::FadeRunning() const { return PipEffectAt(state_, Timing(), Now()).fading; }

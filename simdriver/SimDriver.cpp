@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "hcl/AccessLog.h"
 #include "hcl/HclAssert.h"
 #include "platform/Console.h"
 #include "platform/Environment.h"
@@ -78,17 +79,31 @@ private:
     bool open_ = false;
 };
 
+bool g_boardMade = false;
+
+// The access log's last line: the registers the board was asked for but
+// does not model (nothing when the board was never used).
+std::string UnmodelledRegistersNote() {
+    if (!g_boardMade) return "";
+    const std::string list = SimBoard().chip().UnmodelledSummary();
+    return list.empty() ? "" : "' Unmodelled registers: " + list + "\n";
+}
+
 }  // namespace
 
 std::unique_ptr<UsbDriver> MakeSimDriver() { return std::make_unique<SimDriver>(); }
 
 sim::Board& SimBoard() {
     static sim::Board board;
+    g_boardMade = true;
     // What the board's panel shows, as VORN_PANEL asks; ends with the program.
     static sim::PanelOutputs panel(board, platform::GetEnv("VORN_PANEL").value_or(""));
     return board;
 }
 
-void InstallSimDriver() { SetSimDriverFactory(MakeSimDriver); }
+void InstallSimDriver() {
+    SetSimDriverFactory(MakeSimDriver);
+    SetAccessLogNotes(UnmodelledRegistersNote);
+}
 
 }  // namespace hcl
