@@ -161,6 +161,14 @@ const FeatureDef* ChipDefBase::FindFeatureRecord(const char* name) {
     return &m_Features[static_cast<std::size_t>(position)];
 }
 
+bool ChipDefBase::GetFeatureRegister(const char* name, uint32_t& index, uint32_t& mask) {
+    const FeatureDef* f = FindFeatureRecord(name);
+    if (!f || !f->HasReg() || f->Span || f->Indexed) return false;
+    index = f->Reg;
+    mask = f->Mask;
+    return true;
+}
+
 bool ChipDefBase::IsFeatureAvailable(const char* name) {
     int position;
     return FindFeature(name, position);

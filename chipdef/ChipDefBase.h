@@ -282,6 +282,11 @@ public:
     const FeatureDef& GetFeatureRecord(std::size_t i) const { return m_Features[i]; }
     // The record of a feature by name, or nullptr.
     const FeatureDef* FindFeatureRecord(const char* name);
+    // The register and mask of a feature held in one register, for callers
+    // that access the register themselves (a wait on a status bit, a
+    // register all the pins share); false for a feature unknown, computed
+    // or spread over several registers.
+    bool GetFeatureRegister(const char* name, uint32_t& index, uint32_t& mask);
     // Is the feature/value listed (ShowReserved on, or not reserved for the product)?
     bool IsFeatureListed(const FeatureDef& f) const;
     bool IsValueListed(const FeatureValueDef& v) const;

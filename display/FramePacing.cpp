@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint32_t kTeStatusRegister = 0x22;
-constexpr uint32_t kTeStatusBit = 0x80;
 constexpr uint32_t kTeTimeoutMs = 3000;
 
 }  // namespace
@@ -20,6 +18,7 @@ TePolling::TePolling(int64_t function, int64_t lines) {
     if (lines >= 0) chip.SetValue("telinecount", static_cast<uint32_t>(lines));
     saved_ = chip.GetValue("tefunc");
     chip.SetValue("tefunc", static_cast<uint32_t>(function));
+    chip.GetFeatureRegister("testatus", statusRegister_, statusBit_);
     on_ = true;
 }
 
@@ -28,7 +27,7 @@ TePolling::~TePolling() {
 }
 
 void TePolling::Wait() const {
-    if (on_ && !seWaitRegSet16(kTeStatusRegister, kTeStatusBit, 0, kTeTimeoutMs))
+    if (on_ && !seWaitRegSet16(statusRegister_, statusBit_, 0, kTeTimeoutMs))
         LogPrint(MSG_ERR, "ERROR: Polling for TE status bit has reached timeout.\n");
 }
 

@@ -22,6 +22,7 @@ public:
 private:
     bool on_ = false;
     uint32_t saved_ = 0;
+    uint32_t statusRegister_ = 0, statusBit_ = 0;  // "testatus"
 };
 
 // Frames per second of `frames` frames in `elapsedMs`, to the nearest whole

@@ -1,11 +1,13 @@
 #include "display/LutCommand.h"
 
+#include <bit>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <new>
 #include <string>
 
+#include "chipdef/ChipDef.h"
 #include "console/Keyboard.h"
 #include "console/Log.h"
 #include "hcl/Hcl.h"
@@ -14,14 +16,18 @@
 
 namespace {
 
-// Layer format registers: bits 2..0 hold the format of the layer using LUT1 / LUT2.
-constexpr uint32_t kMainSet = 0x40;
-constexpr uint32_t kPipSet = 0x50;
-
 constexpr uint32_t kRed = 0xFF0000;
 constexpr uint32_t kGreen = 0x00FF00;
 constexpr uint32_t kBlue = 0x0000FF;
 constexpr uint32_t kAll = 0xFFFFFF;
+
+// The colour format of the layer that uses LUT1 (table 0) or LUT2, read
+// from its register.
+uint32_t LayerFormat(uint32_t table) {
+    uint32_t index = 0, mask = 0;
+    if (!TheChipDef().GetFeatureRegister(table ? "pipformat" : "format", index, mask) || mask == 0) return 0;
+    return (seReadReg16(index) & mask) >> std::countr_zero(mask);
+}
 
 bool LutHelp() {
     static const char* const kText[] = {
@@ -108,7 +114,7 @@ void Zero(uint32_t table, uint32_t component) {
 // One rotation of the table's first n entries (64 for the 5:6:5 formats),
 // forward (entry i takes entry i-1) or backward; only `component` moves.
 void Step(uint32_t table, uint32_t component, bool forward) {
-    const uint32_t format = seReadReg16(table ? kPipSet : kMainSet) & 7;
+    const uint32_t format = LayerFormat(table);
     const uint32_t n = format == 1 || format == 5 ? 64 : kLutEntryCount;
     std::unique_ptr<uint32_t[]> old(new (std::nothrow) uint32_t[n]);
     std::unique_ptr<uint32_t[]> moved(new (std::nothrow) uint32_t[n]);

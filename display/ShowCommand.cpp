@@ -14,6 +14,7 @@
 #include "display/CommandStatus.h"
 #include "display/Conv.h"
 #include "display/DisplayMemory.h"
+#include "display/FramePacing.h"
 #include "display/PatternPainter.h"
 #include "hcl/Hcl.h"
 #include "hcl/Timing.h"
@@ -25,11 +26,6 @@ namespace {
 // Pictures (and canvases) larger than this are refused as "No memory", the
 // same limit as the register block commands' buffers.
 constexpr uint64_t kMaxPictureBytes = 256ull << 20;
-
-// The TE status bit and how long a frame waits for it.
-constexpr uint32_t kTeStatusRegister = 0x22;
-constexpr uint32_t kTeStatusBit = 0x80;
-constexpr uint32_t kTeTimeoutMs = 3000;
 
 const char* const kShowFile = "show.raw";
 
@@ -214,43 +210,25 @@ bool ParseArgument(const char* word, ShowSettings& s) {
     return false;
 }
 
-// The picture in units of the format's access size, so that the block
-// writes get the width they expect. It starts cleared: the converter leaves
-// the spare bits of the packed 12- and 18-bit rows as it finds them.
+// The picture, its 2- and 4-byte units aligned for the block writes. It
+// starts cleared: the converter leaves the spare bits of the packed 12- and
+// 18-bit rows as it finds them.
 class PictureBuffer {
 public:
     bool Allocate(std::size_t bytes, int unit) {
-        const std::size_t units = (bytes + static_cast<std::size_t>(unit) - 1) / static_cast<std::size_t>(unit);
-        unit_ = unit;
-        if (unit == 4) {
-            b32_.reset(new (std::nothrow) uint32_t[units]());
-            bytes_ = reinterpret_cast<uint8_t*>(b32_.get());
-        } else if (unit == 2) {
-            b16_.reset(new (std::nothrow) uint16_t[units]());
-            bytes_ = reinterpret_cast<uint8_t*>(b16_.get());
-        } else {
-            b8_.reset(new (std::nothrow) uint8_t[units]());
-            bytes_ = b8_.get();
-        }
-        return bytes_ != nullptr;
+        unit_ = static_cast<uint32_t>(unit);
+        words_.reset(new (std::nothrow) uint32_t[(bytes + 3) / 4]());
+        return words_ != nullptr;
     }
-    uint8_t* bytes() const { return bytes_; }
+    uint8_t* bytes() const { return reinterpret_cast<uint8_t*>(words_.get()); }
     // `count` units from unit `first` to display memory at `address`.
     void Write(uint32_t address, std::size_t first, uint32_t count) const {
-        if (unit_ == 4)
-            seBurstWriteMemory32(address, b32_.get() + first, count);
-        else if (unit_ == 2)
-            seBurstWriteMemory16(address, b16_.get() + first, count);
-        else
-            seBurstWriteMemory8(address, b8_.get() + first, count);
+        seBurstWriteMemoryWidth(address, 8 * unit_, bytes() + first * unit_, count);
     }
 
 private:
-    int unit_ = 1;
-    uint8_t* bytes_ = nullptr;
-    std::unique_ptr<uint8_t[]> b8_;
-    std::unique_ptr<uint16_t[]> b16_;
-    std::unique_ptr<uint32_t[]> b32_;
+    uint32_t unit_ = 1;
+    std::unique_ptr<uint32_t[]> words_;
 };
 
 // One frame into "show.raw": size/unit items of unit bytes.
@@ -263,22 +241,12 @@ uint32_t WriteShowFile(const uint8_t* picture, uint64_t size, int unit) {
     return written && closed ? CS_OK : CS_FILE_WRITE;
 }
 
-// Frames per second of n frames in `elapsed` ms, to the nearest integer (an
-// exact half rounds down).
-uint32_t FrameRate(uint64_t frames, uint64_t elapsed) {
-    if (elapsed == 0) return 0;
-    const uint64_t twice = 2000 * frames;
-    if (twice <= elapsed) return 0;
-    return static_cast<uint32_t>((twice - elapsed + 2 * elapsed - 1) / (2 * elapsed));
-}
-
 // Steps 6 onwards of one SHOW: the picture, the TE function, the frames.
 // The TE function is restored on every way out once it has been changed.
 class ShowRun {
 public:
     ShowRun(const ShowSettings& s, uint32_t width, uint32_t height, int format, uint32_t target)
         : s_(s), width_(width), height_(height), format_(format), target_(target) {}
-    ~ShowRun() { RestoreTe(); }
 
     uint32_t Run() {
         const int unit = PixelFormatAccessSize(format_);
@@ -292,18 +260,12 @@ public:
         }
         if (!picture_.Allocate(static_cast<std::size_t>(size), unit)) return CS_NO_MEMORY;
 
-        ChipDef& chip = TheChipDef();
-        if (s_.teFunction > 0) {
-            if (s_.teLineCount >= 0) chip.SetValue("telinecount", static_cast<uint32_t>(s_.teLineCount));
-            savedTe_ = chip.GetValue("tefunc");
-            chip.SetValue("tefunc", static_cast<uint32_t>(s_.teFunction));
-            teChanged_ = true;
-        }
-        return Frames(size, unit);
+        const TePolling te(s_.teFunction, s_.teLineCount);
+        return Frames(size, unit, te);
     }
 
 private:
-    uint32_t Frames(uint64_t size, int unit) {
+    uint32_t Frames(uint64_t size, int unit, const TePolling& te) {
         PatternParams p;
         p.pattern = s_.pattern;
         p.format = format_;
@@ -316,9 +278,8 @@ private:
         p.gridHeight = s_.gridHeight;
         p.label = s_.pattern == PAT_OLD;
 
-        const bool timed = s_.animationMs > 0 || s_.rate >= 0;
-        const uint32_t start = timed ? seGetTickMs() : 0;
-        int64_t frameDelay = 0;
+        const uint32_t start = s_.animationMs > 0 ? seGetTickMs() : 0;
+        FramePacer pacer(s_.rate);
         uint64_t frameBase = 0;
         bool stepping = false;
         uint64_t n = 0;
@@ -349,8 +310,7 @@ private:
             WriteFrame(static_cast<uint32_t>(target_ + frameBase), size, unit);
             // Without a controller the HCL refuses the write and says so; the command has failed.
             if (!seIsAcquired()) return CS_REPORTED;
-            if (teChanged_ && !seWaitRegSet16(kTeStatusRegister, kTeStatusBit, 0, kTeTimeoutMs))
-                LogPrint(MSG_ERR, "ERROR: Polling for TE status bit has reached timeout.\n");
+            te.Wait();
             p.offset += s_.step;
             // Successive memory blocks while they fit, then from the first one again.
             if (s_.toMemory) {
@@ -358,16 +318,10 @@ private:
                 if (!FitsDisplayMemory(target_ + frameBase, size)) frameBase = 0;
             }
             if (s_.animationMs > 0 && seGetTickMs() - start >= s_.animationMs) break;
-            if (s_.rate > 0 && n == 0) frameDelay = 1000 / s_.rate - int64_t{seGetTickMs() - start};
-            if (frameDelay > 0) seDelayMicroseconds(static_cast<uint32_t>(frameDelay * 1000));
+            pacer.FrameDone();
             ++n;
         }
-        if (s_.rate >= 0) {
-            const uint32_t rate = FrameRate(n, seGetTickMs() - start);
-            // Paced frames report the rate asked for, measured ones what they reached.
-            const int shown = frameDelay > 0 ? static_cast<int>(s_.rate) : static_cast<int>(rate);
-            if (rate != 0) LogPrint(MSG_OUT, "Frame rate: %d fps\n", shown);
-        }
+        pacer.Report(pacer.Measure(n));
         return CS_OK;
     }
 
@@ -386,19 +340,11 @@ private:
         }
     }
 
-    void RestoreTe() {
-        if (!teChanged_) return;
-        TheChipDef().SetValue("tefunc", savedTe_);
-        teChanged_ = false;
-    }
-
     const ShowSettings& s_;
     uint32_t width_, height_;
     int format_;
     uint32_t target_;
     PictureBuffer picture_;
-    bool teChanged_ = false;
-    uint32_t savedTe_ = 0;
 };
 
 uint32_t Show(int argc, ArgVector& argv, const char*& badWord) {

@@ -28,6 +28,10 @@ LogState& State() {
     return state;
 }
 
+AccessLogNotes g_notes = nullptr;
+
+std::string Notes() { return g_notes ? g_notes() : std::string(); }
+
 bool IsMemoryBlockWrite(LogKind k) {
     return k == LogKind::MemBurstWrite8 || k == LogKind::MemBurstWrite16 || k == LogKind::MemBurstWrite32;
 }
@@ -224,7 +228,7 @@ void RecordAccess(LogKind kind, uint32_t address, uint32_t value, const void* da
 std::string FormatAccessLog() {
     std::string out;
     for (const AccessRecord& r : State().records) RecordText(out, r);
-    return out;
+    return out + Notes();
 }
 
 bool WriteAccessLog() {
@@ -246,6 +250,11 @@ bool WriteAccessLog() {
             error = errno;
         }
     }
+    line = Notes();
+    if (ok && std::fwrite(line.data(), 1, line.size(), f) != line.size()) {
+        ok = false;
+        error = errno;
+    }
     if (std::fclose(f) != 0 && ok) {
         ok = false;
         error = errno;
@@ -256,6 +265,8 @@ bool WriteAccessLog() {
 
 const std::vector<AccessRecord>& AccessRecords() { return State().records; }
 const std::string& AccessLogFileName() { return State().fileName; }
+
+void SetAccessLogNotes(AccessLogNotes notes) { g_notes = notes; }
 
 void ResetAccessLog() {
     LogState& s = State();

@@ -43,6 +43,12 @@ const std::string& AccessLogFileName();
 // The text of the log as the writer prints it.
 std::string FormatAccessLog();
 
+// Lines the log ends with, from whoever knows more than the HCL sees (the
+// simulated board: the registers it was asked for but does not model); ""
+// for none. Installed once at start; ResetAccessLog keeps it.
+using AccessLogNotes = std::string (*)();
+void SetAccessLogNotes(AccessLogNotes notes);
+
 // Back to the state at program start: no switches, "debug.log", only the head record.
 void ResetAccessLog();
 

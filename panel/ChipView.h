@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "panel/ChipRegisters.h"
+
 namespace compose {
 
 inline constexpr uint32_t kDisplayMemorySize = 0x60000;  // 384 KiB, 0h..5FFFFh
@@ -18,10 +20,11 @@ inline constexpr std::size_t kRegisterCount = 128;        // 16-bit registers at
 // The registers the composition reads, by index; every other one may be
 // left 0. Only their stored bits count (no status bit is read).
 inline constexpr uint8_t kComposedRegisters[] = {
-    0x04, 0x20, 0x22, 0x24, 0x28,                    // power, panel, display, HDISP, VDISP
-    0x40, 0x42, 0x44,                                // main layer
-    0x50, 0x52, 0x54, 0x56, 0x58, 0x5A, 0x5C,        // PIP layer
-    0x60, 0x62, 0x64, 0x66, 0x68,                    // blink/fade, alpha, key
+    chipreg::POWER_SAVE, chipreg::PANEL_SET, chipreg::DISP_SET, chipreg::HDISP, chipreg::VDISP,
+    chipreg::MAIN_SET, chipreg::MAIN_SADDR_0, chipreg::MAIN_SADDR_1,
+    chipreg::PIP_SET, chipreg::PIP_SADDR_0, chipreg::PIP_SADDR_1, chipreg::PIP_WIDTH, chipreg::PIP_HEIGHT,
+    chipreg::PIP_XSTART, chipreg::PIP_YSTART,
+    chipreg::PIP_EN, chipreg::ALPHA, chipreg::TRANS, chipreg::KEY_0, chipreg::KEY_1,
 };
 
 // A chip's state, borrowed. `registers` holds 128 entries (register i at

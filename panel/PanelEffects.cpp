@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
+#include "panel/ChipRegisters.h"
+
 namespace compose {
 
-namespace {
-
-enum : uint8_t { PIP_EN = 0x60, ALPHA = 0x62 };
-
-}  // namespace
+using namespace chipreg;  // the register indexes
 
 PipEffect PipEffectAfter(const ChipView& chip, uint64_t frames) {
     const uint16_t enable = chip.Register(PIP_EN);

@@ -2,19 +2,16 @@
 
 #include <algorithm>
 
+#include "panel/ChipRegisters.h"
+
 namespace compose {
 
 namespace {
 
-enum : uint8_t {
-    POWER_SAVE = 0x04, PANEL_SET = 0x20, DISP_SET = 0x22, HDISP = 0x24, VDISP = 0x28,
-    MAIN_SET = 0x40, MAIN_SADDR_0 = 0x42, MAIN_SADDR_1 = 0x44,
-    PIP_SET = 0x50, PIP_SADDR_0 = 0x52, PIP_SADDR_1 = 0x54, PIP_WIDTH = 0x56, PIP_HEIGHT = 0x58,
-    PIP_XSTART = 0x5A, PIP_YSTART = 0x5C, PIP_EN = 0x60, ALPHA = 0x62, TRANS = 0x64, KEY_0 = 0x66, KEY_1 = 0x68,
-};
+using namespace chipreg;  // the register indexes
 
 constexpr uint16_t kColorPanel = 0x0008;  // PANEL_SET
-constexpr uint16_t kPanelOutput = 0x0001; // DISP_SET
+constexpr uint16_t kPanelOutput = kPanelOutputEnable;  // DISP_SET
 constexpr uint16_t kInvert = 0x0002;      // DISP_SET
 constexpr uint16_t kBlankWhite = 0x0004;  // DISP_SET
 constexpr uint16_t kBlank = 0x0010;       // DISP_SET

@@ -56,6 +56,17 @@ bool ApplyRegisterSuffix(const CommandWord& word, uint32_t& unitBytes) {
 }
 uint32_t AccessBytes(uint32_t unitBytes) { return unitBytes == 2 || unitBytes == 4 ? unitBytes : 1; }
 
+// A block buffer's unit `bytes` wide, least significant byte first (as the
+// HCL's block calls take and give them).
+void StoreUnit(uint8_t* at, uint32_t bytes, uint32_t value) {
+    for (uint32_t i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+uint32_t LoadUnit(const uint8_t* at, uint32_t bytes) {
+    uint32_t value = 0;
+    for (uint32_t i = bytes; i-- > 0;) value = value << 8 | at[i];
+    return value;
+}
+
 uint32_t ReadRegisterUnit(uint32_t index, uint32_t bytes) { return seReadRegWidth(index, 8 * AccessBytes(bytes)); }
 void WriteRegisterUnit(uint32_t index, uint32_t bytes, uint32_t value) {
     seWriteRegWidth(index, 8 * AccessBytes(bytes), value & UnitMask(bytes));
@@ -308,12 +319,7 @@ bool CmdRegisterFillBurst(int argc, ArgVector& argv, Value&) {
         line += item;
         for (uint32_t v : data) {
             v &= UnitMask(bytes);
-            if (bytes == 1)
-                buffer[filled] = static_cast<uint8_t>(v);
-            else if (bytes == 2)
-                reinterpret_cast<uint16_t*>(buffer.get())[filled] = static_cast<uint16_t>(v);
-            else
-                reinterpret_cast<uint32_t*>(buffer.get())[filled] = v;
+            StoreUnit(buffer.get() + filled * bytes, bytes, v);
             ++filled;
             std::snprintf(item, sizeof item, bytes == 1 ? " %02X" : bytes == 2 ? " %04X" : " %08X", v);
             line += item;
@@ -322,13 +328,7 @@ bool CmdRegisterFillBurst(int argc, ArgVector& argv, Value&) {
         if (!LogPrint(MSG_SET, "%s", line.c_str())) return false;  // ESC: nothing is sent
         if (cycle % 256 == 0 && StopOnKey(forever)) break;
     }
-    const uint32_t count = static_cast<uint32_t>(filled);
-    if (bytes == 1)
-        seBurstWriteReg8(index, buffer.get(), count);
-    else if (bytes == 2)
-        seBurstWriteReg16(index, reinterpret_cast<const uint16_t*>(buffer.get()), count);
-    else
-        seBurstWriteReg32(index, reinterpret_cast<const uint32_t*>(buffer.get()), count);
+    seBurstWriteRegWidth(index, 8 * bytes, buffer.get(), static_cast<uint32_t>(filled));
     return true;
 }
 
@@ -368,20 +368,16 @@ bool CmdRegisterRereadBurst(int argc, ArgVector& argv, Value&) {
         LogPrint(MSG_SET, "\n");
         return LogPrint(MSG_ERR, "ERROR: %s\n", kNoMemory);
     }
+    seBurstReadRegWidth(index, 8 * bytes, buffer.get(), count);
     if (bytes == 4) {
         // The HCL refuses 32-bit block reads (and says so): nothing was read to show.
-        seBurstReadReg32(index, reinterpret_cast<uint32_t*>(buffer.get()), count);
         LogPrint(MSG_SET, "\n");
         return false;
     }
-    if (bytes == 1)
-        seBurstReadReg8(index, buffer.get(), count);
-    else
-        seBurstReadReg16(index, reinterpret_cast<uint16_t*>(buffer.get()), count);
     if (EffectiveConsoleMask() & MSG_OUT) {
         for (uint32_t i = 0; i < count; ++i) {
             const unsigned long number = static_cast<unsigned long>(i) + 1;
-            const uint32_t value = bytes == 1 ? buffer[i] : reinterpret_cast<const uint16_t*>(buffer.get())[i];
+            const uint32_t value = LoadUnit(buffer.get() + uint64_t{i} * bytes, bytes);
             const bool ok = bytes == 1 ? LogPrint(MSG_SET, "\n%8lX: REG[%04X]=%02X", number, index, value)
                                        : LogPrint(MSG_SET, "\n%8lX: REG[%04X]=%04X", number, index, value);
             if (!ok) return false;

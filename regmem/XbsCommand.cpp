@@ -13,11 +13,24 @@
 
 namespace {
 
-// GPIO registers.
-constexpr uint32_t kGpioConfig = 0xD0;
-constexpr uint32_t kGpioStatus = 0xD2;
-constexpr uint32_t kGpioPullDown = 0xD4;
 constexpr uint32_t kGpioPins = 16;
+
+// The GPIO registers, where the chip definition puts pin 0's features:
+// direction, level and pull-down.
+struct GpioRegisters {
+    uint32_t config = 0, status = 0, pullDown = 0;
+    GpioRegisters() {
+        ChipDef& chip = TheChipDef();
+        uint32_t mask = 0;
+        chip.GetFeatureRegister("gpio0c", config, mask);
+        chip.GetFeatureRegister("gpio0s", status, mask);
+        chip.GetFeatureRegister("gpio0pd", pullDown, mask);
+    }
+};
+const GpioRegisters& Gpio() {
+    static const GpioRegisters registers;
+    return registers;
+}
 
 // The key check comes once the pass counter has passed this.
 constexpr uint32_t kKeyCheckCount = 0xFFFF;
@@ -128,9 +141,9 @@ bool ParseXbsArguments(int argc, const ArgVector& argv, XbsMonitor& monitor) {
 
 void SetUpXbsGpio(XbsMonitor& monitor) {
     if (!monitor.gpioMasks) return;
-    seSetBitsReg16(kGpioConfig, monitor.gpioMasks);
-    seClearBitsReg16(kGpioPullDown, monitor.gpioMasks);
-    monitor.gpioWord = seReadReg16(kGpioStatus);
+    seSetBitsReg16(Gpio().config, monitor.gpioMasks);
+    seClearBitsReg16(Gpio().pullDown, monitor.gpioMasks);
+    monitor.gpioWord = seReadReg16(Gpio().status);
 }
 
 bool RunXbsPass(XbsMonitor& monitor) {
@@ -167,7 +180,7 @@ bool RunXbsPass(XbsMonitor& monitor) {
     }
     monitor.started = true;
     if (printed && !LogPrint(MSG_OUT, "\n")) return false;
-    if (monitor.gpioMasks) seWriteReg16(kGpioStatus, monitor.gpioWord);
+    if (monitor.gpioMasks) seWriteReg16(Gpio().status, monitor.gpioWord);
     return true;
 }
 

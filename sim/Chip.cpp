@@ -1,7 +1,9 @@
 #include "sim/Chip.h"
 
 #include <chrono>
+#include <cstdio>
 
+#include "panel/ChipRegisters.h"
 #include "sim/ChipResetValues.h"
 #include "sim/PanelFeed.h"
 
@@ -9,18 +11,7 @@ namespace sim {
 
 namespace {
 
-// Register indexes.
-enum : uint8_t {
-    REV_CODE = 0x00, PROD_CODE = 0x02, POWER_SAVE = 0x04, RESET = 0x06,
-    PLL_0 = 0x10, PLL_1 = 0x12, PLL_2 = 0x14, INTCLK = 0x16, PLL_3 = 0x18, PLL_4 = 0x1A, PLL_5 = 0x1C,
-    PANEL_SET = 0x20, DISP_SET = 0x22, HDISP = 0x24, HNDP = 0x26, VDISP = 0x28, VNDP = 0x2A,
-    HSW = 0x2C, HPS = 0x2E, VSW = 0x30, VPS = 0x32, LINE_COUNT = 0x34,
-    MAIN_SET = 0x40, MAIN_SADDR_0 = 0x42, MAIN_SADDR_1 = 0x44, MAIN_WIDTH = 0x46, MAIN_HEIGHT = 0x48,
-    PIP_SET = 0x50, PIP_SADDR_0 = 0x52, PIP_SADDR_1 = 0x54, PIP_WIDTH = 0x56, PIP_HEIGHT = 0x58,
-    PIP_XSTART = 0x5A, PIP_YSTART = 0x5C, PIP_EN = 0x60, ALPHA = 0x62, TRANS = 0x64, KEY_0 = 0x66, KEY_1 = 0x68,
-    BLT_CTRL_0 = 0x80, BLT_CTRL_1 = 0x82, BLT_STATUS = 0x84, BLT_CMD = 0x86,
-    GPIO_CONFIG = 0xD0, GPIO_STATUS = 0xD2, GPIO_PULLDOWN = 0xD4,
-};
+using namespace chipreg;  // the register indexes
 
 // Bits.
 constexpr uint16_t kSoftwareReset = 0x0100;  // RESET
@@ -28,7 +19,7 @@ constexpr uint16_t kPllEnable = 0x0001;      // PLL_0
 constexpr uint16_t kPllBypass = 0x0002;      // PLL_0
 constexpr uint16_t kPllLock = 0x8000;        // PLL_0, read-only
 constexpr uint16_t kTeStatus = 0x0080;       // DISP_SET, read-only
-constexpr uint16_t kPanelOutput = 0x0001;    // DISP_SET: panel output enable
+constexpr uint16_t kPanelOutput = kPanelOutputEnable;  // DISP_SET
 constexpr unsigned kTeFunctionShift = 5;     // DISP_SET bits 6..5
 constexpr uint16_t kFadeStatus = 0x0100;     // PIP_EN, read-only
 
@@ -86,7 +77,10 @@ void Chip::ResetRegisters() {
 }
 
 uint16_t Chip::ReadRegister(uint8_t index) const {
-    if (!IsRegister(index)) return 0;
+    if (!IsRegister(index)) {
+        ++unmodelled_[index];
+        return 0;
+    }
     const Access& a = AccessTable()[index >> 1];
     if (a.writeOnly) return 0;
     switch (index) {
@@ -105,7 +99,11 @@ uint16_t Chip::ReadRegister(uint8_t index) const {
 }
 
 void Chip::WriteRegister(uint8_t index, uint16_t value, uint16_t byteMask) {
-    if (!IsRegister(index) || byteMask == 0) return;
+    if (!IsRegister(index)) {
+        ++unmodelled_[index];
+        return;
+    }
+    if (byteMask == 0) return;
     const Access& a = AccessTable()[index >> 1];
     if (a.readOnly) return;
     switch (index) {
@@ -136,6 +134,18 @@ void Chip::WriteRegister(uint8_t index, uint16_t value, uint16_t byteMask) {
         case GPIO_PULLDOWN:  // pull-downs of the open inputs
         default: Store(index, value, byteMask); break;
     }
+}
+
+std::string Chip::UnmodelledSummary() const {
+    std::string out;
+    for (std::size_t i = 0; i < unmodelled_.size(); ++i) {
+        if (unmodelled_[i] == 0) continue;
+        char item[32];
+        std::snprintf(item, sizeof item, "%s%02Xh x%u", out.empty() ? "" : ", ", static_cast<unsigned>(i),
+                      static_cast<unsigned>(unmodelled_[i]));
+        out += item;
+    }
+    return out;
 }
 
 bool Chip::FadeRunning() const { return PipEffectAt(state_, Timing(), Now()).fading; }

@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace sim {
@@ -79,6 +80,11 @@ public:
     void WriteRegister(uint8_t index, uint16_t value, uint16_t byteMask = 0xFFFF);
     // A register the chip decodes (listed, not a pseudo register).
     static bool IsRegister(uint8_t index);
+    // Accesses to registers the chip does not decode, by index: they read 0
+    // and drop what is written, and are counted here.
+    const std::array<uint32_t, 256>& unmodelledAccesses() const { return unmodelled_; }
+    // Those counted, as "0Ah x3, 0Ch x1" in index order; "" for none.
+    std::string UnmodelledSummary() const;
 
     // Software reset / power-on: every register back to its reset value.
     void ResetRegisters();
@@ -126,6 +132,8 @@ private:
     ChipOptions options_;
     TimeSource now_;
     ChipState state_;
+    // Reads count too; only the command thread reads registers.
+    mutable std::array<uint32_t, 256> unmodelled_{};
 };
 
 }  // namespace sim

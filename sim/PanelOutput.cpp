@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 
+#include "panel/ChipRegisters.h"
 #include "sim/PanelFeed.h"
 #include "sim/PanelPng.h"
 #include "sim/PanelWindow.h"
@@ -49,7 +50,7 @@ void Tell(const char* format, const std::string& a, const std::string& b = "") {
 // The length of one panel frame.
 uint64_t FrameNs(const PanelSnapshot& s) {
     const uint64_t frameClocks = static_cast<uint64_t>(s.timing.lineClocks) * s.timing.frameLines;
-    if (!(StateRegister(s.state, 0x22) & 1u) || s.timing.pixelClockHz == 0 || frameClocks == 0)
+    if (!(StateRegister(s.state, chipreg::DISP_SET) & chipreg::kPanelOutputEnable) || s.timing.pixelClockHz == 0 || frameClocks == 0)
         return kUnclockedFrameNs;
     const unsigned __int128 ns = static_cast<unsigned __int128>(frameClocks) * 1000000000u / s.timing.pixelClockHz;
     return std::clamp<uint64_t>(static_cast<uint64_t>(std::min<unsigned __int128>(ns, kSlowestFrameNs)),

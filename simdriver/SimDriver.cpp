@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "hcl/AccessLog.h"
 #include "hcl/HclAssert.h"
 #include "platform/Console.h"
 #include "platform/EndRequest.h"
@@ -88,6 +89,16 @@ private:
     bool open_ = false;
 };
 
+bool g_boardMade = false;
+
+// The access log's last line: the registers the board was asked for but
+// does not model (nothing when the board was never used).
+std::string UnmodelledRegistersNote() {
+    if (!g_boardMade) return "";
+    const std::string list = SimBoard().chip().UnmodelledSummary();
+    return list.empty() ? "" : "' Unmodelled registers: " + list + "\n";
+}
+
 }  // namespace
 
 std::unique_ptr<hcl::UsbDriver> MakeSimDriver() { return std::make_unique<SimDriver>(); }
@@ -105,6 +116,7 @@ void EndPanel() {
 
 sim::Board& SimBoard() {
     static sim::Board board;
+    g_boardMade = true;
     // What the board's panel shows, as VORN_PANEL asks. Made after the board,
     // so ended before it with the program; a requested end (Ctrl-C, SIGTERM)
     // ends it first, so that the last picture is written whole and no
@@ -118,7 +130,10 @@ sim::Board& SimBoard() {
     return board;
 }
 
-void InstallSimDriver() { hcl::SetSimDriverFactory(MakeSimDriver); }
+void InstallSimDriver() {
+    hcl::SetSimDriverFactory(MakeSimDriver);
+    hcl::SetAccessLogNotes(UnmodelledRegistersNote);
+}
 
 void FailSimBoardSends(int sends) { g_failingSends = sends > 0 ? sends : 0; }
 

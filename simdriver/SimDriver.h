@@ -18,7 +18,8 @@ std::unique_ptr<hcl::UsbDriver> MakeSimDriver();
 // The simulated board of this process (created at first use; kept across
 // transport resets, like a board that stays powered).
 sim::Board& SimBoard();
-// Makes the transport use MakeSimDriver when VORN_ADAPTER=sim.
+// Makes the transport use MakeSimDriver when VORN_ADAPTER=sim, and ends the
+// access log with the registers the board was asked for but does not model.
 void InstallSimDriver();
 // For tests of failure handling: the next `sends` requests to the simulated
 // board fail as on an adapter that went away (the send reports EIO and the

@@ -168,4 +168,17 @@ TEST_F(AccessLog, AnOldFileIsReplaced) {
     EXPECT_EQ(Written(), "x16 0020 01\n");
 }
 
+std::string TwoNotes() { return "' first note\n' second note\n"; }
+
+TEST_F(AccessLog, TheNotesOfTheAdapterSideEndTheLog) {
+    hcl::SetAccessLogNotes(TwoNotes);
+    Start("w");
+    seWriteReg16(0x20, 1);
+    const std::string expected = "x16 0020 01\n' first note\n' second note\n";
+    EXPECT_EQ(hcl::FormatAccessLog(), expected);
+    EXPECT_EQ(Written(), expected);
+    hcl::SetAccessLogNotes(nullptr);
+    EXPECT_EQ(hcl::FormatAccessLog(), "x16 0020 01\n");
+}
+
 }  // namespace

@@ -46,6 +46,16 @@ TEST(DebugLogSession, FileNameKeepsItsCaseAndEndedInputAlsoWritesTheLog) {
     EXPECT_FALSE(Exists(dir, "debug.log"));
 }
 
+TEST(DebugLogSession, TheLogEndsWithTheRegistersTheBoardDoesNotModel) {
+    TempDir dir;
+    auto run = RunPiped(Options(dir, {"/debug:rw"}), "x16 0a\nx16 0a 5\nx16 20\nq\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string log = dir.Read("debug.log");
+    const std::string last = "' Unmodelled registers: 0Ah x2\n";
+    ASSERT_GE(log.size(), last.size()) << log;
+    EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
+}
+
 TEST(DebugLogSession, OneShotCommandWritesTheLog) {
     TempDir dir;
     auto run = RunPiped(Options(dir, {"set", "reg[20]", "77", "/debug:w"}), "");

@@ -93,6 +93,28 @@ TEST(DumpRaw, RegisterDumpsReadOneRegisterOrARange) {
     EXPECT_EQ(box.Read("block.bin").substr(2), std::string("\x34\x12", 2)) << run.output;
 }
 
+// The accesses of each way of reading, in order, as the access log records
+// them: one block per repetition, one register read as a block, unit by unit.
+TEST(DumpRaw, EachSourceReadsInItsOrder) {
+    Sandbox box;
+    vorntest::SessionOptions options;
+    options.args = {"/debug:r"};
+    options.env["VORN_ADAPTER"] = "sim";
+    options.workDir = box.dir.path();
+    auto run = vorntest::RunPiped(options,
+                                  "x16 20 1234\nfdump16 NUL MEM 0 L2 N=2\nfdump16 NUL REG 20 L1 N=3\n"
+                                  "fdump16 NUL REG 20 L2 N=2\nfdump32 NUL MEM 10 L2 B=OFF\nfdump8 NUL REG 21 L1 B=OFF\nq\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(box.Read("debug.log"),
+              "x16 0020 1234\n"
+              "Read data 16 start addr: 0000, end addr: 0002, 2 units\n"
+              "Last command repeated 1 more time.\n"
+              "Burst read 16 reg 0020, 3 times\n"
+              "x16 0020 ' 1234\nx16 0022 ' 00\nx16 0020 ' 1234\nx16 0022 ' 00\n"
+              "r32 0010 ' 0000\nr32 0014 ' 0000\n"
+              "x8  0021 ' 12\n");
+}
+
 TEST(DumpErrors, ArgumentsAreCheckedBeforeTheFileIsTouched) {
     Sandbox box;
     box.Write("keep.bin", "precious");

@@ -159,4 +159,18 @@ TEST_F(ChipTest, GpioOutputsReadBackAsDriven) {
     EXPECT_EQ(chip.ReadRegister(0xD2), 0x0F0F);
 }
 
+TEST_F(ChipTest, AccessesToRegistersItDoesNotModelAreCounted) {
+    Chip chip = MakeChip();
+    EXPECT_EQ(chip.UnmodelledSummary(), "");
+    chip.ReadRegister(0x0A);
+    chip.WriteRegister(0x0A, 0x1234);
+    chip.ReadRegister(0x0A);
+    chip.WriteRegister(0xF0, 5, 0x00FF);
+    chip.ReadRegister(0x22);  // modelled: not counted
+    chip.WriteRegister(0x20, 1);
+    EXPECT_EQ(chip.ReadRegister(0x0A), 0u);  // reads 0, drops writes
+    EXPECT_EQ(chip.unmodelledAccesses()[0x0A], 4u);
+    EXPECT_EQ(chip.UnmodelledSummary(), "0Ah x4, F0h x1");
+}
+
 }  // namespace
