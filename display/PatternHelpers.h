@@ -23,6 +23,15 @@ struct Canvas {
 // Plots every x0 <= x < x1, y0 <= y < y1 (clipped to the canvas).
 void FillRect(const Canvas& canvas, int x0, int y0, int x1, int y1, uint32_t c);
 
+// Stores v into n pixels from p, as it is (written so that it vectorises).
+void FillPixels(uint32_t* p, std::size_t n, uint32_t v);
+
+// dst[i] = src[i] | v for n pixels; the two ranges do not overlap.
+void OrPixels(uint32_t* dst, const uint32_t* src, std::size_t n, uint32_t v);
+
+// Copies row `from` of the canvas over row `to`, pixels x .. x+n-1.
+void CopyRowPart(const Canvas& canvas, int from, int to, int x, int n);
+
 // 8x8 text at (x, y): codes below 32 and from 128 are skipped without
 // moving, a line feed returns to x and moves 8 rows down; set glyph bits in
 // fg and, unless fg equals bg, clear bits in bg. Written through the
@@ -32,11 +41,30 @@ void DrawText(const Canvas& canvas, int x, int y, const char* text, uint32_t fg,
 // Colour of position a of total b on the hue circle, with alpha c.
 uint32_t Hue(int64_t a, int64_t b, uint32_t c);
 
+// Hue(a, b, 0) for consecutive positions: one division to start, then only
+// additions per step. 0 <= a and 0 < b.
+class HueWalk {
+public:
+    HueWalk(int64_t a, int64_t b);
+    // Hue(a, b, 0) of the current position.
+    uint32_t Colour() const;
+    void Next();      // a + 1
+    void Previous();  // a - 1 (a stays >= 0)
+
+private:
+    int64_t b_, q_, r_, stepQ_, stepR_;  // a * 1536 = q_ * b_ + r_
+};
+
 // Rotates every row left by offset mod width pixels.
-void ScrollRows(const Canvas& canvas, uint32_t offset);
+void ScrollRows(const Canvas& canvas, uint64_t offset);
 
 // 50 x 50 squares, a corner on the centre, black and very dark grey.
 void PaintCheckerboard(const Canvas& canvas);
+// The same squares, only inside x0 <= x < x1, y0 <= y < y1 (clipped).
+void PaintCheckerboardIn(const Canvas& canvas, int x0, int y0, int x1, int y1);
+// The same squares everywhere except inside x0 <= x < x1, y0 <= y < y1,
+// which a painter then covers.
+void PaintCheckerboardAround(const Canvas& canvas, int x0, int y0, int x1, int y1);
 // The 2-pixel white frame with its red corners and the clockwise marks.
 void PaintBorderMarkers(const Canvas& canvas);
 
