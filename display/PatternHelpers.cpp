@@ -1,6 +1,7 @@
 #include "display/PatternHelpers.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -86,7 +87,7 @@ void DrawText(const Canvas& canvas, int x, int y, const char* text, uint32_t fg,
 namespace {
 
 // Sextant s (0..5, anything above is the last) at fraction f of 256.
-uint32_t HueRgb(int64_t sextant, uint32_t f) {
+constexpr uint32_t HueRgb(int64_t sextant, uint32_t f) {
     uint32_t r = 0, g = 0, bl = 0;
     switch (sextant) {
         case 0: r = 255, g = f, bl = 0; break;
@@ -99,7 +100,15 @@ uint32_t HueRgb(int64_t sextant, uint32_t f) {
     return r << 16 | g << 8 | bl;
 }
 
+constexpr std::array<uint32_t, 1536> HueCircle() {
+    std::array<uint32_t, 1536> circle{};
+    for (uint32_t q = 0; q < 1536; ++q) circle[q] = HueRgb(q >> 8, q & 0xFF);
+    return circle;
+}
+
 }  // namespace
+
+constexpr std::array<uint32_t, 1536> kHueCircle = HueCircle();
 
 uint32_t Hue(int64_t a, int64_t b, uint32_t c) {
     const int64_t sextant = a * 6 / b;
@@ -107,30 +116,41 @@ uint32_t Hue(int64_t a, int64_t b, uint32_t c) {
     return (c & 0xFF) << 24 | HueRgb(sextant, f);
 }
 
-// a * 6 / b is (a * 1536 / b) / 256 for a >= 0, so the sextant and the
-// fraction both come from q = a * 1536 / b, which a step moves by 1536 / b
-// with the remainder carried.
-HueWalk::HueWalk(int64_t a, int64_t b)
-    : b_(b), q_(a * 1536 / b), r_(a * 1536 % b), stepQ_(1536 / b), stepR_(1536 % b) {}
+uint32_t HueOfQuotient(int64_t q) { return HueRgb(q >> 8, static_cast<uint32_t>(q & 0xFF)); }
 
-uint32_t HueWalk::Colour() const { return HueRgb(q_ >> 8, static_cast<uint32_t>(q_ & 0xFF)); }
+namespace {
 
-void HueWalk::Next() {
-    q_ += stepQ_;
-    r_ += stepR_;
-    if (r_ >= b_) {
-        r_ -= b_;
-        ++q_;
+template <bool kDown>
+void HueRunOf(uint32_t* out, std::ptrdiff_t stride, int count, int64_t a, int64_t b, uint32_t v) {
+    // Two walks a step of two apart, so that a pixel need not wait for the one before.
+    constexpr int64_t dir = kDown ? -1 : 1;
+    int i = 0;
+    if (count >= 2) {
+        HueWalk even(a, b, 2), odd(a + dir, b, 2);
+        for (;;) {
+            out[i * stride] = even.Colour() | v;
+            out[(i + 1) * stride] = odd.Colour() | v;
+            i += 2;
+            if (i + 2 > count) break;
+            if constexpr (kDown) {
+                even.Previous();
+                odd.Previous();
+            } else {
+                even.Next();
+                odd.Next();
+            }
+        }
     }
+    if (i < count) out[i * stride] = HueWalk(a + dir * i, b).Colour() | v;
 }
 
-void HueWalk::Previous() {
-    q_ -= stepQ_;
-    r_ -= stepR_;
-    if (r_ < 0) {
-        r_ += b_;
-        --q_;
-    }
+}  // namespace
+
+void HueRun(uint32_t* out, std::ptrdiff_t stride, int count, int64_t a, int64_t b, bool down, uint32_t v) {
+    if (down)
+        HueRunOf<true>(out, stride, count, a, b, v);
+    else
+        HueRunOf<false>(out, stride, count, a, b, v);
 }
 
 void ScrollRows(const Canvas& canvas, uint64_t offset) {

@@ -41,20 +41,16 @@ void XQuad(const Canvas& cv, int x, int y, int w, int h) {
 // Rings of hue, each walked clockwise from its top-left pixel.
 void Wheel(const Canvas& cv, int x, int y, int w, int h) {
     const int rings = std::min(w, h) / 2;
+    const std::ptrdiff_t down = cv.width;
     for (int t = 0; t < rings; ++t) {
         const int rw = w - 2 * t, rh = h - 2 * t;
         const int x0 = x + t, y0 = y + t, x1 = x0 + rw - 1, y1 = y0 + rh - 1;
         const int64_t n = 2 * (int64_t{rw} + rh);
-        const uint32_t alpha = static_cast<uint32_t>(255 - t * 256 / rings) << 24;
-        HueWalk hue(0, n);
-        auto plot = [&](int px, int py) {
-            cv.Plot(px, py, hue.Colour() | alpha);
-            hue.Next();
-        };
-        for (int i = 0; i < rw; ++i) plot(x0 + i, y0);
-        for (int i = 0; i < rh; ++i) plot(x1, y0 + i);
-        for (int i = 0; i < rw; ++i) plot(x1 - i, y1);
-        for (int i = 0; i < rh; ++i) plot(x0, y1 - i);
+        const uint32_t alpha = static_cast<uint32_t>(255 - t * 256 / rings) << 24 | cv.alphaMask;
+        HueRun(cv.Row(y0) + x0, 1, rw, 0, n, false, alpha);
+        HueRun(cv.Row(y0) + x1, down, rh, rw, n, false, alpha);
+        HueRun(cv.Row(y1) + x1, -1, rw, int64_t{rw} + rh, n, false, alpha);
+        HueRun(cv.Row(y1) + x0, -down, rh, 2 * int64_t{rw} + rh, n, false, alpha);
     }
 }
 
@@ -178,8 +174,7 @@ void AlphaRamp(const Canvas& cv, int x, int y, int w, int h) {
 void Rainbow(const Canvas& cv, int x, int y, int w, int h) {
     // The first row has alpha 0; the others are it with their alpha ORed in.
     uint32_t* first = cv.Row(y) + x;
-    HueWalk hue(0, w);
-    for (int i = 0; i < w; ++i, hue.Next()) first[i] = hue.Colour() | cv.alphaMask;
+    HueRun(first, 1, w, 0, w, false, cv.alphaMask);
     for (int j = 1; j < h; ++j) {
         const uint32_t alpha = static_cast<uint32_t>(int64_t{j} * 256 / h);
         OrPixels(cv.Row(y + j) + x, first, static_cast<std::size_t>(w), (alpha & 0xFF) << 24);
