@@ -118,39 +118,38 @@ uint32_t Hue(int64_t a, int64_t b, uint32_t c) {
 
 uint32_t HueOfQuotient(int64_t q) { return HueRgb(q >> 8, static_cast<uint32_t>(q & 0xFF)); }
 
-namespace {
-
-template <bool kDown>
-void HueRunOf(uint32_t* out, std::ptrdiff_t stride, int count, int64_t a, int64_t b, uint32_t v) {
-    // Two walks a step of two apart, so that a pixel need not wait for the one before.
-    constexpr int64_t dir = kDown ? -1 : 1;
-    int i = 0;
-    if (count >= 2) {
-        HueWalk even(a, b, 2), odd(a + dir, b, 2);
-        for (;;) {
-            out[i * stride] = even.Colour() | v;
-            out[(i + 1) * stride] = odd.Colour() | v;
-            i += 2;
-            if (i + 2 > count) break;
-            if constexpr (kDown) {
-                even.Previous();
-                odd.Previous();
-            } else {
-                even.Next();
-                odd.Next();
-            }
-        }
-    }
-    if (i < count) out[i * stride] = HueWalk(a + dir * i, b).Colour() | v;
-}
-
-}  // namespace
-
 void HueRun(uint32_t* out, std::ptrdiff_t stride, int count, int64_t a, int64_t b, bool down, uint32_t v) {
-    if (down)
-        HueRunOf<true>(out, stride, count, a, b, v);
-    else
-        HueRunOf<false>(out, stride, count, a, b, v);
+    if (count <= 0) return;
+    const int64_t last = down ? a - (count - 1) : a + (count - 1);
+    const int64_t lowest = std::min(a, last), highest = std::max(a, last);
+    if (lowest >= 0 && highest < b && b <= 0xFFFFFFFF && static_cast<uint64_t>(highest) * static_cast<uint64_t>(b) < (uint64_t{1} << 32)) {
+        // q = s * 1536 / b is (s * k) >> 32 with k = 1536 * 2^32 / b rounded
+        // up: the excess s * (k - 1536 * 2^32 / b) / 2^32 stays below the
+        // 1/b that separates s * 1536 / b from the next integer while
+        // s * b < 2^32. So a step only adds k.
+        const uint64_t k = ((uint64_t{1536} << 32) + static_cast<uint64_t>(b) - 1) / static_cast<uint64_t>(b);
+        // Steps down wrap modulo 2^64 and come back to the exact value.
+        const uint64_t step = down ? 0 - k : k, twoSteps = 2 * step;
+        uint64_t even = static_cast<uint64_t>(a) * k, odd = even + step;
+        const uint32_t* circle = kHueCircle.data();
+        uint32_t* p = out;
+        int i = 0;
+        for (; i + 2 <= count; i += 2, p += 2 * stride, even += twoSteps, odd += twoSteps) {
+            p[0] = circle[even >> 32] | v;
+            p[stride] = circle[odd >> 32] | v;
+        }
+        if (i < count) p[0] = circle[even >> 32] | v;
+        return;
+    }
+    HueWalk hue(a, b);
+    for (int i = 0; i < count; ++i) {
+        out[i * stride] = hue.Colour() | v;
+        if (i + 1 == count) break;
+        if (down)
+            hue.Previous();
+        else
+            hue.Next();
+    }
 }
 
 void ScrollRows(const Canvas& canvas, uint64_t offset) {

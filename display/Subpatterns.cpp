@@ -38,19 +38,66 @@ void XQuad(const Canvas& cv, int x, int y, int w, int h) {
     }
 }
 
-// Rings of hue, each walked clockwise from its top-left pixel.
+// Rings of hue, each walked clockwise from its top-left pixel: ring t is the
+// frame of (x + t, y + t, w - 2t, h - 2t) with n = 2 (rw + rh) positions,
+// the top from the left, the right side down, the bottom from the right
+// and the left side up, each side drawn over the corner it shares with the
+// one before.
 void Wheel(const Canvas& cv, int x, int y, int w, int h) {
     const int rings = std::min(w, h) / 2;
-    const std::ptrdiff_t down = cv.width;
+    if (rings == 0) return;
+    std::vector<uint32_t> alpha(static_cast<std::size_t>(rings));
+    for (int t = 0; t < rings; ++t)
+        alpha[static_cast<std::size_t>(t)] = static_cast<uint32_t>(255 - t * 256 / rings) << 24 | cv.alphaMask;
+    const int64_t outer = 2 * (int64_t{w} + h);
+    if (outer * outer >= (int64_t{1} << 32)) {
+        // Too large for the fixed-point steps: ring by ring, side by side.
+        const std::ptrdiff_t down = cv.width;
+        for (int t = 0; t < rings; ++t) {
+            const int rw = w - 2 * t, rh = h - 2 * t;
+            const int x0 = x + t, y0 = y + t, x1 = x0 + rw - 1, y1 = y0 + rh - 1;
+            const int64_t n = 2 * (int64_t{rw} + rh);
+            const uint32_t a = alpha[static_cast<std::size_t>(t)];
+            HueRun(cv.Row(y0) + x0, 1, rw, 0, n, false, a);
+            HueRun(cv.Row(y0) + x1, down, rh, rw, n, false, a);
+            HueRun(cv.Row(y1) + x1, -1, rw, int64_t{rw} + rh, n, false, a);
+            HueRun(cv.Row(y1) + x0, -down, rh, 2 * int64_t{rw} + rh, n, false, a);
+        }
+        return;
+    }
+    // Row by row. Position s of ring t has q = s * 1536 / n = (s * k) >> 32
+    // (see HueRun); the side pixels of each ring step s by one per row.
+    std::vector<uint64_t> step(static_cast<std::size_t>(rings)), left(step.size()), right(step.size());
     for (int t = 0; t < rings; ++t) {
-        const int rw = w - 2 * t, rh = h - 2 * t;
-        const int x0 = x + t, y0 = y + t, x1 = x0 + rw - 1, y1 = y0 + rh - 1;
-        const int64_t n = 2 * (int64_t{rw} + rh);
-        const uint32_t alpha = static_cast<uint32_t>(255 - t * 256 / rings) << 24 | cv.alphaMask;
-        HueRun(cv.Row(y0) + x0, 1, rw, 0, n, false, alpha);
-        HueRun(cv.Row(y0) + x1, down, rh, rw, n, false, alpha);
-        HueRun(cv.Row(y1) + x1, -1, rw, int64_t{rw} + rh, n, false, alpha);
-        HueRun(cv.Row(y1) + x0, -down, rh, 2 * int64_t{rw} + rh, n, false, alpha);
+        const uint64_t n = 2 * (uint64_t(w - 2 * t) + uint64_t(h - 2 * t)), k = ((uint64_t{1536} << 32) + n - 1) / n;
+        const std::size_t i = static_cast<std::size_t>(t);
+        step[i] = k;
+        left[i] = (n - 1) * k;             // (x0, y0): the left side's last position
+        right[i] = uint64_t(w - 2 * t) * k;  // (x1, y0): the right side's first
+    }
+    const uint32_t* circle = kHueCircle.data();
+    for (int v = 0; v < h; ++v) {
+        uint32_t* row = cv.Row(y + v) + x;
+        const int tv = std::min(v, h - 1 - v);
+        const int sides = std::min(tv + 1, rings);  // rings with a pixel at both ends of this row
+        for (int t = 0; t < sides; ++t) {
+            const std::size_t i = static_cast<std::size_t>(t);
+            if (v > t) {
+                left[i] -= step[i];
+                right[i] += step[i];
+            }
+            row[t] = circle[left[i] >> 32] | alpha[i];
+            if (v == h - 1 - t) right[i] += step[i];  // the bottom's first pixel, (x1, y1)
+            row[w - 1 - t] = circle[right[i] >> 32] | alpha[i];
+        }
+        if (tv >= rings) continue;  // the middle the rings leave
+        // The rest of ring tv's top or bottom row, between its corners.
+        const int64_t rw = w - 2 * tv, rh = h - 2 * tv, n = 2 * (rw + rh);
+        const uint32_t a = alpha[static_cast<std::size_t>(tv)];
+        if (v == tv)
+            HueRun(row + tv + 1, 1, static_cast<int>(rw - 2), 1, n, false, a);
+        else
+            HueRun(row + tv + 1, 1, static_cast<int>(rw - 2), rw + rh + rw - 2, n, true, a);
     }
 }
 
@@ -141,11 +188,12 @@ void Halves(const Canvas& cv, int x, int y, int w, int h, int upperPeriod, int l
     }
 }
 
-template <int E>
+// Squares of 2^kShift pixels in the upper half, twice that in the lower half.
+template <int kShift>
 void Hatch(const Canvas& cv, int x, int y, int w, int h) {
-    Halves(cv, x, y, w, h, 2 * E, 4 * E, [](int i, int j, bool lower) {
-        const int s = lower ? 2 * E : E;
-        return (i / s) % 2 == (j / s) % 2;
+    Halves(cv, x, y, w, h, 2 << kShift, 4 << kShift, [](int i, int j, bool lower) {
+        const int shift = lower ? kShift + 1 : kShift;
+        return ((i >> shift) & 1) == ((j >> shift) & 1);
     });
 }
 
@@ -215,23 +263,24 @@ void PaintSubpattern(const Canvas& cv, int id, int x, int y, int w, int h) {
         case SUB_CHILD1: case SUB_CHILD2: case SUB_CHILD3: case SUB_CHILD4:
             Pictures(cv, x, y, w, h, PICTURES_CHILD, id - SUB_CHILD_SET);
             break;
+        // i and j are never negative: bit tests stand for the divisions by 2 and 4.
         case SUB_DOTTE:
             Halves(cv, x, y, w, h, 2, 4, [](int i, int j, bool lower) {
-                return lower ? (i / 2) % 2 == 0 && (j / 2) % 2 == 0 : i % 2 == 0 && j % 2 == 0;
+                return lower ? ((i | j) & 2) == 0 : ((i | j) & 1) == 0;
             });
             break;
-        case SUB_HTCH1: Hatch<1>(cv, x, y, w, h); break;
-        case SUB_HTCH2: Hatch<4>(cv, x, y, w, h); break;
+        case SUB_HTCH1: Hatch<0>(cv, x, y, w, h); break;
+        case SUB_HTCH2: Hatch<2>(cv, x, y, w, h); break;
         case SUB_HLINE:
-            Halves(cv, x, y, w, h, 1, 1, [](int i, int, bool lower) { return lower ? i % 4 == 0 : i % 2 == 0; });
+            Halves(cv, x, y, w, h, 1, 1, [](int i, int, bool lower) { return (i & (lower ? 3 : 1)) == 0; });
             break;
         case SUB_VLINE:
-            Halves(cv, x, y, w, h, 2, 4, [](int, int j, bool lower) { return lower ? j % 4 == 0 : j % 2 == 0; });
+            Halves(cv, x, y, w, h, 2, 4, [](int, int j, bool lower) { return (j & (lower ? 3 : 1)) == 0; });
             break;
         case SUB_XLINE:
             Halves(cv, x, y, w, h, 2, 4, [](int i, int j, bool lower) {
-                const int step = lower ? 4 : 2;
-                return i % step == 0 || j % step == 0;
+                const int mask = lower ? 3 : 1;
+                return (i & mask) == 0 || (j & mask) == 0;
             });
             break;
         case SUB_ALPHA: AlphaRamp(cv, x, y, w, h); break;
