@@ -116,7 +116,37 @@ uint32_t Hue(int64_t a, int64_t b, uint32_t c) {
     return (c & 0xFF) << 24 | HueRgb(sextant, f);
 }
 
-uint32_t HueOfQuotient(int64_t q) { return HueRgb(q >> 8, static_cast<uint32_t>(q & 0xFF)); }
+namespace {
+
+// Hue(a, b, 0) for positions a, a + 1, ... (or a - 1, ...): one division to
+// start, then additions. a * 6 / b is (a * 1536 / b) / 256 for a >= 0, so
+// the sextant and the fraction both come from q = a * 1536 / b, which a step
+// moves by 1536 / b with the remainder carried.
+class HueWalk {
+public:
+    HueWalk(int64_t a, int64_t b) : b_(b), q_(a * 1536 / b), r_(a * 1536 % b), stepQ_(1536 / b), stepR_(1536 % b) {}
+    uint32_t Colour() const {
+        return static_cast<uint64_t>(q_) < kHueCircle.size() ? kHueCircle[static_cast<std::size_t>(q_)]
+                                                             : HueRgb(q_ >> 8, static_cast<uint32_t>(q_ & 0xFF));
+    }
+    void Next() {
+        r_ += stepR_;
+        const bool carry = r_ >= b_;
+        q_ += stepQ_ + carry;
+        r_ -= carry ? b_ : 0;
+    }
+    void Previous() {
+        r_ -= stepR_;
+        const bool borrow = r_ < 0;
+        q_ -= stepQ_ + borrow;
+        r_ += borrow ? b_ : 0;
+    }
+
+private:
+    int64_t b_, q_, r_, stepQ_, stepR_;  // a * 1536 = q_ * b_ + r_
+};
+
+}  // namespace
 
 void HueRun(uint32_t* out, std::ptrdiff_t stride, int count, int64_t a, int64_t b, bool down, uint32_t v) {
     if (count <= 0) return;

@@ -42,42 +42,11 @@ void DrawText(const Canvas& canvas, int x, int y, const char* text, uint32_t fg,
 // Colour of position a of total b on the hue circle, with alpha c.
 uint32_t Hue(int64_t a, int64_t b, uint32_t c);
 
-// Hue(a, b, 0) of every q = a * 1536 / b below 1536 (a < b), and of any q.
+// Hue(a, b, 0) of every q = a * 1536 / b below 1536 (every a < b), by q.
 extern const std::array<uint32_t, 1536> kHueCircle;
-uint32_t HueOfQuotient(int64_t q);
-
-// Hue(a, b, 0) for positions a, a + step, a + 2 step, ...: one division to
-// start, then only additions per step. 0 <= a, 0 < step and 0 < b.
-class HueWalk {
-public:
-    // a * 6 / b is (a * 1536 / b) / 256 for a >= 0, so the sextant and the
-    // fraction both come from q = a * 1536 / b, which a step moves by
-    // step * 1536 / b with the remainder carried.
-    HueWalk(int64_t a, int64_t b, int64_t step = 1)
-        : b_(b), q_(a * 1536 / b), r_(a * 1536 % b), stepQ_(step * 1536 / b), stepR_(step * 1536 % b) {}
-    // Hue(a, b, 0) of the current position.
-    uint32_t Colour() const {
-        return static_cast<uint64_t>(q_) < kHueCircle.size() ? kHueCircle[static_cast<std::size_t>(q_)] : HueOfQuotient(q_);
-    }
-    void Next() {  // a + step
-        r_ += stepR_;
-        const bool carry = r_ >= b_;
-        q_ += stepQ_ + carry;
-        r_ -= carry ? b_ : 0;
-    }
-    void Previous() {  // a - step (a stays >= 0)
-        r_ -= stepR_;
-        const bool borrow = r_ < 0;
-        q_ -= stepQ_ + borrow;
-        r_ += borrow ? b_ : 0;
-    }
-
-private:
-    int64_t b_, q_, r_, stepQ_, stepR_;  // a * 1536 = q_ * b_ + r_
-};
 
 // out[i * stride] = Hue(a + i, b, 0) | v, or Hue(a - i, b, 0) | v when
-// `down` (then a - count + 1 >= 0), for i < count.
+// `down` (then a - count + 1 >= 0), for i < count: additions per pixel only.
 void HueRun(uint32_t* out, std::ptrdiff_t stride, int count, int64_t a, int64_t b, bool down, uint32_t v);
 
 // Rotates every row left by offset mod width pixels.
