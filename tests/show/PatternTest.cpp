@@ -504,6 +504,29 @@ TEST(Subpatterns, WheelRingsFadeInward) {
     for (uint32_t v : p.px) ASSERT_NE(v, kUntouched);
 }
 
+TEST(Subpatterns, WheelIsItsRingsWalkedOneByOne) {
+    // The wheel is painted row by row in fixed-point hue steps when its outer
+    // ring has fewer than 65536 positions and ring by ring beyond; both give
+    // the rings walked pixel by pixel, each side over the corner before it.
+    for (auto [w, h] : {std::pair{20, 10}, {31, 17}, {8, 33}, {32760, 6}, {32765, 6}}) {
+        const Painted p = Sub(SUB_WHEEL, w, h);
+        std::vector<uint32_t> want(p.px.size(), kUntouched);
+        const Canvas cv{want.data(), w, h, kOpaque};
+        const int rings = std::min(w, h) / 2;
+        for (int t = 0; t < rings; ++t) {
+            const int rw = w - 2 * t, rh = h - 2 * t, x1 = t + rw - 1, y1 = t + rh - 1;
+            const int64_t n = 2 * (int64_t{rw} + rh);
+            const uint32_t alpha = static_cast<uint32_t>(255 - t * 256 / rings);
+            int64_t s = 0;
+            for (int i = 0; i < rw; ++i) cv.Plot(t + i, t, Hue(s++, n, alpha));
+            for (int i = 0; i < rh; ++i) cv.Plot(x1, t + i, Hue(s++, n, alpha));
+            for (int i = 0; i < rw; ++i) cv.Plot(x1 - i, y1, Hue(s++, n, alpha));
+            for (int i = 0; i < rh; ++i) cv.Plot(t, y1 - i, Hue(s++, n, alpha));
+        }
+        EXPECT_TRUE(p.px == want) << w << "x" << h;
+    }
+}
+
 TEST(Subpatterns, SmearDotsLinesAndHatches) {
     const Painted smear = Sub(SUB_SMEAR, 32, 32);
     EXPECT_EQ(smear.at(0, 0), 0xE10000u | kOpaque);
