@@ -67,29 +67,39 @@ void Wheel(const Canvas& cv, int x, int y, int w, int h) {
     }
     // Row by row. Position s of ring t has q = s * 1536 / n = (s * k) >> 32
     // (see HueRun); the side pixels of each ring step s by one per row.
-    std::vector<uint64_t> step(static_cast<std::size_t>(rings)), left(step.size()), right(step.size());
+    struct Sides {
+        uint64_t left, right, step;  // s * k of the left and right pixels, k
+        uint32_t alpha;
+    };
+    std::vector<Sides> ring(static_cast<std::size_t>(rings));
     for (int t = 0; t < rings; ++t) {
-        const uint64_t n = 2 * (uint64_t(w - 2 * t) + uint64_t(h - 2 * t)), k = ((uint64_t{1536} << 32) + n - 1) / n;
-        const std::size_t i = static_cast<std::size_t>(t);
-        step[i] = k;
-        left[i] = (n - 1) * k;             // (x0, y0): the left side's last position
-        right[i] = uint64_t(w - 2 * t) * k;  // (x1, y0): the right side's first
+        const uint64_t rw = uint64_t(w - 2 * t), n = 2 * (rw + uint64_t(h - 2 * t)), k = ((uint64_t{1536} << 32) + n - 1) / n;
+        // Starting at (x0, y0): the left side's last position and the right side's first.
+        ring[static_cast<std::size_t>(t)] = {(n - 1) * k, rw * k, k, alpha[static_cast<std::size_t>(t)]};
     }
     const uint32_t* circle = kHueCircle.data();
     for (int v = 0; v < h; ++v) {
         uint32_t* row = cv.Row(y + v) + x;
         const int tv = std::min(v, h - 1 - v);
         const int sides = std::min(tv + 1, rings);  // rings with a pixel at both ends of this row
-        for (int t = 0; t < sides; ++t) {
-            const std::size_t i = static_cast<std::size_t>(t);
-            if (v > t) {
-                left[i] -= step[i];
-                right[i] += step[i];
-            }
-            row[t] = circle[left[i] >> 32] | alpha[i];
-            if (v == h - 1 - t) right[i] += step[i];  // the bottom's first pixel, (x1, y1)
-            row[w - 1 - t] = circle[right[i] >> 32] | alpha[i];
+        // Rings before the last of them are in the middle of their sides.
+        for (int t = 0; t + 1 < sides; ++t) {
+            Sides& r = ring[static_cast<std::size_t>(t)];
+            r.left -= r.step;
+            r.right += r.step;
+            row[t] = circle[r.left >> 32] | r.alpha;
+            row[w - 1 - t] = circle[r.right >> 32] | r.alpha;
         }
+        // The last may be on its top row (first pixels) or bottom row.
+        const int t = sides - 1;
+        Sides& r = ring[static_cast<std::size_t>(t)];
+        if (v > t) {
+            r.left -= r.step;
+            r.right += r.step;
+        }
+        row[t] = circle[r.left >> 32] | r.alpha;
+        if (v == h - 1 - t) r.right += r.step;  // the bottom's first pixel, (x1, y1)
+        row[w - 1 - t] = circle[r.right >> 32] | r.alpha;
         if (tv >= rings) continue;  // the middle the rings leave
         // The rest of ring tv's top or bottom row, between its corners.
         const int64_t rw = w - 2 * tv, rh = h - 2 * tv, n = 2 * (rw + rh);
