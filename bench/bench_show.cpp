@@ -1,9 +1,9 @@
-// Painting and converting one 800 x 480 frame of UBER and of OLD into
+// Painting and converting one 800 x 480 frame of every pattern into
 // "R565.RGB", the work SHOW does on the host for every frame, beside a
-// memcpy of the same frame. Goal: at least 345 frames per second (at most
-// 2.9 ms per frame), a fifth of what USB 2.0 high speed needs to carry it.
+// memcpy of the 800 x 480 ARGB canvas in the same run (the anchor). Goal:
+// each pattern within 10 times the anchor. Frames are painted as an
+// animation paints them (the offset grows by 4 each frame).
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,26 +16,27 @@
 namespace {
 
 constexpr uint32_t kWidth = 800, kHeight = 480;
-constexpr double kGoalMs = 2.9;
+constexpr double kGoalRatio = 10.0;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     const int rounds = 5;
     const std::size_t frameBytes = static_cast<std::size_t>(PixelFormatImageSize(kFmtR565, kWidth, kHeight));
-    std::vector<uint32_t> canvas(std::size_t{kWidth} * kHeight);
-    std::vector<uint8_t> picture(frameBytes), copy(frameBytes, 0x5A);
+    const std::size_t canvasBytes = std::size_t{kWidth} * kHeight * 4;
+    std::vector<uint32_t> canvas(std::size_t{kWidth} * kHeight), canvasCopy(canvas.size(), 0x5A5A5A5Au);
+    std::vector<uint8_t> picture(frameBytes);
 
     const double memcpyMs = BestMs(
         [&](int) {
-            std::memcpy(picture.data(), copy.data(), frameBytes);
-            Clobber(picture.data());
+            std::memcpy(canvas.data(), canvasCopy.data(), canvasBytes);
+            Clobber(canvas.data());
         },
         rounds, repeats * 4);
-    std::printf("memcpy of one %ux%u R565 frame (%zu bytes): %.3f ms (anchor)\n", kWidth, kHeight, frameBytes, memcpyMs);
-
-    for (int pattern : {PAT_UBER, PAT_OLD}) {
+    std::printf("memcpy of the %ux%u ARGB canvas (%zu bytes): %.3f ms (anchor)\n", kWidth, kHeight, canvasBytes, memcpyMs);
+    int met = 0;
+    for (int pattern = 1; pattern <= kPatternCount; ++pattern) {
         PatternParams p;
         p.pattern = pattern;
         p.format = kFmtR565;
@@ -44,17 +45,18 @@ int main(int argc, char** argv) {
         p.canvas = canvas.data();
         p.label = pattern == PAT_OLD;
         bool ok = true;
-        // Frames as an animation paints them: the offset grows by 4 each frame.
         const double ms = BestMs(
             [&](int i) {
-                p.offset = static_cast<uint32_t>(4 * i);
+                p.offset = static_cast<uint32_t>(4 * (i + 1));
                 ok = PaintFrame(p, picture.data(), picture.size()) && ok;
                 Clobber(picture.data());
             },
             rounds, repeats);
-        std::printf("%-4s 800x480 into R565.RGB: %.3f ms per frame, %.0f frames/s, %.1f x memcpy, goal <= %.1f ms: %s%s\n",
-                    PatternName(pattern), ms, 1000.0 / ms, ms / memcpyMs, kGoalMs, ms <= kGoalMs ? "met" : "NOT met",
-                    ok ? "" : " (painting failed)");
+        const double ratio = ms / memcpyMs;
+        met += ratio <= kGoalRatio;
+        std::printf("  %-5s %7.3f ms  %6.1f x memcpy  %s%s\n", PatternName(pattern), ms, ratio,
+                    ratio <= kGoalRatio ? "met" : "NOT met", ok ? "" : " (painting failed)");
     }
+    std::printf("%d of %d patterns within %.0f x memcpy\n", met, kPatternCount, kGoalRatio);
     return 0;
 }

@@ -1,6 +1,7 @@
 // The painters on the host canvas: the defining pixels of each pattern.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -25,11 +26,11 @@ struct Painted {
     uint32_t at(int x, int y) const { return px[static_cast<std::size_t>(y * w + x)]; }
 };
 
-Painted Paint(int pattern, int w, int h, uint32_t offset = 0, PatternParams base = {}) {
+Painted Paint(int pattern, int w, int h, uint32_t offset = 0, PatternParams base = {}, uint32_t before = kUntouched) {
     Painted out;
     out.w = w;
     out.h = h;
-    out.px.assign(static_cast<std::size_t>(w * h), kUntouched);
+    out.px.assign(static_cast<std::size_t>(w * h), before);
     base.pattern = pattern;
     base.width = static_cast<uint32_t>(w);
     base.height = static_cast<uint32_t>(h);
@@ -307,6 +308,48 @@ TEST(Frame, CheckerboardHasACornerOnTheCentre) {
     EXPECT_EQ(p.at(64, 59), kOpaque);                  // (1, 1)
 }
 
+TEST(Frame, EveryPixelIsPaintedAndTheSquaresShowWhereNothingCoversThem) {
+    // The squares are painted only where no tile will cover them, so every
+    // pattern must paint every pixel: what the canvas held before never
+    // shows. A wheel whose smaller inside side is odd leaves its middle row
+    // or column to the squares.
+    const std::pair<int, int> sizes[] = {{5, 5}, {9, 6}, {31, 64}, {130, 121}, {320, 240}, {604, 324}, {801, 481}};
+    for (int pattern = 1; pattern <= kPatternCount; ++pattern)
+        for (auto [w, h] : sizes) {
+            const Painted a = Paint(pattern, w, h);
+            const Painted b = Paint(pattern, w, h, 0, {}, 0);
+            ASSERT_TRUE(a.px == b.px) << PatternName(pattern) << " " << w << "x" << h;
+        }
+    struct Middle { int w, h, x0, y0, x1, y1; } middles[] = {
+        {130, 121, 60, 60, 70, 61},  // inside 126 x 117: 58 rings leave 10 x 1
+        {31, 64, 15, 15, 16, 49},    // inside 27 x 60: 13 rings leave 1 x 34
+    };
+    for (const Middle& m : middles) {
+        const Painted wheel = Paint(PAT_WHEEL, m.w, m.h);
+        std::vector<uint32_t> squares(static_cast<std::size_t>(m.w * m.h), kUntouched);
+        PaintCheckerboard(Canvas{squares.data(), m.w, m.h, kOpaque});
+        for (int y = m.y0 - 1; y <= m.y1; ++y)
+            for (int x = m.x0 - 1; x <= m.x1; ++x) {
+                const bool middle = x >= m.x0 && x < m.x1 && y >= m.y0 && y < m.y1;
+                EXPECT_EQ(wheel.at(x, y) == squares[static_cast<std::size_t>(y * m.w + x)], middle) << x << "," << y;
+            }
+    }
+}
+
+TEST(Frame, ScrollRotatesEveryRowByTheOffsetModuloTheWidth) {
+    for (int w : {2, 5, 8})
+        for (uint64_t offset : {uint64_t{0}, uint64_t{1}, uint64_t{3}, uint64_t{4}, uint64_t{6}, uint64_t{7}, (uint64_t{1} << 32) + 5}) {
+            std::vector<uint32_t> px(static_cast<std::size_t>(w * 3));
+            for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint32_t>(i);
+            std::vector<uint32_t> want = px;
+            for (int y = 0; y < 3; ++y)
+                std::rotate(want.begin() + y * w, want.begin() + y * w + static_cast<int>(offset % static_cast<uint64_t>(w)),
+                            want.begin() + (y + 1) * w);
+            ScrollRows(Canvas{px.data(), w, 3, kOpaque}, offset);
+            EXPECT_EQ(px, want) << w << " " << offset;
+        }
+}
+
 uint32_t PicturePixel(PictureSet set, int n, int i, int j) {
     const uint8_t* p = PictureData(set, n) + (j * kPictureSize + i) * 3;
     return kOpaque | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
@@ -414,6 +457,27 @@ TEST(Subpatterns, HueWalksTheSixSextants) {
     EXPECT_EQ(Hue(0, 48, 0x12), 0x12FF0000u);
 }
 
+TEST(Subpatterns, HueRunsAreHueOnBothSidesOfTheFixedPointLimit) {
+    // A run steps the hue in 32-bit fixed point while position x total stays
+    // below 2^32 (totals up to 65536 over the whole circle) and walks the
+    // quotient beyond; both ways, up and down, give Hue's colours. 67891 is
+    // the smallest total whose circle fixed point alone would get wrong.
+    for (int64_t b : {1, 2, 3, 7, 48, 1535, 1536, 1537, 2560, 65535, 65536, 65537, 67891}) {
+        const std::size_t n = static_cast<std::size_t>(b);
+        std::vector<uint32_t> up(n), down(n);
+        HueRun(up.data(), 1, static_cast<int>(b), 0, b, false, 0xFF000000u);
+        HueRun(down.data() + n - 1, -1, static_cast<int>(b), b - 1, b, true, 0);
+        for (std::size_t s = 0; s < n; ++s) {
+            ASSERT_EQ(up[s], Hue(static_cast<int64_t>(s), b, 0xFF)) << s << " of " << b;
+            ASSERT_EQ(down[s], Hue(static_cast<int64_t>(s), b, 0)) << s << " of " << b;
+        }
+    }
+    // Past the end of the circle the last sextant's formula goes on.
+    uint32_t past[10];
+    HueRun(past, 1, 10, 43, 48, false, 0);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(past[i], Hue(43 + i, 48, 0)) << 43 + i;
+}
+
 TEST(Subpatterns, XQuadHasABlackCentreAndWhiteDiagonals) {
     const Painted p = Sub(SUB_XQUAD, 60, 40);
     // m = 40, diagonals start at x 10: (10 + t, t) and (10 + t, 39 - t).
@@ -438,6 +502,29 @@ TEST(Subpatterns, WheelRingsFadeInward) {
     EXPECT_EQ(p.at(0, 0), 0xFFFF0019u);   // step 59: sextant 5, f 230
     // Five rings cover the whole tile.
     for (uint32_t v : p.px) ASSERT_NE(v, kUntouched);
+}
+
+TEST(Subpatterns, WheelIsItsRingsWalkedOneByOne) {
+    // The wheel is painted row by row in fixed-point hue steps when its outer
+    // ring has fewer than 65536 positions and ring by ring beyond; both give
+    // the rings walked pixel by pixel, each side over the corner before it.
+    for (auto [w, h] : {std::pair{20, 10}, {31, 17}, {8, 33}, {32760, 6}, {32765, 6}}) {
+        const Painted p = Sub(SUB_WHEEL, w, h);
+        std::vector<uint32_t> want(p.px.size(), kUntouched);
+        const Canvas cv{want.data(), w, h, kOpaque};
+        const int rings = std::min(w, h) / 2;
+        for (int t = 0; t < rings; ++t) {
+            const int rw = w - 2 * t, rh = h - 2 * t, x1 = t + rw - 1, y1 = t + rh - 1;
+            const int64_t n = 2 * (int64_t{rw} + rh);
+            const uint32_t alpha = static_cast<uint32_t>(255 - t * 256 / rings);
+            int64_t s = 0;
+            for (int i = 0; i < rw; ++i) cv.Plot(t + i, t, Hue(s++, n, alpha));
+            for (int i = 0; i < rh; ++i) cv.Plot(x1, t + i, Hue(s++, n, alpha));
+            for (int i = 0; i < rw; ++i) cv.Plot(x1 - i, y1, Hue(s++, n, alpha));
+            for (int i = 0; i < rh; ++i) cv.Plot(t, y1 - i, Hue(s++, n, alpha));
+        }
+        EXPECT_TRUE(p.px == want) << w << "x" << h;
+    }
 }
 
 TEST(Subpatterns, SmearDotsLinesAndHatches) {
