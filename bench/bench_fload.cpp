@@ -1,5 +1,6 @@
 // FLOAD of video files through the whole program to the simulated board
-// (INIT, then FLOAD file MAIN A=ON R=0, or V=n for the shorter run), beside
+// (INIT, then FLOAD file MEM 0 L<frame> F=1 A=ON R=0, or V=n for the shorter
+// run), beside
 // `ffmpeg -i file -f null -` decoding the same frames (the anchor), both as
 // whole processes. The time per frame is the slope between two lengths, so
 // that the start-up of either program drops out; the target is at most 1.1
@@ -21,17 +22,18 @@ namespace {
 struct Clip {
     const char* name;
     const char* size;
+    unsigned width, height;
     const char* codec;  // ffmpeg's encoder options
     int shortFrames, longFrames;
 };
 
 const Clip kClips[] = {
-    {"h264-320", "320x240", "-c:v libx264 -pix_fmt yuv420p", 1500, 6000},
-    {"mjpeg-320", "320x240", "-c:v mjpeg -q:v 3", 600, 2400},
-    {"raw-320", "320x240", "-c:v rawvideo -pix_fmt bgr24", 600, 2400},
-    {"h264-720", "1280x720", "-c:v libx264 -pix_fmt yuv420p", 75, 300},
-    {"mjpeg-720", "1280x720", "-c:v mjpeg -q:v 3", 75, 300},
-    {"raw-720", "1280x720", "-c:v rawvideo -pix_fmt bgr24", 40, 160},
+    {"h264-320", "320x240", 320, 240, "-c:v libx264 -pix_fmt yuv420p", 1500, 6000},
+    {"mjpeg-320", "320x240", 320, 240, "-c:v mjpeg -q:v 3", 600, 2400},
+    {"raw-320", "320x240", 320, 240, "-c:v rawvideo -pix_fmt bgr24", 600, 2400},
+    {"h264-720", "1280x720", 1280, 720, "-c:v libx264 -pix_fmt yuv420p", 75, 300},
+    {"mjpeg-720", "1280x720", 1280, 720, "-c:v mjpeg -q:v 3", 75, 300},
+    {"raw-720", "1280x720", 1280, 720, "-c:v rawvideo -pix_fmt bgr24", 40, 160},
 };
 
 bool WriteFile(const std::string& path, const std::string& text) {
@@ -62,9 +64,15 @@ int main(int argc, char** argv) {
             std::printf("  %-10s ffmpeg could not make it; skipped\n", c.name);
             continue;
         }
-        WriteFile(dir + "/short.txt", "init\nfload " + file + " MAIN V=" + std::to_string(c.shortFrames) + " R=0\nq\n");
-        WriteFile(dir + "/long.txt", "init\nfload " + file + " MAIN A=ON R=0\nq\n");
-        WriteFile(dir + "/one.txt", "init\nfload " + file + " MAIN V=1\nq\n");
+        // RGB 5:6:5 frames, each written as one block from address 0 with the
+        // length typed (a 1280x720 frame is larger than display memory; the
+        // simulated board drops what lies beyond, a real board would not).
+        char target[64];
+        std::snprintf(target, sizeof target, " MEM 0 L%X F=1", c.width * c.height * 2);
+        const std::string load = "init\nfload " + file + target;
+        WriteFile(dir + "/short.txt", load + " V=" + std::to_string(c.shortFrames) + " R=0\nq\n");
+        WriteFile(dir + "/long.txt", load + " A=ON R=0\nq\n");
+        WriteFile(dir + "/one.txt", load + " V=1\nq\n");
         const ProcessRun vShort = BestRun(rounds, {vorn}, env, dir, dir + "/short.txt");
         const ProcessRun vLong = BestRun(rounds, {vorn}, env, dir, dir + "/long.txt");
         const ProcessRun one = BestRun(rounds, {vorn}, env, dir, dir + "/one.txt");
