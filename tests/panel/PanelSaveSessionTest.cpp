@@ -10,6 +10,7 @@
 
 #include "panel/PanelRun.h"
 #include "panel/PngProbe.h"
+#include "support/PanelSequences.h"
 #include "support/PtySession.h"
 
 namespace {
@@ -21,29 +22,7 @@ using vorntest::RunPiped;
 using vorntest::TempDir;
 
 TEST(PanelSaveSession, TheSavedPictureIsTheBoardsOwn) {
-    struct Case {
-        const char* name;
-        const char* commands;
-    };
-    // After INIT: main RGB 8:8:8 at 0, the PIP 64 x 64 at (160, 0) over 38400h.
-    const Case cases[] = {
-        {"INIT and bars", "show pat=bars\n"},
-        {"main RGB 5:6:5, PIP RGB 5:6:5 turned 90 with alpha",
-         "win f=1\nshow pat=bars\nwin pip x=40 y=30 w=100 h=60 f=1 r=90 al=40\nf16 38400 l2ee0 f81f\n"},
-        {"main 8-bit grey, PIP 8-bit grey cut at the corner",
-         "win f=2\nshow pat=bars\nwin pip f=2 x=280 y=200 w=100 h=100 al=16\nf8 38400 l2710 80\n"},
-        {"main RGB 8:8:8 + LUT with a changed LUT1 entry", "win f=4\nshow pat=bars\nl1 init\nl1 ff 12 34 56\n"},
-        {"main RGB 5:6:5 + LUT, PIP RGB 8:8:8 + LUT with LUT2 changes",
-         "win f=5\nl1 init\nshow pat=bars\nl1 1f 80 80 80\nwin pip f=4 x=0 y=0 w=50 h=50\nl2 init\n"
-         "f8 38400 l1d4c 40\nl2 40 ff 00 80\n"},
-        {"main RGB 3:3:2 + LUT turned 180, PIP 3:3:2 + LUT turned 270 with the key",
-         "win f=6 r=180\nl1 init\nshow pat=bars\nwin pip f=6 r=270 x=200 y=100 w=80 h=120 tr=on tc=e0e0c0\n"
-         "l2 init\nf8 38400 l2580 e3\nf8 38400 l200 ff\n"},
-        {"main turned 270, PIP RGB 8:8:8 turned 180 with the key and alpha",
-         "win r=270\nshow pat=bars\nwin pip r=180 x=10 y=10 w=120 h=90 tr=on tc=00ff00 al=48\n"
-         "f8 38400 l7e90 0 ff 0 0 0 ff\n"},
-    };
-    for (const Case& c : cases) {
+    for (const vorntest::PanelSequence& c : vorntest::kPanelSequences) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string board = dir.path() + "/board.png", host = dir.path() + "/host.png";
