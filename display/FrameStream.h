@@ -21,7 +21,7 @@ class FrameStream {
 public:
     // The ring's limits: at most this many bytes, at most this many frames,
     // and never fewer than two frames (one when a pass has only one).
-    static constexpr uint64_t kRingBytes = uint64_t{32} << 20;
+    static constexpr uint64_t kRingBytes = uint64_t{24} << 20;
     static constexpr uint32_t kRingFrames = 32;
 
     // `passes` 0: endless.

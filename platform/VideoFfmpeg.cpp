@@ -3,6 +3,7 @@
 // opened. Nothing of it is linked into the program.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/cpu.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -30,6 +32,11 @@ thread_local std::string t_lastError;
 constexpr const char* kFormatWhitelist = "avi,mov,matroska,mpeg,mpegts,asf,flv,ogg";
 // The decoder refuses pictures above this many pixels before allocating them.
 constexpr int64_t kMaxPixels = static_cast<int64_t>(kVideoMaxSide) * kVideoMaxSide;
+// Decoder threads at most (fewer when this thread may use fewer CPUs).
+constexpr int kDecoderThreads = 6;
+// Pixels of a frame per converter thread: below that, waking threads costs
+// more than they save.
+constexpr int64_t kPixelsPerScalerThread = 256 * 1024;
 // The largest 24-bit frame the service holds (the picture cap of the file commands).
 constexpr uint64_t kMaxFrameBytes = uint64_t{256} << 20;
 
@@ -145,7 +152,9 @@ uint32_t OpenDecoderState(VideoFile* file) {
         CloseDecoderState(file);
         return FailAv(error, "cannot set up the decoder");
     }
-    file->decoder->thread_count = 0;  // as many as the machine has
+    // A few threads: each frame thread holds frames of its own, so more of
+    // them cost memory and, past a handful, gain little at panel sizes.
+    file->decoder->thread_count = std::min(av_cpu_count(), kDecoderThreads);
     file->decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     file->decoder->max_pixels = kMaxPixels;
     error = avcodec_open2(file->decoder, codec, nullptr);
@@ -194,9 +203,17 @@ uint32_t DecodeNext(VideoFile* file) {
     }
 }
 
+int ScalerThreads(const AVFrame* picture) {
+    // A frame already in BGR is only copied: one thread does that best.
+    if (picture->format == AV_PIX_FMT_BGR24) return 1;
+    const int64_t pixels = int64_t{picture->width} * picture->height;
+    return static_cast<int>(std::clamp<int64_t>(pixels / kPixelsPerScalerThread, 1, av_cpu_count()));
+}
+
 // The converter from the decoded frames' pixel format to BGR, with the
 // filter ffmpeg itself uses for that (bicubic). Its rows are shared out
-// among threads (as many as this thread may use CPUs): every row is
+// among threads (one per quarter megapixel, at most as many as this thread
+// may use CPUs): every row is
 // computed as on one thread, so the frames stay byte for byte the same.
 bool OpenScaler(VideoFile* file, const AVFrame* picture) {
     const AVPixelFormat format = static_cast<AVPixelFormat>(picture->format);
@@ -213,7 +230,7 @@ bool OpenScaler(VideoFile* file, const AVFrame* picture) {
                      av_opt_set_int(c, "dsth", picture->height, 0) >= 0 &&
                      av_opt_set_int(c, "dst_format", AV_PIX_FMT_BGR24, 0) >= 0 &&
                      av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0) >= 0 &&
-                     av_opt_set_int(c, "threads", 0, 0) >= 0;
+                     av_opt_set_int(c, "threads", ScalerThreads(picture), 0) >= 0;
     if (!set || sws_init_context(c, nullptr, nullptr) < 0) {
         sws_freeContext(c);
         file->scaler = nullptr;
