@@ -136,16 +136,16 @@ void seSleepMs(uint32_t milliseconds) {
 void seLockBridge() {
     using namespace hcl;
     platform::NamedLock& lock = Lock();
+    // The simulated board lives in this process: no other program can reach
+    // it, so its lock is this process's own (VORN processes on their
+    // simulated boards never wait for one another). The driver may be chosen
+    // after a first lock was taken: the file is given up at the next outermost lock.
+    if (!lock.IsPrivate() && lock.depth() == 0 && UsingSimulatedBoard()) {
+        g_lockTried = true;
+        lock.OpenPrivate();
+    }
     if (!lock.IsOpen() && !g_lockTried) {
         g_lockTried = true;
-        // The simulated board lives in this process: no other program can
-        // reach it, so its lock is this process's own (VORN processes on
-        // their simulated boards never wait for one another).
-        if (UsingSimulatedBoard()) {
-            lock.OpenPrivate();
-            lock.Lock();
-            return;
-        }
         // Named after the board the transport resolves, not the raw KQ9BOARD
         // text: unset, "0" and "0x" are one board and so one lock.
         const char board[2] = {hcl::ResolvedBoard(), '\0'};

@@ -23,6 +23,7 @@ public:
     // the file lock does, but no other process ever waits for it.
     void OpenPrivate();
     bool IsOpen() const { return fd_ >= 0 || private_; }
+    bool IsPrivate() const { return private_; }
     // Waits without a time limit until the lock is ours.
     bool Lock();
     void Unlock();

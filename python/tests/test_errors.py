@@ -97,9 +97,11 @@ def test_an_unknown_adapter_is_refused_with_vorns_message():
 
 def test_the_context_manager_closes_the_bridge_and_the_lock():
     with vorn.open("sim") as b:
-        b.reg16[0x24]  # the first transfer opens the bridge lock's file
+        b.reg16[0x24]
         assert vorn.testing.adapter_open()
-        assert len(lock_files()) == 1
+        # The simulated board is this process's own: its bridge lock holds no
+        # file that other processes would wait for.
+        assert lock_files() == []
     assert b.closed
     assert not vorn.testing.adapter_open()
     assert lock_files() == []
