@@ -12,7 +12,7 @@
 #include "hcl/Hcl.h"
 #include "hcl/HclAssert.h"
 #include "lang/SetCommand.h"
-#include "lang/Value.h"
+#include "value/Value.h"
 #include "platform/Console.h"
 #include "shell/Embedding.h"
 #include "simdriver/SimDriver.h"

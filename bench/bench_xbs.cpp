@@ -18,7 +18,7 @@
 #include "hcl/HclOps.h"
 #include "simdriver/SimDriver.h"
 #include "hcl/usbibridge.h"
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 #include "regmem/XbsCommand.h"
 
 namespace {

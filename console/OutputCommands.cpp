@@ -7,7 +7,7 @@
 
 #include "console/Log.h"
 #include "console/OutputState.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "platform/Files.h"
 
 namespace {

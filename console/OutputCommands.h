@@ -1,6 +1,6 @@
 // The commands that steer the output channels: VERBOSE, FLOG and H.
 #pragma once
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 
 bool CmdVerbose(int argc, ArgVector& argv, Value& result);
 bool CmdFlog(int argc, ArgVector& argv, Value& result);

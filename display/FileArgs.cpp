@@ -5,8 +5,8 @@
 
 #include "console/Log.h"
 #include "console/OutputState.h"
-#include "lang/Helper.h"
-#include "lang/Value.h"
+#include "value/Helper.h"
+#include "value/Value.h"
 
 FileCommandWord SplitFileCommandWord(const char* word) {
     FileCommandWord out;

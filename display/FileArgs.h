@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 
 struct FileCommandWord {
     std::string letters;  // the command word up to its suffix, as typed
@@ -22,7 +22,7 @@ FileCommandWord SplitFileCommandWord(const char* word);
 // StartAddr: empty, "." and ".." give 0 (nothing is remembered); else a number.
 bool ReadFileStart(const char* text, uint32_t& start);
 
-// EndAddr|Len: ReadEndOrLengthArg (lang/Helper.h), with the command's own
+// EndAddr|Len: ReadEndOrLengthArg (value/Helper.h), with the command's own
 // default as the last length.
 
 // The area word: MEM or M, REG or R, SYS or S; MAIN and PIP too when

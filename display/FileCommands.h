@@ -4,7 +4,7 @@
 // registers or host memory; with repetition, loops, pacing and TE polling)
 // and FSIZE (a file's size in units). Nothing is remembered between commands.
 #pragma once
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 
 bool CmdFileDump(int argc, ArgVector& argv, Value& result);
 bool CmdFileLoad(int argc, ArgVector& argv, Value& result);

@@ -9,7 +9,7 @@
 #include "display/CommandStatus.h"
 #include "display/Conv.h"
 #include "display/DisplayMemory.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "lang/HostMemory.h"
 #include "platform/Files.h"
 

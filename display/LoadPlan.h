@@ -9,7 +9,7 @@
 
 #include "display/FileArgs.h"
 #include "display/ImageFile.h"
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 
 struct LoadSettings {
     uint32_t unit = 1;

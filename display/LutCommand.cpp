@@ -10,7 +10,7 @@
 #include "console/Log.h"
 #include "hcl/Hcl.h"
 #include "hcl/Lut.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "display/PatternHelpers.h"
 #include "display/PatternPainter.h"
 #include "display/Subpatterns.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "display/PatternPainter.h"
 #include "hcl/Hcl.h"
 #include "hcl/Timing.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "platform/Files.h"
 
 namespace {

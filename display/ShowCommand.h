@@ -3,6 +3,6 @@
 // paced, measured and synchronised with the TE signal, or stores it in
 // "show.raw" instead.
 #pragma once
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 
 bool CmdShow(int argc, ArgVector& argv, Value& result);

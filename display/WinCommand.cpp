@@ -5,7 +5,7 @@
 
 #include "chipdef/ChipDef.h"
 #include "console/Log.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 
 namespace {
 

@@ -4,6 +4,6 @@
 // All arguments are checked before anything is written; then only the
 // features of the options given are written.
 #pragma once
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 
 bool CmdWin(int argc, ArgVector& argv, Value& result);

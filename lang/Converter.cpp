@@ -5,7 +5,7 @@
 
 #include "lang/Evaluator.h"
 #include "lang/ExpressionText.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 
 namespace evaluator {
 

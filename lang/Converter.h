@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "lang/Value.h"
+#include "value/Value.h"
 
 namespace evaluator {
 

@@ -9,7 +9,7 @@
 
 #include "lang/ExpressionText.h"
 #include "lang/ExpressionTree.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "lang/NumericProgram.h"
 #include "lang/ScriptLevel.h"
 #include "lang/Variables.h"

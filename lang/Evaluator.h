@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "lang/Value.h"
+#include "value/Value.h"
 
 // Reads the token `text` into `value`. On entry value.isText asks for the
 // text form of a feature. With `show` the access is echoed. 0 or an error
@@ -38,7 +38,7 @@ int WriteTokenValue(const char* text, std::size_t length, const Value& value, bo
                     const char** message);
 
 // Installs the evaluator as the expression fall-back of ReadNumberArg
-// (lang/Helper.h), evaluating in the running script's scope.
+// (value/Helper.h), evaluating in the running script's scope.
 void InstallNumberExpressionFallback();
 
 // Evaluates `text` in the variable scope `scope` (null at the prompt). The

@@ -6,7 +6,7 @@
 
 #include "lang/Evaluator.h"
 #include "lang/ExpressionText.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 
 using namespace evalmsg;
 

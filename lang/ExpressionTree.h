@@ -23,7 +23,7 @@
 #include "lang/Converter.h"
 #include "lang/NumericProgram.h"
 #include "lang/Operators.h"
-#include "lang/Value.h"
+#include "value/Value.h"
 #include "lang/Variables.h"
 
 namespace evaluator {

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "lang/NumericProgram.h"
-#include "lang/Value.h"
+#include "value/Value.h"
 
 namespace evaluator {
 

@@ -10,7 +10,7 @@
 #pragma once
 #include <memory>
 
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 
 struct PreparedCommand {
     virtual ~PreparedCommand() = default;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lang/Value.h"
+#include "value/Value.h"
 
 struct ScriptLevel {
     std::vector<std::string> args;  // args[0]: the script name as typed; size() is ARGN

@@ -12,7 +12,7 @@
 #include "console/Log.h"
 #include "console/OutputState.h"
 #include "lang/Evaluator.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "lang/ScriptLevel.h"
 #include "lang/Tokens.h"
 #include "lang/Variables.h"

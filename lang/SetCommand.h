@@ -17,7 +17,7 @@
 #pragma once
 #include <memory>
 
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 #include "lang/PreparedCommand.h"
 
 inline constexpr int kPromptStopped = -1;

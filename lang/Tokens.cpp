@@ -11,7 +11,7 @@
 #include "hcl/Hcl.h"
 #include "hcl/Timing.h"
 #include "lang/Evaluator.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "lang/HostMemory.h"
 #include "lang/ScriptLevel.h"
 #include "lang/SetCommand.h"

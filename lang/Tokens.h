@@ -25,7 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "lang/Value.h"
+#include "value/Value.h"
 
 // On entry value.isText asks for the text form of a feature.
 int ReadToken(const char* text, std::size_t length, Value& value, bool show, const char** message);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "lang/ScriptLevel.h"
 
 namespace {

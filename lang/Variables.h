@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "lang/Value.h"
+#include "value/Value.h"
 
 inline constexpr std::size_t kMaxVariables = 1000;
 

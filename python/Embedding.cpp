@@ -5,7 +5,7 @@
 #include "chipdef/ChipDef.h"
 #include "console/Log.h"
 #include "hcl/HclAssert.h"
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 #include "platform/Console.h"
 #include "platform/Environment.h"
 #include "shell/Embedding.h"

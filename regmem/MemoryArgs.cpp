@@ -5,7 +5,7 @@
 
 #include "console/Log.h"
 #include "hcl/Hcl.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 
 CommandWord SplitCommandWord(const char* word) {
     CommandWord out;

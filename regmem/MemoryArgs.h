@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 
 // The command word split where its letters end (first blank, tab or digit).
 struct CommandWord {

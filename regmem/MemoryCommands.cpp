@@ -8,7 +8,7 @@
 
 #include "console/Keyboard.h"
 #include "console/Log.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "regmem/MemoryArgs.h"
 
 namespace {

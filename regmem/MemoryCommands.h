@@ -2,7 +2,7 @@
 // D (dump) and S (search). Each keeps its own current address, last length
 // and unit size for the life of the program.
 #pragma once
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 
 bool CmdRead(int argc, ArgVector& argv, Value& result);
 bool CmdWrite(int argc, ArgVector& argv, Value& result);

@@ -13,7 +13,7 @@
 #include "console/Log.h"
 #include "console/OutputState.h"
 #include "hcl/Hcl.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "regmem/MemoryArgs.h"
 
 namespace {

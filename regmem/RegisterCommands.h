@@ -4,7 +4,7 @@
 // Their remembered index, unit size and cycle count live as long as the
 // program.
 #pragma once
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 
 bool CmdRegister(int argc, ArgVector& argv, Value& result);
 bool CmdRegisterFill(int argc, ArgVector& argv, Value& result);

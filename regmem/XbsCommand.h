@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 
 bool CmdXbs(int argc, ArgVector& argv, Value& result);
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <span>
 
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 
 enum CommandGroup : int { GROUP_HIDDEN = -1, GROUP_BASIC = 0, GROUP_ADVANCED = 1, GROUP_SCRIPT = 2 };
 

@@ -1,5 +1,5 @@
 // DEBUG: toggles the HCL's register-write echo.
 #pragma once
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 
 bool CmdDebug(int argc, ArgVector& argv, Value& result);

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string_view>
 
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 #include "lang/PreparedCommand.h"
 
 // Runs every statement of one line. *ran (when given) becomes true when at

@@ -1,6 +1,6 @@
 // The commands that drive the hardware control layer itself: INIT and RESET.
 #pragma once
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 
 // INIT [NOREGS] [NOLCDS] [NOLUT] [NOVRAM] [NOCRC] | [ONLYREGS|ONLYLCDS|ONLYLUT|ONLYVRAM|ONLYCRC]
 bool CmdInit(int argc, ArgVector& argv, Value& result);

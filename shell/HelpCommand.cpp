@@ -10,7 +10,7 @@
 #include "console/Keyboard.h"
 #include "console/Log.h"
 #include "console/OutputState.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "chipdef/ChipDefInfo.h"
 #include "lang/SetCommand.h"
 #include "shell/CommandTable.h"

@@ -2,7 +2,7 @@
 // values that break the data sheet's rules. Both run without a controller
 // (the model then shows its register image).
 #pragma once
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 
 // M: the summary; extra words are ignored (M has no help page of its own).
 bool CmdMode(int argc, ArgVector& argv, Value& result);

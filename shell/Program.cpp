@@ -11,7 +11,7 @@
 #include "console/LineEditor.h"
 #include "console/Log.h"
 #include "console/OutputState.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "platform/Console.h"
 #include "platform/CpuSlot.h"
 #include "platform/Process.h"

@@ -1,7 +1,7 @@
 #include "shell/QuitCommand.h"
 
 #include "console/Log.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "shell/ShellState.h"
 
 // Q [status]: the status (0 to 255, decimal by default) is what VORN ends with.

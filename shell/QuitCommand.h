@@ -1,5 +1,5 @@
 // Q: ends the interactive loop and stops running scripts.
 #pragma once
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 
 bool CmdQuit(int argc, ArgVector& argv, Value& result);

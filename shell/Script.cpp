@@ -10,7 +10,7 @@
 #include "console/Log.h"
 #include "console/OutputState.h"
 #include "lang/Evaluator.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "lang/Variables.h"
 #include "platform/Console.h"
 #include "platform/Files.h"

@@ -1,6 +1,6 @@
 // Script files: RunScript and the state of the running levels.
 #pragma once
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 
 // Runs the script named by argv[0] with argv[1..argc-1] as its arguments.
 // The script's retval is copied into `result`. With reportErrors off a missing

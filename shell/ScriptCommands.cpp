@@ -7,7 +7,7 @@
 
 #include "console/Log.h"
 #include "lang/Evaluator.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "lang/ScriptLevel.h"
 #include "platform/Files.h"
 #include "shell/Dispatcher.h"

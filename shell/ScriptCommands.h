@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 #include "lang/PreparedCommand.h"
 
 bool CmdRun(int argc, ArgVector& argv, Value& result);

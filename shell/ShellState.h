@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 
 inline constexpr int kRunPathEntries = 8;
 

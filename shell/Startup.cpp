@@ -12,7 +12,7 @@
 #include "hcl/Breakpoints.h"
 #include "hcl/HclAssert.h"
 #include "lang/Language.h"
-#include "lang/StringPool.h"
+#include "value/StringPool.h"
 #include "lang/Tokens.h"
 #include "lang/SetCommand.h"
 #include "lang/Variables.h"

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "console/Log.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "platform/Console.h"
 #include "platform/Text.h"
 #include "shell/ShellState.h"

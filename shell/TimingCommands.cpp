@@ -2,7 +2,7 @@
 
 #include "console/Log.h"
 #include "hcl/Timing.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 
 namespace {
 

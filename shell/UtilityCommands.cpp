@@ -6,7 +6,7 @@
 #include "console/LineEditor.h"
 #include "console/Log.h"
 #include "lang/Evaluator.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "lang/ScriptLevel.h"
 #include "platform/CommandInterpreter.h"
 #include "shell/ScriptCommands.h"

@@ -1,5 +1,5 @@
 // VER: the identification banner, as at start.
 #pragma once
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 
 bool CmdVer(int argc, ArgVector& argv, Value& result);

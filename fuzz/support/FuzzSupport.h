@@ -13,7 +13,7 @@
 #include "hcl/Breakpoints.h"
 #include "hcl/HclAssert.h"
 #include "hcl/Timing.h"
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 #include "lang/Variables.h"
 #include "shell/ShellState.h"
 #include "shell/Startup.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "lang/Evaluator.h"
-#include "lang/Helper.h"
-#include "lang/StringPool.h"
+#include "value/Helper.h"
+#include "value/StringPool.h"
 
 namespace {
 

@@ -12,7 +12,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 mkdir -p "$scratch/scripts" "$scratch/build"
 cp "$source_dir/scripts/check-layers.sh" "$scratch/scripts/"
-for folder in platform hcl lang console chipdef regmem display shell sim simdriver; do
+for folder in platform hcl value lang console chipdef regmem display shell sim simdriver; do
   cp -r "$source_dir/$folder" "$scratch/"
 done
 find "$build" -name 'libvorn_*.a' -exec cp {} "$scratch/build/" \;

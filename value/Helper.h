@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "lang/StringPool.h"
+#include "value/StringPool.h"
 #include "platform/Text.h"
 
 // True when `text` (at most `length` characters, or up to a NUL) is a valid

@@ -1,4 +1,4 @@
-#include "lang/Helper.h"
+#include "value/Helper.h"
 
 #include <cctype>
 #include <cstdio>
