@@ -17,7 +17,7 @@ FileCommandWord SplitFileCommandWord(const char* word) {
     const char* rest = word + n;
     if (*rest == '\0') return out;
     uint32_t bits = 0;
-    out.valid = std::isdigit(static_cast<unsigned char>(*rest)) && ReadNumberArg(rest, 10, &bits) == 0 &&
+    out.valid = std::isdigit(static_cast<unsigned char>(*rest)) && ReadNumberArg(rest, bits, 10) &&
                 (bits == 8 || bits == 16 || bits == 32);
     if (out.valid) out.unitBytes = bits / 8;
     return out;
@@ -28,7 +28,7 @@ bool ReadFileStart(const char* text, uint32_t& start) {
         start = 0;
         return true;
     }
-    return ReadArgNumber(text, start);
+    return ReadNumberArg(text, start);
 }
 
 FileArea AreaOf(const char* word, bool layers) {
@@ -68,7 +68,7 @@ bool ReadOnOff(const char* text, bool& flag) {
 }
 
 bool ReadDecimal(const char* text, uint32_t& value, bool nonZero) {
-    if (!text[0] || !ReadArgNumber(text, value, 10)) return false;
+    if (!text[0] || !ReadNumberArg(text, value, 10)) return false;
     return !nonZero || value != 0;
 }
 

@@ -33,7 +33,7 @@ bool ParseLoadOption(const char* word, LoadSettings& s) {
         s.timesSet = ReadDecimal(value, s.times, true);
         return s.timesSet;
     }
-    if (key == "O") return value[0] && ReadArgNumber(value, s.offset, 16);
+    if (key == "O") return value[0] && ReadNumberArg(value, s.offset, 16);
     if (key == "P") return ReadDecimal(value, s.position, false);
     if (key == "R") {
         if (!ReadDecimal(value, number, false)) return false;

@@ -165,7 +165,7 @@ bool ReadComponent(const char* text, uint32_t& value, bool& keep) {
     keep = text[0] == '.' && text[1] == '\0';
     if (keep) return true;
     uint32_t v = 0;
-    if (!*text || ReadNumberArg(text, 16, &v) != 0) return false;
+    if (!*text || !ReadNumberArg(text, v)) return false;
     value = v & 0xFF;
     return true;
 }
@@ -193,7 +193,7 @@ bool CmdLut(int argc, ArgVector& argv, Value&) {
     }
 
     uint32_t index = 0;
-    if (!*argv[1] || ReadNumberArg(argv[1], 16, &index) != 0)
+    if (!*argv[1] || !ReadNumberArg(argv[1], index))
         return LogPrint(MSG_ERR, "ERROR: Invalid parameter for L command.\n");
     if (index > 0xFF) return LogPrint(MSG_ERR, "ERROR: LUT index is greater than %02X.\n", 0xFF);
     if (argc == 2) {

@@ -178,7 +178,7 @@ bool Compare(int argc, ArgVector& argv, Value& result) {
     for (int i = 3; i < argc; ++i) {
         const char* value = nullptr;
         if (Option(argv[i], "TOL", &value)) {
-            if (!*value || ReadNumberArg(value, 10, &tolerance) != 0 || tolerance > 255)
+            if (!*value || !ReadNumberArg(value, tolerance, 10) || tolerance > 255)
                 return LogPrint(MSG_ERR, "ERROR: '%s' isn't a valid tolerance (0-255).\n", argv[i]);
         } else if (Option(argv[i], "DIFF", &value) && *value) {
             diffName = FileName(value);

@@ -133,7 +133,7 @@ struct ShowSettings {
 
 bool IsSeparator(char c) { return c == '=' || c == ':'; }
 
-bool NonZeroDecimal(const char* text, uint32_t& value) { return ReadArgNumber(text, value, 10) && value != 0; }
+bool NonZeroDecimal(const char* text, uint32_t& value) { return ReadNumberArg(text, value, 10) && value != 0; }
 
 // One argument into the settings; false when it is unknown or its value breaks its rule.
 bool ParseArgument(const char* word, ShowSettings& s) {
@@ -158,7 +158,7 @@ bool ParseArgument(const char* word, ShowSettings& s) {
         }
         if (CompareNoCase(word, "mem", 3) == 0) {
             s.toMemory = true;
-            return ReadArgNumber(word + 4, s.memoryAddress, 16);
+            return ReadNumberArg(word + 4, s.memoryAddress, 16);
         }
     }
     uint32_t v = 0;
@@ -171,8 +171,8 @@ bool ParseArgument(const char* word, ShowSettings& s) {
             s.lineWidthWord = word;
             return NonZeroDecimal(text, s.lineWidth);
         }
-        if (is("fg")) return ReadArgNumber(text, s.foreground, 16);
-        if (is("bg")) return ReadArgNumber(text, s.background, 16);
+        if (is("fg")) return ReadNumberArg(text, s.foreground, 16);
+        if (is("bg")) return ReadNumberArg(text, s.background, 16);
         if (is("gw")) {
             s.gridWidthWord = word;
             return NonZeroDecimal(text, s.gridWidth);
@@ -183,7 +183,7 @@ bool ParseArgument(const char* word, ShowSettings& s) {
         }
         if (is("st")) return NonZeroDecimal(text, s.animationMs);
         if (is("lc")) {
-            if (!ReadArgNumber(text, v, 10) || v > 1023) return false;
+            if (!ReadNumberArg(text, v, 10) || v > 1023) return false;
             s.teLineCount = v;
             return true;
         }
@@ -193,19 +193,19 @@ bool ParseArgument(const char* word, ShowSettings& s) {
         switch (std::tolower(static_cast<unsigned char>(word[0]))) {
             case 'd': return NonZeroDecimal(text, s.writeDelayUs);
             case 'f':
-                if (!ReadArgNumber(text, v, 10)) return false;
+                if (!ReadNumberArg(text, v, 10)) return false;
                 s.format = CommandFormatToPixelFormat(v);
                 return s.format >= 0;
             case 'g': return NonZeroDecimal(text, s.step);
             case 'h': s.heightSet = true; return NonZeroDecimal(text, s.height);
             case 'w': s.widthSet = true; return NonZeroDecimal(text, s.width);
-            case 'n': return ReadArgNumber(text, s.frames, 10);
+            case 'n': return ReadNumberArg(text, s.frames, 10);
             case 'r':
-                if (!ReadArgNumber(text, v, 10)) return false;
+                if (!ReadNumberArg(text, v, 10)) return false;
                 s.rate = v;
                 return true;
             case 't':
-                if (!ReadArgNumber(text, v, 10) || v > 3) return false;
+                if (!ReadNumberArg(text, v, 10) || v > 3) return false;
                 s.teFunction = static_cast<int>(v);
                 return true;
             default: break;

@@ -145,7 +145,7 @@ const char* OptionValue(const char* arg, const char* key) {
 // A number in `radix` (literal or expression) within `max`; an empty value is none.
 bool ReadValue(const char* text, int radix, uint32_t max, uint32_t& value) {
     uint32_t v = 0;
-    if (!*text || ReadNumberArg(text, radix, &v) != 0 || v > max) return false;
+    if (!*text || !ReadNumberArg(text, v, radix) || v > max) return false;
     value = v;
     return true;
 }

@@ -294,7 +294,7 @@ bool CmdRead(int argc, ArgVector& argv, Value&) {
     }
     for (int n = 1; n < argc; ++n) {
         uint32_t address = 0;
-        if (!ReadArgNumber(argv[n], address))
+        if (!ReadNumberArg(argv[n], address))
             return LogPrint(MSG_ERR, "ERROR: '%s' isn't a valid address.\n", argv[n]);
         if (n == 1) g_read.current = address;
         if (!PrintValueLine(address, ReadMemoryUnit(address, unit), unit, "\n")) return false;

@@ -189,13 +189,13 @@ bool ListRegisters(bool full) {
 // as each is found valid.
 bool ReadIndexSuffixCycles(int argc, const ArgVector& argv, RegisterState& state, const char* cycleError) {
     uint32_t index = 0;
-    if (!ReadArgNumber(argv[1], index))
+    if (!ReadNumberArg(argv[1], index))
         return LogPrint(MSG_ERR, "ERROR: '%s' isn't a valid register index.\n", argv[1]);
     state.index = index;
     if (!ApplyMemorySuffix(SplitCommandWord(argv[0]), state.unitBytes)) return BadCommand(argv);
     if (argc > 2) {
         uint32_t cycles = 0;
-        if (!ReadArgNumber(argv[2], cycles)) return LogPrint(MSG_ERR, cycleError, argv[2]);
+        if (!ReadNumberArg(argv[2], cycles)) return LogPrint(MSG_ERR, cycleError, argv[2]);
         state.cycles = cycles;
     }
     return true;
@@ -231,7 +231,7 @@ bool CmdRegister(int argc, ArgVector& argv, Value&) {
     if (second != '\0' && second != '1' && second != '3' && second != '8') return InvalidArgument();
     uint32_t index = g_x.index;
     if (argc > 1) {
-        if (!ReadArgNumber(argv[1], index)) return InvalidArgument();
+        if (!ReadNumberArg(argv[1], index)) return InvalidArgument();
         g_x.unitBytes = kDefaultRegisterBytes;
     }
     if (!ApplyRegisterSuffix(SplitCommandWord(word), g_x.unitBytes)) return InvalidArgument();
@@ -239,7 +239,7 @@ bool CmdRegister(int argc, ArgVector& argv, Value&) {
     bool ok;
     if (argc > 2) {
         uint32_t data = 0;
-        if (!ReadArgNumber(argv[2], data)) return InvalidArgument();
+        if (!ReadNumberArg(argv[2], data)) return InvalidArgument();
         data &= UnitMask(bytes);
         WriteRegisterUnit(index, bytes, data);
         ok = PrintWrittenValue("", index, data, bytes);
@@ -415,11 +415,11 @@ static bool LiteralOverflows(const char* text, int defaultRadix) {
 bool CmdBar(int argc, ArgVector& argv, Value&) {
     if (WantsHelp(argc, argv)) return BarHelp();
     uint32_t window = 0;
-    if (argc < 2 || !ReadArgNumber(argv[1], window, 10) || window > 5 || LiteralOverflows(argv[1], 10))
+    if (argc < 2 || !ReadNumberArg(argv[1], window, 10) || window > 5 || LiteralOverflows(argv[1], 10))
         return InvalidArgument();
     uint32_t index = g_bar.index;
     if (argc > 2) {
-        if (!ReadArgNumber(argv[2], index)) return InvalidArgument();
+        if (!ReadNumberArg(argv[2], index)) return InvalidArgument();
         g_bar.unitBytes = kDefaultRegisterBytes;
     }
     if (!ApplyRegisterSuffix(SplitCommandWord(argv[0]), g_bar.unitBytes)) return InvalidArgument();
@@ -429,7 +429,7 @@ bool CmdBar(int argc, ArgVector& argv, Value&) {
     bool ok;
     if (argc > 3) {
         uint32_t data = 0;
-        if (!ReadArgNumber(argv[3], data)) return InvalidArgument();
+        if (!ReadNumberArg(argv[3], data)) return InvalidArgument();
         data &= UnitMask(bytes);
         seWriteRaw(window, index, bytes, data);
         ok = PrintWrittenValue(prefix, index, data, bytes);

@@ -57,7 +57,7 @@ bool SplitArgument(const char* arg, std::string& key, const char*& value) {
 }
 
 // A decimal number (literal or expression); an empty value is none.
-bool ReadDecimal(const char* text, uint32_t& number) { return *text && ReadArgNumber(text, number, 10); }
+bool ReadDecimal(const char* text, uint32_t& number) { return *text && ReadNumberArg(text, number, 10); }
 
 }  // namespace
 
@@ -80,7 +80,7 @@ bool ParseXbsArguments(int argc, const ArgVector& argv, XbsMonitor& monitor) {
                 return LogPrint(MSG_ERR, "ERROR: Too many registers to test (only %d currently supported).\n",
                                 kXbsMaxRegisters);
             uint32_t index = 0;
-            if (!*value || !ReadArgNumber(value, index, 16))
+            if (!*value || !ReadNumberArg(value, index, 16))
                 return LogPrint(MSG_ERR, "ERROR: '%s' isn't valid register index.\n", arg);
             // The HCL stops VORN on a 16-bit read at an odd index, on every pass.
             if (width == 16 && (index & 1))

@@ -9,7 +9,7 @@ bool CmdQuit(int argc, ArgVector& argv, Value&) {
     if (argv[1][0] == '?') return LogPrint(MSG_OUT, "Quit program.\n");
     uint32_t status = 0;
     if (argc > 2) return LogPrint(MSG_ERR, "ERROR: Too many arguments.\n");
-    if (argc == 2 && (ReadNumberArg(argv[1], 10, &status) != 0 || status > 255))
+    if (argc == 2 && (!ReadNumberArg(argv[1], status, 10) || status > 255))
         return LogPrint(MSG_ERR, "ERROR: '%s' isn't a valid exit status (0 to 255).\n", argv[1]);
     Shell().exitStatus = static_cast<int>(status);
     Shell().quit = true;

@@ -66,7 +66,7 @@ int Break(const std::string&, const std::string& value, StartOptions&) {
 }
 
 int Cpu(const std::string& argument, const std::string& value, StartOptions& options) {
-    if (ReadNumberArg(value.c_str(), 16, &options.cpuMask) != 0)
+    if (!ReadNumberArg(value.c_str(), options.cpuMask))
         return Reject(argument, "the CPU mask is a hexadecimal number");
     options.cpuGiven = true;
     return kKeepRunning;

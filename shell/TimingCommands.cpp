@@ -20,7 +20,7 @@ bool RunWait(const Wait& w, int argc, ArgVector& argv) {
     }
     if (argc != 2) return LogPrint(MSG_ERR, "ERROR: Invalid/missing argument.\n");
     uint32_t time = 0;
-    if (ReadNumberArg(argv[1], 10, &time) != 0) return LogPrint(MSG_ERR, w.invalid, argv[1]);
+    if (!ReadNumberArg(argv[1], time, 10)) return LogPrint(MSG_ERR, w.invalid, argv[1]);
     w.wait(time);
     return true;
 }
