@@ -57,7 +57,7 @@ bool Parse(const char* line, XbsMonitor& monitor) {
 int main(int argc, char** argv) {
     const long reads = argc > 1 ? std::max(1000L, std::atol(argv[1])) : 400000;
     if (!OpenSimulatedBoard()) return 1;
-    Output().consoleMask = 0;  // the first pass reports; nobody needs to see it
+    console::Output().consoleMask = 0;  // the first pass reports; nobody needs to see it
 
     const double anchor = BestPerSecond(
         [](long n) {

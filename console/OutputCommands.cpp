@@ -10,6 +10,8 @@
 #include "value/Helper.h"
 #include "platform/Files.h"
 
+namespace console {
+
 namespace {
 
 constexpr const char* kStartupScript = "vorn.txt";
@@ -147,3 +149,5 @@ bool CmdHalt(int argc, ArgVector& argv, Value& result) {
     }
     return LogPrint(MSG_SET, "Current Halt setting: %d lines\n", out.haltLines);
 }
+
+}  // namespace console

@@ -74,7 +74,7 @@ bool ReadDecimal(const char* text, uint32_t& value, bool nonZero) {
 
 std::string EvaluateName(const char* text, bool decimal) {
     Value value;
-    if (ExpressionHook evaluate = GetExpressionHook(); evaluate && evaluate(text, value)) {
+    if (console::ExpressionHook evaluate = console::GetExpressionHook(); evaluate && evaluate(text, value)) {
         if (value.isText) return value.text;
         char digits[16];
         std::snprintf(digits, sizeof digits, decimal ? "%u" : "%X", value.number);

@@ -55,4 +55,4 @@ void FramePacer::Report(uint32_t measured) const {
     if (measured != 0) LogPrint(MSG_OUT, "Frame rate: %d fps\n", paced() ? static_cast<int>(rate_) : static_cast<int>(measured));
 }
 
-bool StopRequested(bool endless) { return CheckLoopKey(endless) != LoopKey::None; }
+bool StopRequested(bool endless) { return console::CheckLoopKey(endless) != console::LoopKey::None; }

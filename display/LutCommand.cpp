@@ -130,10 +130,10 @@ bool Cycle(uint32_t table, uint32_t component) {
         return false;
     // Without a terminal nobody presses the keys it waits for: the next
     // command line is left whole.
-    if (!KeysAreTyped()) return true;
+    if (!console::KeysAreTyped()) return true;
     bool forward = true;
     for (;;) {
-        const std::string key = ReadKeyName();  // ESC once input has ended
+        const std::string key = console::ReadKeyName();  // ESC once input has ended
         if (key == "RIGHT") {
             forward = true;
             Step(table, component, forward);
@@ -141,7 +141,7 @@ bool Cycle(uint32_t table, uint32_t component) {
             forward = false;
             Step(table, component, forward);
         } else if (key == "RETURN") {
-            while (CheckLoopKey(true) == LoopKey::None) Step(table, component, forward);  // a hang-up ends it too
+            while (console::CheckLoopKey(true) == console::LoopKey::None) Step(table, component, forward);  // a hang-up ends it too
         } else {
             return true;
         }

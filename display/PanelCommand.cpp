@@ -63,7 +63,7 @@ bool PanelHelp() {
 // word is the name as typed.
 std::string FileName(const char* word) {
     Value value;
-    if (ExpressionHook evaluate = GetExpressionHook(); evaluate && evaluate(word, value) && value.isText)
+    if (console::ExpressionHook evaluate = console::GetExpressionHook(); evaluate && evaluate(word, value) && value.isText)
         return value.text;
     return word;
 }

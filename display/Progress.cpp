@@ -17,7 +17,7 @@ constexpr uint64_t kRedrawNs = 100000000ull;      // ten times a second at most
 
 ProgressLine::ProgressLine(const char* what, uint64_t total)
     : what_(what), total_(total), startNs_(platform::ReadPerformanceCounter()),
-      enabled_(platform::ConsoleOutputIsTerminal() && (EffectiveConsoleMask() & MSG_OUT) != 0) {}
+      enabled_(platform::ConsoleOutputIsTerminal() && (console::EffectiveConsoleMask() & MSG_OUT) != 0) {}
 
 ProgressLine::~ProgressLine() { Done(); }
 

@@ -326,13 +326,13 @@ private:
         while (s_.frames == 0 || n < s_.frames) {
             if (s_.frames != 1) {
                 if (stepping) {
-                    if (ReadKeyName() != "SPACE") stepping = false;
+                    if (console::ReadKeyName() != "SPACE") stepping = false;
                 } else {
                     // Only an endless run (no count, no time) stops when nobody can press a key.
-                    const LoopKey key = CheckLoopKey(s_.frames == 0 && s_.animationMs == 0, n == 0);
-                    if (key == LoopKey::Stop) break;
-                    if (key == LoopKey::Pressed) {
-                        if (ReadKeyName() != "SPACE") break;
+                    const console::LoopKey key = console::CheckLoopKey(s_.frames == 0 && s_.animationMs == 0, n == 0);
+                    if (key == console::LoopKey::Stop) break;
+                    if (key == console::LoopKey::Pressed) {
+                        if (console::ReadKeyName() != "SPACE") break;
                         stepping = true;
                     }
                 }

@@ -15,5 +15,5 @@ bool EvaluateInCurrentScope(const char* text, Value& out) {
 
 void InstallLanguageHooks() {
     InstallNumberExpressionFallback();
-    SetExpressionHook(EvaluateInCurrentScope);
+    console::SetExpressionHook(EvaluateInCurrentScope);
 }

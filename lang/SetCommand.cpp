@@ -118,7 +118,7 @@ int TypedOffset(int offset, int tokenLength, int wordLength) {
 }
 
 bool SetToken(int argc, ArgVector& argv) {
-    const bool show = (EffectiveConsoleMask() & MSG_SET) != 0 || SingleSteppingScript();
+    const bool show = (console::EffectiveConsoleMask() & MSG_SET) != 0 || console::SingleSteppingScript();
     bool rewritten = false;
     const std::string token = RegisterWord(argv[1], &rewritten);
     const int column = WordColumn(argv, 1);
@@ -156,8 +156,8 @@ bool SetToken(int argc, ArgVector& argv) {
 // it would not, LogPrint would only return true, and the echo of a prepared
 // SET is not even handed to it.
 bool EchoReachesAnyone() {
-    if (Output().logFile || SingleSteppingScript()) return true;
-    return (EffectiveConsoleMask() & MSG_SET) != 0;
+    if (console::Output().logFile || console::SingleSteppingScript()) return true;
+    return (console::EffectiveConsoleMask() & MSG_SET) != 0;
 }
 
 // SET $name expression, with the expression prepared and the variable found once.
@@ -272,7 +272,7 @@ const char* RadixWord(int radix) {
 bool ReadAnswer(char (&line)[kPromptLineSize]) {
     std::memset(line, 0, sizeof line);
     bool ended = false;
-    const char* text = ReadLineNoHistory(line, sizeof line, &ended);
+    const char* text = console::ReadLineNoHistory(line, sizeof line, &ended);
     return text && *text;
 }
 

@@ -47,7 +47,7 @@ void InstallEmbedding(bool (*keyWaiting)()) {
     g_installed = true;
     hcl::SetAssertHook(Assert);
     simdriver::InstallSimDriver();  // VORN_ADAPTER=sim
-    SetErrorObserver(Observe);
+    console::SetErrorObserver(Observe);
 }
 
 CallRecord& Record() { return g_record; }

@@ -166,7 +166,7 @@ bool ModifyMode(uint32_t start, RangeState& state) {
         std::string typed;
         int move = 0;  // +1 next, -1 previous, 0 leave
         for (;;) {
-            const int key = GetKey();
+            const int key = console::GetKey();
             if (key >= 0 && key < 128 && std::isxdigit(key)) {
                 if (typed.size() < kModifyDigits) {
                     typed += static_cast<char>(key);
@@ -189,11 +189,11 @@ bool ModifyMode(uint32_t start, RangeState& state) {
             } else if (key == '.' || key == 'Q' || key == 'q') {
                 LogPrint(MSG_OUT, "%c", key);
                 break;
-            } else if (key == KEY_ESC) {
+            } else if (key == console::KEY_ESC) {
                 // ESC (also what an ended input gives) leaves as well.
                 break;
             } else {
-                if (IsKeyPrefix(key)) GetKey();  // the second half of an extended key
+                if (console::IsKeyPrefix(key)) console::GetKey();  // the second half of an extended key
                 LogPrint(MSG_OUT, "\a");
             }
         }

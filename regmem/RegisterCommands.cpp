@@ -206,12 +206,12 @@ const char* FillItemFormat(uint32_t bytes) { return bytes == 1 ? " %02X" : bytes
 // Whether XFB or XRB stops early: a key pressed on the terminal stops it
 // (the key is left unread). From a pipe or a file a given count is done in
 // full and a run "for ever" (count 0) stops at the next command line.
-bool StopOnKey(bool forever) { return CheckLoopKey(forever) != LoopKey::None; }
+bool StopOnKey(bool forever) { return console::CheckLoopKey(forever) != console::LoopKey::None; }
 
 // XF and XR look at no key: a run "for ever" goes on until interrupted. From
 // a pipe or a file it stops at the next command line (or the end of input),
 // which is left whole.
-bool NobodyToStop() { return CheckLoopKey(true) == LoopKey::Stop; }
+bool NobodyToStop() { return console::CheckLoopKey(true) == console::LoopKey::Stop; }
 
 }  // namespace
 
@@ -339,7 +339,7 @@ bool CmdRegisterReread(int argc, ArgVector& argv, Value&) {
     const uint32_t bytes = g_reread.unitBytes;
     const uint32_t index = g_reread.index;
     const uint32_t cycles = g_reread.cycles;
-    if (EffectiveConsoleMask() & MSG_OUT) {
+    if (console::EffectiveConsoleMask() & MSG_OUT) {
         for (uint64_t i = 1; cycles == 0 || i <= cycles; ++i) {
             const uint32_t value = ReadRegisterUnit(index, bytes);
             if (!LogPrint(MSG_SET, "\n%10u: REG[%04Xh]=%2Xh", static_cast<unsigned>(i), index, value)) return false;
@@ -378,7 +378,7 @@ bool CmdRegisterRereadBurst(int argc, ArgVector& argv, Value&) {
         seBurstReadReg8(index, buffer.get(), count);
     else
         seBurstReadReg16(index, reinterpret_cast<uint16_t*>(buffer.get()), count);
-    if (EffectiveConsoleMask() & MSG_OUT) {
+    if (console::EffectiveConsoleMask() & MSG_OUT) {
         for (uint32_t i = 0; i < count; ++i) {
             const unsigned long number = static_cast<unsigned long>(i) + 1;
             const uint32_t value = bytes == 1 ? buffer[i] : reinterpret_cast<const uint16_t*>(buffer.get())[i];

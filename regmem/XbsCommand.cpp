@@ -182,9 +182,9 @@ bool CmdXbs(int argc, ArgVector& argv, Value&) {
         counter += static_cast<uint32_t>(monitor.count) + 1;  // one per read and one per pass
         if (counter <= kKeyCheckCount) continue;
         counter = 0;
-        const LoopKey key = CheckLoopKey(true);
-        if (key == LoopKey::Stop) return true;  // nobody can press a key: the next line is left whole
+        const console::LoopKey key = console::CheckLoopKey(true);
+        if (key == console::LoopKey::Stop) return true;  // nobody can press a key: the next line is left whole
         // A lone prefix of a function key reads as no name: the monitor goes on.
-        if (key == LoopKey::Pressed && !ReadKeyName().empty()) return true;
+        if (key == console::LoopKey::Pressed && !console::ReadKeyName().empty()) return true;
     }
 }

@@ -13,7 +13,7 @@ bool AssignResult(const char* token, int column, const Value& value) {
         return true;
     }
     // Echo the write when SET lines reach the console, or while single-stepping.
-    const bool show = (EffectiveConsoleMask() & MSG_SET) != 0 || SingleSteppingScript();
+    const bool show = (console::EffectiveConsoleMask() & MSG_SET) != 0 || console::SingleSteppingScript();
     if (int col = WriteTokenValue(token, std::strlen(token), value, show, &message))
         return LogErrorAt(column + col - 1, "ERROR: %s\n", message);
     return true;

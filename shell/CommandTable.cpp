@@ -52,9 +52,9 @@ constexpr CommandEntry kRows[] = {
     {GROUP_ADVANCED, "diagnose;diagn", CmdDiagnose, true, "DIAGNOSE                                  - Check settings against chip rules"},
     {GROUP_ADVANCED, "fdump;fdump8;fdump16;fdump32", CmdFileDump, false, "FDUMP[8|16|32] file area s [e|len] [..]   - Write to file"},
     {GROUP_ADVANCED, "fload;fload8;fload16;fload32", CmdFileLoad, false, "FLOAD[8|16|32] file area s [e|len] [..]   - Read from file"},
-    {GROUP_ADVANCED, "flog", CmdFlog, false, "FLOG file [CMD|OUT|SET=ON|OFF] [..]       - Logs output to file"},
+    {GROUP_ADVANCED, "flog", console::CmdFlog, false, "FLOG file [CMD|OUT|SET=ON|OFF] [..]       - Logs output to file"},
     {GROUP_ADVANCED, "fsize;fsize8;fsize16;fsize32", CmdFileSize, true, "FSIZE[8|16|32] file                       - Returns file size"},
-    {GROUP_ADVANCED, "h;halt", CmdHalt, true, "H [nLines]                                - Halts by nLines when screen fills"},
+    {GROUP_ADVANCED, "h;halt", console::CmdHalt, true, "H [nLines]                                - Halts by nLines when screen fills"},
     {GROUP_ADVANCED, "l;l1;l2;l1a;l2a", CmdLut, false, "L[1|2][A] index [[red green blue]|[data]] - Programs the Look-Up Tables"},
     {GROUP_ADVANCED, "panel", CmdPanel, false, "PANEL [SAVE|COMPARE file] [..]            - Shows, saves, compares the panel"},
     {GROUP_ADVANCED, "run", CmdRun, true, "[RUN] [scriptfile]                        - Runs a script file"},
@@ -71,7 +71,7 @@ constexpr CommandEntry kRows[] = {
     {GROUP_SCRIPT, "input", CmdInput, true, "INPUT LINE|KEY|PEEK                       - Returns user keyboard input"},
     {GROUP_SCRIPT, "shell", CmdShell, true, "SHELL [\"command\" [\"args\"] [..]]           - Start system command shell"},
     {GROUP_SCRIPT, "singlestep", CmdSingleStep, true, "SINGLESTEP [ON|OFF]                       - Runs scripts one line at a time"},
-    {GROUP_SCRIPT, "verbose", CmdVerbose, true, "VERBOSE [CMD|OUT|SET=ON|OFF] [..]         - Silences: COMmandline,OUTput,SETs"},
+    {GROUP_SCRIPT, "verbose", console::CmdVerbose, true, "VERBOSE [CMD|OUT|SET=ON|OFF] [..]         - Silences: COMmandline,OUTput,SETs"},
     {GROUP_HIDDEN, "reset", CmdReset, true, "RESET                                     - Reset USB interface"},
 };
 

@@ -120,7 +120,7 @@ bool PageThroughReference() {
         bool unimplemented = false;
         if (!PrintPage(page, &unimplemented) || !LogPrint(MSG_ALL, "\n")) return false;
         if (unimplemented && !LogPrint(MSG_ALL, "*Marked commands have not been implemented yet.\n")) return false;
-        Output().pagingCounter = 0;
+        console::Output().pagingCounter = 0;
         std::string menu = "HELP ";
         for (int other = 0; other < kPageCount; ++other) {
             if (other == page) continue;
@@ -131,11 +131,11 @@ bool PageThroughReference() {
         else menu += std::string(" [") + static_cast<char>('1' + page + 1) + "]>";
         if (!LogPrint(MSG_ALL, "%s", menu.c_str())) return false;
 
-        const int key = GetKey();
+        const int key = console::GetKey();
         int next = -1;
         if (key == kEnter || key == kLineFeed) next = page + 1 < kPageCount ? page + 1 : -1;
         else if (key >= '1' && key < '1' + kPageCount) next = key - '1';
-        else if (IsKeyPrefix(key)) GetKey();  // the second half of an extended key
+        else if (console::IsKeyPrefix(key)) console::GetKey();  // the second half of an extended key
         LogPrint(MSG_ALL, "\n");
         if (next < 0) return true;
         page = next;

@@ -147,12 +147,12 @@ bool RunEarlyVerbose(const ScriptFrame& frame) {
 bool SingleStepPrompt() {
     static constexpr std::string_view kPrompt = "Press any key to continue or ESC to exit...";
     platform::ConsoleWrite(kPrompt);
-    const int key = ReadExtendedKey();
+    const int key = console::ReadExtendedKey();
     std::string erase(kPrompt.size(), '\b');
     erase.append(kPrompt.size(), ' ');
     erase.append(kPrompt.size(), '\b');
     platform::ConsoleWrite(erase);
-    return key == KEY_ESC;
+    return key == console::KEY_ESC;
 }
 
 // Runs the lines of the current frame; false when a line failed.
@@ -183,7 +183,7 @@ ScriptFrame* CurrentScriptFrame() { return g_depth > 0 ? &g_frames[g_depth - 1] 
 int ScriptDepth() { return g_depth; }
 
 void InstallScriptView() {
-    ScriptView view;
+    console::ScriptView view;
     view.running = ViewRunning;
     view.verboseMask = ViewVerboseMask;
     view.setVerboseMask = ViewSetVerboseMask;
@@ -230,7 +230,7 @@ bool RunScript(bool reportErrors, int argc, ArgVector& argv, Value& result) {
     frame.sections.clear();
     level.retval.Clear();
     level.verboseMask = 15;
-    Output().pagingCounter = 0;
+    console::Output().pagingCounter = 0;
 
     FindSections(frame);
     const bool ok = RunEarlyVerbose(frame) && RunLines(frame);

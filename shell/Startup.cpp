@@ -41,7 +41,7 @@ bool FinishRun() {
         ok = hcl::WriteAccessLog();
     }
     if (!g_historyFile.empty()) {
-        SaveHistoryFile(CommandHistory(), g_historyFile);
+        SaveHistoryFile(console::CommandHistory(), g_historyFile);
         g_historyFile.clear();
     }
     return ok;
@@ -61,7 +61,7 @@ void StartupInstallCallbacks() {
     InstallTokens();
     SetWordColumnSource(WordColumn);
     InstallScriptView();
-    SetInputEndedHook(QuitOnEndedInput);
+    console::SetInputEndedHook(QuitOnEndedInput);
     hcl::ResetBreakpoints();
 }
 
@@ -79,7 +79,7 @@ bool StartupBreakSwitch(const char* text) {
     return false;
 }
 void StartupFillWordTree() {
-    static WordTree features;
+    static console::WordTree features;
     ForEachFeatureKeyName(TheChipDef(), [](const char* keyName) { features.Insert(keyName); });
     SetCompletionTree(&features);
 }
@@ -116,8 +116,8 @@ void StartupPrepareChipModel(bool live) {
 void StartupPrepareEnd(bool interactive) {
     // The history is kept between runs only for a user at a terminal.
     if (interactive && platform::ConsoleIsTerminal()) {
-        g_historyFile = HistoryFilePath();
-        LoadHistoryFile(CommandHistory(), g_historyFile);
+        g_historyFile = console::HistoryFilePath();
+        LoadHistoryFile(console::CommandHistory(), g_historyFile);
     }
     if (g_debugLogStarted || !g_historyFile.empty()) platform::SetEndHandler(FinishOnSignal);
 }

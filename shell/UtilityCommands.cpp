@@ -85,16 +85,16 @@ bool CmdInput(int argc, ArgVector& argv, Value& result) {
     if (argc < 2) return LogPrint(MSG_ERR, "ERROR: Not enough arguments.\n");
     if (argc > 2) return LogPrint(MSG_ERR, "ERROR: Too many arguments.\n");
     if (EqualNoCase(argv[1], "key")) {
-        result.SetText(ReadKeyName());
+        result.SetText(console::ReadKeyName());
         return true;
     }
     if (EqualNoCase(argv[1], "peek")) {
-        result.SetText(KeyWaiting() ? ReadKeyName() : std::string());
+        result.SetText(console::KeyWaiting() ? console::ReadKeyName() : std::string());
         return true;
     }
     if (EqualNoCase(argv[1], "line")) {
         char line[kValueTextSize] = {};
-        const char* got = ReadLineNoHistory(line, sizeof line);
+        const char* got = console::ReadLineNoHistory(line, sizeof line);
         result.SetText(got ? got : "");
         return true;
     }

@@ -59,7 +59,7 @@ inline void ResetNoCard(const std::string& runDirectory) {
     Shell().controllerPresent = false;
     Shell().runPath[0] = runDirectory;
     argv->Clear();
-    OutputState& out = Output();
+    console::OutputState& out = console::Output();
     out.consoleMask = 0;
     out.logMask = 0;
     out.haltLines = 0;

@@ -27,7 +27,7 @@ class Help : public ::testing::Test {
 protected:
     std::unique_ptr<ArgVector> argv = std::make_unique<ArgVector>();
 
-    void SetUp() override { Output().consoleMask = 15; }
+    void SetUp() override { console::Output().consoleMask = 15; }
 
     // "? words..." as the dispatcher hands it over.
     std::string Search(const std::string& words, bool* ok = nullptr) {

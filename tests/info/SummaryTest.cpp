@@ -99,7 +99,7 @@ protected:
 };
 
 TEST_F(Commands, ModeShowsTheSummaryAndIgnoresWords) {
-    Output().consoleMask = 15;
+    console::Output().consoleMask = 15;
     bool ok = false;
     EXPECT_EQ(Run(CmdMode, {"m"}, &ok), std::string("\n") + kBuiltInSummary);
     EXPECT_TRUE(ok);
@@ -107,7 +107,7 @@ TEST_F(Commands, ModeShowsTheSummaryAndIgnoresWords) {
 }
 
 TEST_F(Commands, Diagnose) {
-    Output().consoleMask = 15;
+    console::Output().consoleMask = 15;
     bool ok = false;
     EXPECT_EQ(Run(CmdDiagnose, {"diagn"}, &ok), "No problems detected.\n");
     EXPECT_TRUE(ok);

@@ -59,7 +59,7 @@ protected:
         Shell().argv = argv.get();
         Shell().runPath[0] = dir.path() + "/";
         Shell().quit = false;
-        Output().consoleMask = 15;
+        console::Output().consoleMask = 15;
         SetTokenReader(ReadLevelToken);
         SetTokenWriter(WriteLevelToken);
         DeleteAllVariables();

@@ -31,7 +31,7 @@ class Answers {
 public:
     Answers() {
         io_.readKey = [this] {
-            if (keys_.empty()) return KEY_INPUT_ENDED;
+            if (keys_.empty()) return console::KEY_INPUT_ENDED;
             const int k = keys_.front();
             keys_.pop_front();
             return k;
@@ -45,7 +45,7 @@ public:
         io_.terminal = false;
         SetEditorIo(&io_);
     }
-    ~Answers() { SetEditorIo(nullptr); }
+    ~Answers() { console::SetEditorIo(nullptr); }
     Answers& Line(const std::string& text) {
         for (char c : text) keys_.push_back(static_cast<unsigned char>(c));
         keys_.push_back(13);
@@ -53,7 +53,7 @@ public:
     }
 
 private:
-    EditorIo io_;
+    console::EditorIo io_;
     std::deque<int> keys_;
 };
 
@@ -65,7 +65,7 @@ protected:
     void SetUp() override {
         Shell().argv = argv.get();
         Shell().controllerPresent = true;
-        Output().promptLength = 1;
+        console::Output().promptLength = 1;
         SetWordColumnSource(WordColumn);  // as the shell installs it at start
         DeleteAllVariables();
     }
@@ -94,11 +94,11 @@ TEST_F(Set, NumberNamesARegister) {
     EXPECT_EQ(Line("set 28 1+2*3"), "REG[28h] <- 0007h (7t)\n");
 
     // Without class SET on the console the write happens silently.
-    Output().consoleMask = 15 & ~MSG_SET;
+    console::Output().consoleMask = 15 & ~MSG_SET;
     EXPECT_EQ(Line("set 28 9", &ok), "");
     EXPECT_TRUE(ok);
     EXPECT_EQ(Reg(0x28), 9);
-    Output().consoleMask = 15;
+    console::Output().consoleMask = 15;
 }
 
 TEST_F(Set, ErrorsOfTheShorthandPointIntoTheWord) {

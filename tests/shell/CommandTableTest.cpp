@@ -54,7 +54,7 @@ protected:
     void SetUp() override {
         Shell().argv = &argv;
         Shell().controllerPresent = false;
-        Output().consoleMask = 15;
+        console::Output().consoleMask = 15;
     }
     void TearDown() override { Shell().controllerPresent = true; }
 

@@ -14,13 +14,13 @@ protected:
     void SetUp() override {
         Shell().argv = &argv;
         Shell().controllerPresent = false;
-        Output().consoleMask = 15;
-        Output().haltLines = 0;
+        console::Output().consoleMask = 15;
+        console::Output().haltLines = 0;
     }
     void TearDown() override {
         Shell().argv = nullptr;
         Shell().controllerPresent = true;
-        Output().haltLines = 0;
+        console::Output().haltLines = 0;
     }
     ArgVector argv;
 };
@@ -37,7 +37,7 @@ TEST_F(ExecuteLineTest, AScriptLineOfManyStatementsRunsThemAll) {
     EXPECT_TRUE(ExecuteLine(line.c_str(), line.size(), &ran));
     std::string out = capture.Take();
     EXPECT_TRUE(ran);
-    EXPECT_EQ(Output().haltLines, 7) << "the last statement ran";
+    EXPECT_EQ(console::Output().haltLines, 7) << "the last statement ran";
     EXPECT_NE(out.find("Current Halt setting: 0 lines\n"), std::string::npos);
 }
 

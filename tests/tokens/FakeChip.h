@@ -114,7 +114,7 @@ public:
         Fake() = FakeChipState{};
         hcl::InstallOps(&FakeOps());
         InstallTokens();
-        Output().consoleMask = 15;
+        console::Output().consoleMask = 15;
         if (live_) TheChipDef().SetLive(true);
     }
     ~FakeController() {
