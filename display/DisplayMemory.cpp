@@ -3,7 +3,7 @@
 #include "chipdef/ChipDef.h"
 #include "console/Log.h"
 
-uint64_t DisplayMemorySize() { return TheChipDef().GetRawValue("bufsize"); }
+uint64_t DisplayMemorySize() { return chipdef::TheChipDef().GetRawValue("bufsize"); }
 
 bool FitsDisplayMemory(uint64_t start, uint64_t bytes) {
     const uint64_t size = DisplayMemorySize();

@@ -16,7 +16,7 @@ constexpr uint32_t kTeTimeoutMs = 3000;
 
 TePolling::TePolling(int64_t function, int64_t lines) {
     if (function <= 0) return;
-    ChipDef& chip = TheChipDef();
+    ChipDef& chip = chipdef::TheChipDef();
     if (lines >= 0) chip.SetValue("telinecount", static_cast<uint32_t>(lines));
     saved_ = chip.GetValue("tefunc");
     chip.SetValue("tefunc", static_cast<uint32_t>(function));
@@ -24,7 +24,7 @@ TePolling::TePolling(int64_t function, int64_t lines) {
 }
 
 TePolling::~TePolling() {
-    if (on_) TheChipDef().SetValue("tefunc", saved_);
+    if (on_) chipdef::TheChipDef().SetValue("tefunc", saved_);
 }
 
 void TePolling::Wait() const {

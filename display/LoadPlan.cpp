@@ -189,7 +189,7 @@ uint32_t ParseLoad(int argc, const ArgVector& argv, LoadPlan& plan, std::string&
     if (plan.isPicture() && s.format < 0) {
         if (s.area == FileArea::Main || s.area == FileArea::Pip)
             s.format = WindowFormatToPixelFormat(
-                TheChipDef().GetRawValue(s.area == FileArea::Main ? "format" : "pipformat"));
+                chipdef::TheChipDef().GetRawValue(s.area == FileArea::Main ? "format" : "pipformat"));
         if (s.format < 0) return CS_BAD_FORMAT;
     }
     return CS_OK;
@@ -203,7 +203,7 @@ uint32_t PlanLoad(LoadPlan& plan) {
     if (!s.lengthSet) s.length = plan.frameSize;
     if (!s.timesSet) s.times = s.length < plan.frameSize ? static_cast<uint32_t>(plan.frameSize / s.length) : 1;
     plan.lengthUnits = s.length / s.unit;
-    ChipDef& chip = TheChipDef();
+    ChipDef& chip = chipdef::TheChipDef();
     if (s.area == FileArea::Main) s.start = chip.GetRawValue("saddr");
     if (s.area == FileArea::Pip) s.start = chip.GetRawValue("pipsaddr");
     // A frame whose extent VORN worked out ("*", or a layer's picture) must end

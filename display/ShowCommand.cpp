@@ -292,7 +292,7 @@ public:
         }
         if (!picture_.Allocate(static_cast<std::size_t>(size), unit)) return CS_NO_MEMORY;
 
-        ChipDef& chip = TheChipDef();
+        ChipDef& chip = chipdef::TheChipDef();
         if (s_.teFunction > 0) {
             if (s_.teLineCount >= 0) chip.SetValue("telinecount", static_cast<uint32_t>(s_.teLineCount));
             savedTe_ = chip.GetValue("tefunc");
@@ -388,7 +388,7 @@ private:
 
     void RestoreTe() {
         if (!teChanged_) return;
-        TheChipDef().SetValue("tefunc", savedTe_);
+        chipdef::TheChipDef().SetValue("tefunc", savedTe_);
         teChanged_ = false;
     }
 
@@ -415,7 +415,7 @@ uint32_t Show(int argc, ArgVector& argv, const char*& badWord) {
         if (badWord) return CS_INVALID_ENTRY;
     }
 
-    ChipDef& chip = TheChipDef();
+    ChipDef& chip = chipdef::TheChipDef();
     const bool pip = s.layer == Layer::Pip;
     const uint32_t width = s.widthSet ? s.width : chip.GetValue(pip ? "pipwidth" : "width");
     const uint32_t height = s.heightSet ? s.height : chip.GetValue(pip ? "pipheight" : "height");

@@ -229,7 +229,7 @@ void WriteChanges(ChipDef& chip, const WinChanges& c) {
 }  // namespace
 
 bool CmdWin(int argc, ArgVector& argv, Value&) {
-    ChipDef& chip = TheChipDef();
+    ChipDef& chip = chipdef::TheChipDef();
     if (argc == 1) return PrintTable(chip);
     if (argv[1][0] == '?') return WinHelp(argv[0]);
     if (EqualNoCase(argv[1], "v")) return PrintAsCommands(chip);

@@ -101,7 +101,7 @@ std::string RegisterWord(const char* word, bool* rewritten) {
     *rewritten = false;
     if (!ParseNumber(word, std::strlen(word), 16, nullptr, &index)) return word;
     char text[32];
-    std::snprintf(text, sizeof text, "REG[%0*Xh]", TheChipDef().GetIndexWidth(), index);
+    std::snprintf(text, sizeof text, "REG[%0*Xh]", chipdef::TheChipDef().GetIndexWidth(), index);
     *rewritten = true;
     return text;
 }
@@ -279,7 +279,7 @@ bool ReadAnswer(char (&line)[kPromptLineSize]) {
 }  // namespace
 
 int SetFeature(const char* name, const Value& value, bool show, const char** message) {
-    ChipDef& chip = TheChipDef();
+    ChipDef& chip = chipdef::TheChipDef();
     if (!name || !chip.IsFeatureAvailable(name)) return Fail(message, tokenmsg::kUnknownFeature, 1);
     const int type = chip.GetFeatureType(name);
     const int column = static_cast<int>(std::strlen(name)) + 2;
@@ -327,11 +327,11 @@ int SetFeature(const char* name, const Value& value, bool show, const char** mes
 
 int ShowFeatureInfo(const char* name, const char* prefix, const char** message) {
     const std::string key = Lower(name ? name : "");
-    ChipDef& chip = TheChipDef();
+    ChipDef& chip = chipdef::TheChipDef();
     if (key.empty() || key.size() > kMaxFeatureNameLen || !chip.IsFeatureAvailable(key.c_str()))
         return Fail(message, tokenmsg::kUnknownFeature, 1);
     std::string page;
-    GetFeatureInfo(chip, key.c_str(), page, prefix, "\n", false, kInfoPageColumns);
+    chipdef::GetFeatureInfo(chip, key.c_str(), page, prefix, "\n", false, kInfoPageColumns);
     if (!LogPrint(MSG_OUT, "%s", page.c_str()) || !LogPrint(MSG_OUT, "\n")) return kPromptStopped;
     const int type = chip.GetFeatureType(key.c_str());
     if (type != FT_NUMB && type != FT_ADDR) return 0;
@@ -353,7 +353,7 @@ int ShowFeatureInfo(const char* name, const char* prefix, const char** message) 
 int PromptFeature(const char* name, const char** message) {
     const std::string key = Lower(name ? name : "");
     if (int e = ShowFeatureInfo(key.c_str(), nullptr, message)) return e;
-    ChipDef& chip = TheChipDef();
+    ChipDef& chip = chipdef::TheChipDef();
     if (chip.IsFeatureReadOnly(key.c_str()) &&
         !LogPrint(MSG_OUT, "WARNING: This feature is read-only and should not be set.\n"))
         return kPromptStopped;
@@ -399,10 +399,10 @@ int PromptToken(const char* token, const char** message) {
     const std::string_view contents = text.substr(open + 1, close - open - 1);
     if (int e = Evaluate(contents, index, CurrentScope(), message)) return static_cast<int>(open) + 1 + e;
     if (index.isText) return Fail(message, "Value cannot be a string.", static_cast<int>(open) + 2);
-    ChipDef& chip = TheChipDef();
+    ChipDef& chip = chipdef::TheChipDef();
     if (!chip.RegisterExists(index.number, false)) return Fail(message, kNotARegister, 1);
     std::string page;
-    GetRegisterInfo(chip, index.number, page, false, nullptr, "\n", kInfoPageColumns, true);
+    chipdef::GetRegisterInfo(chip, index.number, page, false, nullptr, "\n", kInfoPageColumns, true);
     if (!LogPrint(MSG_OUT, "%s", page.c_str()) || !LogPrint(MSG_OUT, "\n")) return kPromptStopped;
     if (chip.IsRegisterReadOnly(index.number, false) &&
         !LogPrint(MSG_OUT, "WARNING: This register is read-only and should not be set.\n"))

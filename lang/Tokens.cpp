@@ -48,7 +48,7 @@ int Fail(const char** message, const char* text, int column) {
 
 uint32_t WidthMask(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1; }
 
-ChipDef& Chip() { return TheChipDef(); }
+ChipDef& Chip() { return chipdef::TheChipDef(); }
 
 enum class Kind { Reg, Disp, Sys, Bar, UsbCfg, Fexist, Arg, Unknown };
 

@@ -63,7 +63,7 @@ bool OpenBoard(const OpenRequest& request, std::string* error) {
     platform::SetEnv("VORN_ADAPTER", request.adapter);
     platform::SetEnv("KQ9BOARD", std::to_string(request.board));
     if (!request.serial.empty()) platform::SetEnv("VORN_USB_SERIAL", request.serial);
-    if (!request.product.empty() && !TheChipDef().SelectProduct(request.product.c_str())) {
+    if (!request.product.empty() && !chipdef::TheChipDef().SelectProduct(request.product.c_str())) {
         *error = "ERROR: The chip definition has no product '" + request.product + "'.";
         return false;
     }

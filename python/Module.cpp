@@ -315,7 +315,7 @@ std::string CheckedFeatureName(const std::string& name) {
     const std::string key = Lower(name);
     bool known = false;
     if (key.size() <= kMaxFeatureNameLen && key.find_first_of("[]$") == std::string::npos)
-        known = Call([&] { return TheChipDef().IsFeatureAvailable(key.c_str()); });
+        known = Call([&] { return chipdef::TheChipDef().IsFeatureAvailable(key.c_str()); });
     if (!known) RaiseError(std::string("ERROR: ") + tokenmsg::kUnknownFeature, CS_INVALID_ENTRY, 1);
     return key;
 }
@@ -334,7 +334,7 @@ FeatureValue ReadFeature(const std::string& name) {
         Read out;
         out.error = ReadToken(key.c_str(), key.size(), out.value, false, &out.message);
         if (out.error) return out;
-        ChipDef& chip = TheChipDef();
+        ChipDef& chip = chipdef::TheChipDef();
         const int type = chip.GetFeatureType(key.c_str());
         out.numeric = type != FT_TEXT && type != FT_SEQU;
         if (out.numeric) out.raw = chip.GetRawValue(key.c_str());
@@ -382,7 +382,7 @@ std::vector<std::string> FeatureNames() {
     return Call([] {
         std::vector<std::string> names;
         const char* keyName = nullptr;
-        for (int n = 0; TheChipDef().GetFeatureKeyName(n, keyName); ++n) names.emplace_back(keyName);
+        for (int n = 0; chipdef::TheChipDef().GetFeatureKeyName(n, keyName); ++n) names.emplace_back(keyName);
         return names;
     });
 }
@@ -419,13 +419,13 @@ const char* TypeName(int type) {
 FeatureInfo GetFeatureInfoData(const std::string& name) {
     const std::string key = CheckedFeatureName(name);
     return Call([&] {
-        ChipDef& chip = TheChipDef();
+        ChipDef& chip = chipdef::TheChipDef();
         const char* k = key.c_str();
         FeatureInfo info;
         const FeatureDef* f = chip.FindFeatureRecord(k);
         info.key = key;
         info.name = f ? f->Name : "";
-        info.description = GetFeatureDescription(chip, k);
+        info.description = chipdef::GetFeatureDescription(chip, k);
         const int type = chip.GetFeatureType(k);
         info.type = TypeName(type);
         info.source = chip.GetFeatureTitle(k, TF_REG | TF_SHORT);
@@ -436,7 +436,7 @@ FeatureInfo GetFeatureInfoData(const std::string& name) {
             if (f->RegEnd) info.regEnd = f->RegEnd;
             if (f->HasMask()) {
                 info.mask = f->Mask;
-                const BitRange range = MaskBitRange(f->Mask);
+                const chipdef::BitRange range = chipdef::MaskBitRange(f->Mask);
                 if (range.lo >= 0) info.bits = std::make_pair(range.hi, range.lo);
             }
         }
@@ -453,7 +453,7 @@ FeatureInfo GetFeatureInfoData(const std::string& name) {
             for (int j = 0; chip.GetValueRange(k, j, from, to); ++j)
                 info.values.push_back({from, to, chip.FormatValue(k, from, true), chip.IsValueReserved(k, j)});
         }
-        GetFeatureInfo(chip, k, info.page, nullptr, "\n", false, kInfoPageColumns);
+        chipdef::GetFeatureInfo(chip, k, info.page, nullptr, "\n", false, kInfoPageColumns);
         return info;
     });
 }
@@ -924,7 +924,7 @@ PYBIND11_MODULE(vorn, m) {
              [](const Features&, const std::string& name) {
                  const std::string key = Lower(name);
                  return key.size() <= kMaxFeatureNameLen && key.find_first_of("[]$") == std::string::npos &&
-                        Call([&] { return TheChipDef().IsFeatureAvailable(key.c_str()); });
+                        Call([&] { return chipdef::TheChipDef().IsFeatureAvailable(key.c_str()); });
              })
         .def("keys", [](const Features&) { return FeatureNames(); }, "The key names of every feature of the chip.")
         .def("__iter__", [](const Features&) { return py::iter(py::cast(FeatureNames())); })

@@ -155,7 +155,7 @@ bool BarHelp() {
 
 // XA (full, per category) and XB (brief) listings of the chip's registers.
 bool ListRegisters(bool full) {
-    ChipDef& chip = TheChipDef();
+    ChipDef& chip = chipdef::TheChipDef();
     const bool showReserved = chip.GetValue("qlmlocal") != 0;
     const int indexWidth = chip.GetIndexWidth();
     int item = 0;

@@ -64,7 +64,7 @@ bool ReadDecimal(const char* text, uint32_t& number) { return *text && ReadNumbe
 bool ParseXbsArguments(int argc, const ArgVector& argv, XbsMonitor& monitor) {
     monitor = XbsMonitor{};
     if (argc < 2) return LogPrint(MSG_ERR, "ERROR: Not enough arguments.\n");
-    const uint32_t defaultWidth = static_cast<uint32_t>(TheChipDef().GetValueWidth(kNoReg, false)) * 4;
+    const uint32_t defaultWidth = static_cast<uint32_t>(chipdef::TheChipDef().GetValueWidth(kNoReg, false)) * 4;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         std::string key;
@@ -134,7 +134,7 @@ void SetUpXbsGpio(XbsMonitor& monitor) {
 }
 
 bool RunXbsPass(XbsMonitor& monitor) {
-    const int indexWidth = TheChipDef().GetIndexWidth();
+    const int indexWidth = chipdef::TheChipDef().GetIndexWidth();
     bool printed = false;
     for (int r = 0; r < monitor.count; ++r) {
         XbsRegister& reg = monitor.regs[r];

@@ -51,5 +51,5 @@ void EmbeddedFinish() {
     seClearAcquired();
     hcl::SetUsbDriver(nullptr);
     hcl::ResetBridgeLock();
-    TheChipDef().SetLive(false);
+    chipdef::TheChipDef().SetLive(false);
 }

@@ -206,11 +206,11 @@ std::string Lower(const std::string& text) {
 }
 
 bool Search(const std::string& phrase) {
-    ChipDef& chip = TheChipDef();
+    ChipDef& chip = chipdef::TheChipDef();
     uint32_t index = 0;
     if (ParseNumber(phrase, 16, &index)) {
         std::string page;
-        GetRegisterInfo(chip, index, page, false, " ", "\n", kInfoPageColumns, false);
+        chipdef::GetRegisterInfo(chip, index, page, false, " ", "\n", kInfoPageColumns, false);
         return LogPrint(MSG_OUT, "\n") && LogPrint(MSG_OUT, "%s", page.c_str()) && LogPrint(MSG_OUT, "\n");
     }
     if (!LogPrint(MSG_OUT, "\n") || !ListRegisters(chip, phrase) || !ListFeatures(chip, phrase)) return false;

@@ -80,7 +80,7 @@ bool StartupBreakSwitch(const char* text) {
 }
 void StartupFillWordTree() {
     static console::WordTree features;
-    ForEachFeatureKeyName(TheChipDef(), [](const char* keyName) { features.Insert(keyName); });
+    chipdef::ForEachFeatureKeyName(chipdef::TheChipDef(), [](const char* keyName) { features.Insert(keyName); });
     SetCompletionTree(&features);
 }
 
@@ -109,8 +109,8 @@ bool StartupAcquire(bool quiet) {
 }
 
 void StartupPrepareChipModel(bool live) {
-    TheChipDef().SetLive(live);
-    ResetAutoStrideFeatures(TheChipDef());
+    chipdef::TheChipDef().SetLive(live);
+    chipdef::ResetAutoStrideFeatures(chipdef::TheChipDef());
 }
 
 void StartupPrepareEnd(bool interactive) {

@@ -51,7 +51,7 @@ protected:
 
 TEST_F(Help, ANumberShowsThatRegistersPage) {
     std::string page;
-    GetRegisterInfo(TheChipDef(), 0x28, page, false, " ", "\n", 80, false);
+    chipdef::GetRegisterInfo(chipdef::TheChipDef(), 0x28, page, false, " ", "\n", 80, false);
     bool ok = false;
     EXPECT_EQ(Search("28", &ok), "\n" + page + "\n");
     EXPECT_TRUE(ok);

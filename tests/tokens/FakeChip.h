@@ -115,10 +115,10 @@ public:
         hcl::InstallOps(&FakeOps());
         InstallTokens();
         console::Output().consoleMask = 15;
-        if (live_) TheChipDef().SetLive(true);
+        if (live_) chipdef::TheChipDef().SetLive(true);
     }
     ~FakeController() {
-        if (live_) TheChipDef().SetLive(false);
+        if (live_) chipdef::TheChipDef().SetLive(false);
         hcl::InstallOps(nullptr);
     }
     FakeController(const FakeController&) = delete;
