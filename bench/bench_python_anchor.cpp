@@ -39,7 +39,7 @@ int main() {
         [&](int i) {
             value.SetNumber(i & 1 ? 320 : 160);
             const char* message = nullptr;
-            if (SetFeature("hdp", value, false, &message)) std::abort();
+            if (lang::SetFeature("hdp", value, false, &message)) std::abort();
         },
         7, 5000);
     const double block = BestMicroseconds(

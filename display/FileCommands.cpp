@@ -241,8 +241,8 @@ bool CmdFileDump(int argc, ArgVector& argv, Value&) {
     // them all (a burst then needs more memory than is allowed).
     const uint64_t units = length / unit;
     const uint64_t bytes = units * unit;
-    if (area == Area::Sys && !HostMemoryContains(start, bytes)) {
-        LogPrint(MSG_ERR, "ERROR: %s\n", kHostMemoryRangeMessage);
+    if (area == Area::Sys && !lang::HostMemoryContains(start, bytes)) {
+        LogPrint(MSG_ERR, "ERROR: %s\n", lang::kHostMemoryRangeMessage);
         return Finish(CS_REPORTED);
     }
     // One picture from each read: it must hold the whole W x H image.
@@ -332,7 +332,7 @@ bool CmdFileDump(int argc, ArgVector& argv, Value&) {
         for (uint32_t n = 0; n < times && status == CS_OK; ++n) {
             for (uint64_t k = 0; k < units && status == CS_OK; ++k) {
                 uint32_t value = 0;
-                HostMemoryRead(static_cast<uint32_t>(start + k * unit), static_cast<int>(unit), value);
+                lang::HostMemoryRead(static_cast<uint32_t>(start + k * unit), static_cast<int>(unit), value);
                 if (!sink.PutUnit(value, unit)) status = CS_FILE_WRITE;
                 Delay(delay);
             }

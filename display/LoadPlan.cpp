@@ -213,8 +213,8 @@ uint32_t PlanLoad(LoadPlan& plan) {
         PastDisplayMemory(s.start, plan.lengthUnits * s.unit);
         return CS_REPORTED;
     }
-    if (s.area == FileArea::Sys && !HostMemoryContains(s.start, plan.lengthUnits * s.unit)) {
-        LogPrint(MSG_ERR, "ERROR: %s\n", kHostMemoryRangeMessage);
+    if (s.area == FileArea::Sys && !lang::HostMemoryContains(s.start, plan.lengthUnits * s.unit)) {
+        LogPrint(MSG_ERR, "ERROR: %s\n", lang::kHostMemoryRangeMessage);
         return CS_REPORTED;
     }
     return CS_OK;

@@ -26,7 +26,7 @@ bool ReadUnit(std::FILE* f, uint32_t unit, uint32_t& value) {
 }
 
 void WriteUnit(UnitTarget where, uint32_t address, uint32_t unit, uint32_t value) {
-    if (where == UnitTarget::Host) HostMemoryWrite(address, static_cast<int>(unit), value);
+    if (where == UnitTarget::Host) lang::HostMemoryWrite(address, static_cast<int>(unit), value);
     else if (where == UnitTarget::Register) seWriteRegWidth(address, 8 * unit, value);
     else seWriteMemoryWidth(address, 8 * unit, value);
 }

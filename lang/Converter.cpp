@@ -7,6 +7,8 @@
 #include "lang/ExpressionText.h"
 #include "value/Helper.h"
 
+namespace lang {
+
 namespace evaluator {
 
 std::size_t ParseConverter(std::string_view form, Converter& conv) {
@@ -73,3 +75,5 @@ int ApplyConverter(const Converter& conv, const Value& v, Value& out, int dotCol
 }
 
 }  // namespace evaluator
+
+}  // namespace lang

@@ -8,6 +8,8 @@
 
 #include "value/Value.h"
 
+namespace lang {
+
 namespace evaluator {
 
 struct Converter {
@@ -29,3 +31,5 @@ std::size_t ParseConverter(std::string_view form, Converter& conv);
 int ApplyConverter(const Converter& conv, const Value& v, Value& out, int dotColumn, const char** message);
 
 }  // namespace evaluator
+
+}  // namespace lang

@@ -8,6 +8,8 @@
 #include "lang/ExpressionText.h"
 #include "value/Helper.h"
 
+namespace lang {
+
 using namespace evalmsg;
 
 namespace evaluator {
@@ -248,3 +250,5 @@ std::shared_ptr<ExpressionTree> CachedTree(std::string_view text) {
 }
 
 }  // namespace evaluator
+
+}  // namespace lang

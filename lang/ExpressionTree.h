@@ -26,6 +26,8 @@
 #include "value/Value.h"
 #include "lang/Variables.h"
 
+namespace lang {
+
 namespace evaluator {
 
 // One evaluation: the variable scope, where the message goes, and the tree
@@ -101,3 +103,5 @@ std::shared_ptr<ExpressionTree> NewTree(std::string_view text);
 std::shared_ptr<ExpressionTree> CachedTree(std::string_view text);
 
 }  // namespace evaluator
+
+}  // namespace lang

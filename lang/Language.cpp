@@ -4,6 +4,8 @@
 #include "lang/Evaluator.h"
 #include "lang/ScriptLevel.h"
 
+namespace lang {
+
 namespace {
 
 bool EvaluateInCurrentScope(const char* text, Value& out) {
@@ -17,3 +19,5 @@ void InstallLanguageHooks() {
     InstallNumberExpressionFallback();
     console::SetExpressionHook(EvaluateInCurrentScope);
 }
+
+}  // namespace lang

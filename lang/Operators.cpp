@@ -9,6 +9,8 @@
 #include "lang/ExpressionTree.h"
 #include "value/Helper.h"
 
+namespace lang {
+
 using namespace evalmsg;
 
 namespace evaluator {
@@ -557,3 +559,5 @@ uint32_t YcbcrToRgb(uint32_t v) {
 }
 
 }  // namespace evaluator
+
+}  // namespace lang

@@ -19,6 +19,8 @@
 #include "lang/NumericProgram.h"
 #include "value/Value.h"
 
+namespace lang {
+
 namespace evaluator {
 
 struct Ctx;
@@ -68,3 +70,5 @@ uint32_t RgbToYcbcr(uint32_t v);
 uint32_t YcbcrToRgb(uint32_t v);
 
 }  // namespace evaluator
+
+}  // namespace lang

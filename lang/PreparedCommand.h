@@ -12,6 +12,8 @@
 
 #include "value/ArgVector.h"
 
+namespace lang {
+
 struct PreparedCommand {
     virtual ~PreparedCommand() = default;
     // Does what the handler does with the words the command was prepared from.
@@ -22,3 +24,5 @@ struct PreparedCommand {
 // dispatcher knows where they stand on the echoed line (so the usual word
 // column helpers answer as they would for the handler).
 using CommandPreparer = std::unique_ptr<PreparedCommand> (*)(int argc, const ArgVector& argv);
+
+}  // namespace lang

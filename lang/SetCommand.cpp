@@ -17,6 +17,8 @@
 #include "lang/Tokens.h"
 #include "lang/Variables.h"
 
+namespace lang {
+
 namespace {
 
 WordColumnSource g_wordColumns = nullptr;
@@ -424,3 +426,5 @@ int PromptToken(const char* token, const char** message) {
     if (!LogPrint(MSG_OUT, "\n") || !LogPrint(MSG_OUT, "=set %s .\n", featureName.c_str())) return kPromptStopped;
     return PromptFeature(featureName.c_str(), message);
 }
+
+}  // namespace lang

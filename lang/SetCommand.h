@@ -20,6 +20,8 @@
 #include "value/ArgVector.h"
 #include "lang/PreparedCommand.h"
 
+namespace lang {
+
 inline constexpr int kPromptStopped = -1;
 // Width of information pages shown by SET and its prompts.
 inline constexpr int kInfoPageColumns = 80;
@@ -51,3 +53,5 @@ int PromptFeature(const char* name, const char** message);
 // The period form of SET: prompts for a feature, or for a register shows its
 // bit map and asks for the bit whose feature is to be set.
 int PromptToken(const char* token, const char** message);
+
+}  // namespace lang

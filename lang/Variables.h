@@ -12,6 +12,8 @@
 
 #include "value/Value.h"
 
+namespace lang {
+
 inline constexpr std::size_t kMaxVariables = 1000;
 
 // The kind and number of a variable (its text lives beside it in the table).
@@ -61,3 +63,5 @@ void DeleteVariableScope(const char* scope);
 void DeleteAllVariables();
 // Entries in the table.
 std::size_t VariableCount();
+
+}  // namespace lang

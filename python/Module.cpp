@@ -316,7 +316,7 @@ std::string CheckedFeatureName(const std::string& name) {
     bool known = false;
     if (key.size() <= kMaxFeatureNameLen && key.find_first_of("[]$") == std::string::npos)
         known = Call([&] { return chipdef::TheChipDef().IsFeatureAvailable(key.c_str()); });
-    if (!known) RaiseError(std::string("ERROR: ") + tokenmsg::kUnknownFeature, CS_INVALID_ENTRY, 1);
+    if (!known) RaiseError(std::string("ERROR: ") + lang::tokenmsg::kUnknownFeature, CS_INVALID_ENTRY, 1);
     return key;
 }
 
@@ -372,7 +372,7 @@ void WriteFeature(const std::string& name, py::handle value) {
         throw py::type_error("a feature takes an int or a str");
     }
     const char* message = nullptr;
-    const int error = Call([&] { return SetFeature(key.c_str(), v, false, &message); });
+    const int error = Call([&] { return lang::SetFeature(key.c_str(), v, false, &message); });
     if (error) RaiseError(std::string("ERROR: ") + (message ? message : ""), CS_INVALID_ENTRY, error);
 }
 
@@ -453,7 +453,7 @@ FeatureInfo GetFeatureInfoData(const std::string& name) {
             for (int j = 0; chip.GetValueRange(k, j, from, to); ++j)
                 info.values.push_back({from, to, chip.FormatValue(k, from, true), chip.IsValueReserved(k, j)});
         }
-        chipdef::GetFeatureInfo(chip, k, info.page, nullptr, "\n", false, kInfoPageColumns);
+        chipdef::GetFeatureInfo(chip, k, info.page, nullptr, "\n", false, lang::kInfoPageColumns);
         return info;
     });
 }

@@ -32,7 +32,7 @@ constexpr CommandEntry kRows[] = {
     {GROUP_BASIC, "m", CmdMode, true, "M                                         - Shows current Mode info"},
     {GROUP_BASIC, "show;sh", CmdShow, true, "SHOW [..]                                 - Shows a test pattern to screen"},
     {GROUP_BASIC, "win", CmdWin, false, "WIN [MAIN|PIP] [SA=addr] [F=n] [..]       - Sets up the display window"},
-    {GROUP_BASIC, "set", CmdSet, true, "SET [token [expression]]                  - Sets register, feature, $variable"},
+    {GROUP_BASIC, "set", lang::CmdSet, true, "SET [token [expression]]                  - Sets register, feature, $variable"},
     {GROUP_BASIC, "r;r8;r16;r32", CmdRead, false, "R[8|16|32] [addr1 addr2 ..]               - Reads from memory"},
     {GROUP_BASIC, "w;w8;w16;w32", CmdWrite, false, "W[8|16|32] [addr [data1 data2 ..]         - Writes to memory"},
     {GROUP_BASIC, "f;f8;f16;f32", CmdFill, false, "F[8|16|32] start end|len data1 [data2 ..] - Fills current window"},

@@ -47,7 +47,7 @@ bool EmbeddedStart() {
 }
 
 void EmbeddedFinish() {
-    DeleteAllVariables();
+    lang::DeleteAllVariables();
     seClearAcquired();
     hcl::SetUsbDriver(nullptr);
     hcl::ResetBridgeLock();

@@ -210,7 +210,7 @@ bool Search(const std::string& phrase) {
     uint32_t index = 0;
     if (ParseNumber(phrase, 16, &index)) {
         std::string page;
-        chipdef::GetRegisterInfo(chip, index, page, false, " ", "\n", kInfoPageColumns, false);
+        chipdef::GetRegisterInfo(chip, index, page, false, " ", "\n", lang::kInfoPageColumns, false);
         return LogPrint(MSG_OUT, "\n") && LogPrint(MSG_OUT, "%s", page.c_str()) && LogPrint(MSG_OUT, "\n");
     }
     if (!LogPrint(MSG_OUT, "\n") || !ListRegisters(chip, phrase) || !ListFeatures(chip, phrase)) return false;
@@ -219,7 +219,7 @@ bool Search(const std::string& phrase) {
     if (key.size() <= kMaxFeatureNameLen && chip.IsFeatureAvailable(key.c_str())) {
         if (!LogPrint(MSG_OUT, "\n ====================ONE=FEATURE=FOUND=WITH=AN=EXACT=MATCH=====================\n"))
             return false;
-        if (ShowFeatureInfo(key.c_str(), " ") == kPromptStopped) return false;
+        if (lang::ShowFeatureInfo(key.c_str(), " ") == lang::kPromptStopped) return false;
     }
 
     int row = 0;

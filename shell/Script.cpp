@@ -198,7 +198,7 @@ bool RunScript(bool reportErrors, int argc, ArgVector& argv, Value& result) {
     if (argc < 1) argc = 1;
     if (argc > kArgWords) argc = kArgWords;
 
-    const char* callerScope = CurrentScope();
+    const char* callerScope = lang::CurrentScope();
     const std::string word0 = argv[0];
     const std::string name = ScriptName(word0, callerScope);
     std::string text;
@@ -213,7 +213,7 @@ bool RunScript(bool reportErrors, int argc, ArgVector& argv, Value& result) {
 
     // The new level, set up in the caller's scope.
     ScriptFrame& frame = g_frames[g_depth];
-    ScriptLevel& level = frame.level;
+    lang::ScriptLevel& level = frame.level;
     level.args.clear();
     level.args.reserve(static_cast<std::size_t>(argc));
     level.args.push_back(word0);
@@ -237,7 +237,7 @@ bool RunScript(bool reportErrors, int argc, ArgVector& argv, Value& result) {
 
     // The end of the level, whatever happened.
     result = level.retval;
-    DeleteVariableScope(level.scope.c_str());
+    lang::DeleteVariableScope(level.scope.c_str());
     level.args.clear();
     frame.text.clear();
     frame.text.shrink_to_fit();

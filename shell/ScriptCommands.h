@@ -19,9 +19,9 @@ bool CmdSingleStep(int argc, ArgVector& argv, Value& result);
 
 // IF, ELSE and WHILE prepared once (lang/PreparedCommand.h): the condition
 // and the statements they run are prepared when the statement first runs.
-std::unique_ptr<PreparedCommand> PrepareIf(int argc, const ArgVector& argv);
-std::unique_ptr<PreparedCommand> PrepareElse(int argc, const ArgVector& argv);
-std::unique_ptr<PreparedCommand> PrepareWhile(int argc, const ArgVector& argv);
+std::unique_ptr<lang::PreparedCommand> PrepareIf(int argc, const ArgVector& argv);
+std::unique_ptr<lang::PreparedCommand> PrepareElse(int argc, const ArgVector& argv);
+std::unique_ptr<lang::PreparedCommand> PrepareWhile(int argc, const ArgVector& argv);
 
 // Prints help lines in class OUT, each by its own print; "%s" in a line is
 // `word`. False when the user left a page pause with ESC.

@@ -21,7 +21,7 @@ struct ScriptFrame {
     std::string text;
     std::size_t position = 0;  // next character to run
     std::vector<ScriptSection> sections;
-    ScriptLevel level;
+    lang::ScriptLevel level;
 };
 
 // The running level's frame, or null at the prompt.

@@ -57,9 +57,9 @@ void QuitOnEndedInput() { Shell().quit = true; }
 
 void StartupInstallCallbacks() {
     InitStringPool();
-    InstallLanguageHooks();
-    InstallTokens();
-    SetWordColumnSource(WordColumn);
+    lang::InstallLanguageHooks();
+    lang::InstallTokens();
+    lang::SetWordColumnSource(WordColumn);
     InstallScriptView();
     console::SetInputEndedHook(QuitOnEndedInput);
     hcl::ResetBreakpoints();
@@ -130,7 +130,7 @@ void StartupReportUnreadableScript(const std::string& name) {
 
 bool StartupFinish() {
     const bool ok = FinishRun();
-    DeleteAllVariables();
+    lang::DeleteAllVariables();
     FreeAllStringPools();
     return ok;
 }

@@ -26,7 +26,7 @@ bool CmdCalc(int argc, ArgVector& argv, Value&) {
     if (argc == 2) {
         Value v;
         const char* message = nullptr;
-        if (int column = Evaluate(argv[1], kArgWordSize, v, CurrentScope(), &message))
+        if (int column = Evaluate(argv[1], kArgWordSize, v, lang::CurrentScope(), &message))
             return LogErrorAt(WordColumn(argv, 1) + column - 1, "ERROR: %s\n", message);
         g_lastCalc = v;
     }
@@ -58,7 +58,7 @@ bool CmdPrint(int argc, ArgVector& argv, Value&) {
         Value v;
         const char* message = nullptr;
         const int column = WordColumn(argv, i);
-        if (int error = Evaluate(argv[i], kArgWordSize, v, CurrentScope(), &message)) {
+        if (int error = Evaluate(argv[i], kArgWordSize, v, lang::CurrentScope(), &message)) {
             LogPrint(MSG_ERR, "\n");
             return LogErrorAt(column + error - 1, "\nERROR: %s\n", message);
         }
@@ -128,7 +128,7 @@ bool CmdShell(int argc, ArgVector& argv, Value& result) {
         Value v;
         const char* message = nullptr;
         const int column = WordColumn(argv, i);
-        if (int error = Evaluate(argv[i], kArgWordSize, v, CurrentScope(), &message))
+        if (int error = Evaluate(argv[i], kArgWordSize, v, lang::CurrentScope(), &message))
             return LogErrorAt(column + error - 1, "ERROR: %s\n", message);
         if (!v.isText) return LogErrorAt(column, "ERROR: All SHELL arguments must be text (not numbers).\n");
         if (i > 1) line += ' ';

@@ -64,7 +64,7 @@ inline void ResetNoCard(const std::string& runDirectory) {
     out.logMask = 0;
     out.haltLines = 0;
     out.pagingCounter = 0;
-    DeleteAllVariables();
+    lang::DeleteAllVariables();
     hcl::ResetBreakpoints();
     hcl::ResetAccessLog();
 }

@@ -86,7 +86,7 @@ TEST(ReadNumberArg, LiteralThenExpression) {
     EXPECT_EQ(n, 7u);
     EXPECT_FALSE(ReadNumberArg("eight", n, 10));
 
-    InstallNumberExpressionFallback();
+    lang::InstallNumberExpressionFallback();
     EXPECT_TRUE(ReadNumberArg("1F", n, 10));  // an expression: hexadecimal
     EXPECT_EQ(n, 31u);
     EXPECT_TRUE(ReadNumberArg("1A", n, 10));

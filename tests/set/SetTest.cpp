@@ -66,12 +66,12 @@ protected:
         Shell().argv = argv.get();
         Shell().controllerPresent = true;
         console::Output().promptLength = 1;
-        SetWordColumnSource(WordColumn);  // as the shell installs it at start
-        DeleteAllVariables();
+        lang::SetWordColumnSource(WordColumn);  // as the shell installs it at start
+        lang::DeleteAllVariables();
     }
     void TearDown() override {
-        DeleteAllVariables();
-        SetWordColumnSource(nullptr);
+        lang::DeleteAllVariables();
+        lang::SetWordColumnSource(nullptr);
         Shell().argv = nullptr;
     }
     std::string Line(const std::string& line, bool* ok = nullptr) {
@@ -169,21 +169,21 @@ TEST_F(Set, FeatureSetterDirectly) {
     Value v;
     // Hexadecimal feature with a step of 2: numbers are read and written in its radix.
     v.SetText("3");
-    EXPECT_EQ(SetFeature("cm1i2cdevid", v, false, &message), 13);
+    EXPECT_EQ(lang::SetFeature("cm1i2cdevid", v, false, &message), 13);
     EXPECT_STREQ(message, "Must be aligned by 2!");
     v.SetText("100");
-    EXPECT_EQ(SetFeature("cm1i2cdevid", v, false, &message), 13);
+    EXPECT_EQ(lang::SetFeature("cm1i2cdevid", v, false, &message), 13);
     EXPECT_STREQ(message, "Must be between 0 and FF!");
 
     // Texts typed at a prompt must be numbers of the feature's radix.
     for (const char* text : {"", "12x", "0x20", "A"}) {
         SCOPED_TRACE(text);
         v.SetText(text);
-        EXPECT_EQ(SetFeature("vdp", v, false, &message), 5);
+        EXPECT_EQ(lang::SetFeature("vdp", v, false, &message), 5);
         EXPECT_STREQ(message, "Not a number.");
     }
     v.SetText("140");
-    EXPECT_EQ(SetFeature("vdp", v, false, &message), 0);
+    EXPECT_EQ(lang::SetFeature("vdp", v, false, &message), 0);
     EXPECT_EQ(Reg(0x28), 140);
 }
 
@@ -302,10 +302,10 @@ TEST_F(Set, ReadOnlyThingsWarnAtTheirPrompt) {
 
 TEST_F(Set, FeatureInformationWithLimits) {
     vorntest::CaptureOutput capture;
-    EXPECT_EQ(ShowFeatureInfo("LCounter", " "), 0);
-    EXPECT_EQ(ShowFeatureInfo("cm1i2cdevid", nullptr), 0);
+    EXPECT_EQ(lang::ShowFeatureInfo("LCounter", " "), 0);
+    EXPECT_EQ(lang::ShowFeatureInfo("cm1i2cdevid", nullptr), 0);
     const char* message = nullptr;
-    EXPECT_EQ(ShowFeatureInfo("nosuch", " ", &message), 1);
+    EXPECT_EQ(lang::ShowFeatureInfo("nosuch", " ", &message), 1);
     EXPECT_STREQ(message, "Unknown feature or token.");
     const std::string out = capture.Take();
     EXPECT_NE(out.find("\n   lcounter = MIN:17, MAX:66\n"), std::string::npos) << out;

@@ -113,7 +113,7 @@ public:
     explicit FakeController(bool live = false) : live_(live) {
         Fake() = FakeChipState{};
         hcl::InstallOps(&FakeOps());
-        InstallTokens();
+        lang::InstallTokens();
         console::Output().consoleMask = 15;
         if (live_) chipdef::TheChipDef().SetLive(true);
     }
