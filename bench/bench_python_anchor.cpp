@@ -24,7 +24,7 @@ int main() {
     hcl::SetAssertHook([](const char* message) { std::fprintf(stderr, "assertion: %s\n", message); });
     simdriver::InstallSimDriver();
     setenv("VORN_ADAPTER", "sim", 1);
-    if (!EmbeddedStart()) {
+    if (!shell::EmbeddedStart()) {
         std::fprintf(stderr, "the simulated board did not open\n");
         return 1;
     }
@@ -56,6 +56,6 @@ int main() {
         7, 200);
     std::printf("reg16_read_us %.4f\nfeature_write_us %.4f\nblock_read_us %.2f\nmemcpy_us %.2f\n", reg, feature, block,
                 copy);
-    EmbeddedFinish();
+    shell::EmbeddedFinish();
     return 0;
 }

@@ -67,14 +67,14 @@ bool OpenBoard(const OpenRequest& request, std::string* error) {
         *error = "ERROR: The chip definition has no product '" + request.product + "'.";
         return false;
     }
-    if (EmbeddedStart()) return true;
+    if (shell::EmbeddedStart()) return true;
     *error = g_record.text;
     while (!error->empty() && (error->back() == '\n' || error->back() == ' ')) error->pop_back();
-    EmbeddedFinish();
+    shell::EmbeddedFinish();
     return false;
 }
 
-void CloseBoard() { EmbeddedFinish(); }
+void CloseBoard() { shell::EmbeddedFinish(); }
 
 bool QuoteFileName(const std::string& path, std::string* word) {
     std::string quoted = "\"";

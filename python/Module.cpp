@@ -633,8 +633,8 @@ CommandResult RunLine(const std::string& line) {
     const bool ok = Call([&] {
         ClearLastCommandStatus();
         value.Clear();
-        const bool done = ExecuteLine(line.c_str(), line.size(), nullptr, &value);
-        Shell().quit = false;  // Q ends nothing here: close() does
+        const bool done = shell::ExecuteLine(line.c_str(), line.size(), nullptr, &value);
+        shell::Shell().quit = false;  // Q ends nothing here: close() does
         return done;
     });
     return Finish(ok, value);
@@ -648,8 +648,8 @@ CommandResult RunScriptFile(const std::string& path, const std::vector<std::stri
         FillWords(Words(), words);
         ClearLastCommandStatus();
         value.Clear();
-        const bool done = RunScript(true, static_cast<int>(words.size()), Words(), value);
-        Shell().quit = false;
+        const bool done = shell::RunScript(true, static_cast<int>(words.size()), Words(), value);
+        shell::Shell().quit = false;
         return done;
     });
     return Finish(ok, value);
@@ -663,8 +663,8 @@ std::string RunCommandWords(const std::vector<std::string>& words) {
         FillWords(Words(), words);
         ClearLastCommandStatus();
         value.Clear();
-        const bool done = ExecuteCommand(static_cast<int>(words.size()), Words(), value);
-        Shell().quit = false;
+        const bool done = shell::ExecuteCommand(static_cast<int>(words.size()), Words(), value);
+        shell::Shell().quit = false;
         return done;
     });
     CommandResult r = Finish(ok, value);

@@ -6,6 +6,8 @@
 #include "console/OutputState.h"
 #include "lang/Evaluator.h"
 
+namespace shell {
+
 bool AssignResult(const char* token, int column, const Value& value) {
     const char* message = nullptr;
     if (token[0] == '$') {
@@ -18,3 +20,5 @@ bool AssignResult(const char* token, int column, const Value& value) {
         return LogErrorAt(column + col - 1, "ERROR: %s\n", message);
     return true;
 }
+
+}  // namespace shell

@@ -2,5 +2,9 @@
 #pragma once
 #include "value/Value.h"
 
+namespace shell {
+
 // `column` is the token's column in the echoed line, for the error caret.
 bool AssignResult(const char* token, int column, const Value& value);
+
+}  // namespace shell

@@ -23,6 +23,8 @@
 #include "shell/UtilityCommands.h"
 #include "shell/VersionCommand.h"
 
+namespace shell {
+
 namespace {
 
 // One row per command: group, aliases, handler, runs without controller, help line.
@@ -115,3 +117,5 @@ bool FindCommand(const char* word, int* position) {
     }
     return false;
 }
+
+}  // namespace shell

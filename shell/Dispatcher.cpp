@@ -16,6 +16,8 @@
 #include "shell/ShellState.h"
 #include "shell/Statement.h"
 
+namespace shell {
+
 namespace {
 
 // Where the words of the running statement stand on the echoed line.
@@ -307,3 +309,5 @@ int Tokenize(const char* text, std::size_t length, ArgVector& argv, int* columns
 bool ExecuteCommand(int argc, ArgVector& argv, Value& result) {
     return RunCommandRow(FindCommandWord(argv[0]), argc, argv, result);
 }
+
+}  // namespace shell

@@ -13,6 +13,8 @@
 #include "shell/ShellState.h"
 #include "shell/Startup.h"
 
+namespace shell {
+
 namespace {
 
 void SetEmbeddedDefaults() {
@@ -53,3 +55,5 @@ void EmbeddedFinish() {
     hcl::ResetBridgeLock();
     chipdef::TheChipDef().SetLive(false);
 }
+
+}  // namespace shell

@@ -15,6 +15,8 @@
 #include "lang/SetCommand.h"
 #include "shell/CommandTable.h"
 
+namespace shell {
+
 namespace {
 
 constexpr int kPageCount = 6;
@@ -251,3 +253,5 @@ bool CmdHelp(int argc, ArgVector& argv, Value&) {
     }
     return Search(phrase);
 }
+
+}  // namespace shell

@@ -7,4 +7,8 @@
 #pragma once
 #include "value/ArgVector.h"
 
+namespace shell {
+
 bool CmdHelp(int argc, ArgVector& argv, Value& result);
+
+}  // namespace shell

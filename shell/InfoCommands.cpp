@@ -6,6 +6,8 @@
 #include "chipdef/ChipDef.h"
 #include "console/Log.h"
 
+namespace shell {
+
 bool CmdMode(int, ArgVector&, Value&) {
     return LogPrint(MSG_OUT, "\n") && LogPrint(MSG_OUT, "%s", chipdef::TheChipDef().GetSummary(" "));
 }
@@ -31,3 +33,5 @@ bool CmdDiagnose(int argc, ArgVector& argv, Value&) {
     if (text[0] == '\0') return LogPrint(MSG_OUT, "No problems detected.\n");
     return LogPrint(MSG_OUT, "%s", text.data());
 }
+
+}  // namespace shell

@@ -22,6 +22,8 @@
 #include "shell/Switches.h"
 #include "shell/Usage.h"
 
+namespace shell {
+
 namespace {
 
 constexpr std::size_t kLineSize = 256;
@@ -168,3 +170,5 @@ int RunProgram(int argc, char** argv, const char* packageVersion) {
     InteractiveLoop();
     return Finish(Shell().exitStatus);
 }
+
+}  // namespace shell

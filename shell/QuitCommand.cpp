@@ -4,6 +4,8 @@
 #include "value/Helper.h"
 #include "shell/ShellState.h"
 
+namespace shell {
+
 // Q [status]: the status (0 to 255, decimal by default) is what VORN ends with.
 bool CmdQuit(int argc, ArgVector& argv, Value&) {
     if (argv[1][0] == '?') return LogPrint(MSG_OUT, "Quit program.\n");
@@ -15,3 +17,5 @@ bool CmdQuit(int argc, ArgVector& argv, Value&) {
     Shell().quit = true;
     return true;
 }
+
+}  // namespace shell

@@ -18,6 +18,8 @@
 #include "shell/ScriptFrame.h"
 #include "shell/ShellState.h"
 
+namespace shell {
+
 namespace {
 
 ScriptFrame g_frames[kMaxScriptDepth];
@@ -247,3 +249,5 @@ bool RunScript(bool reportErrors, int argc, ArgVector& argv, Value& result) {
     level.scope.clear();
     return ok;
 }
+
+}  // namespace shell

@@ -15,6 +15,8 @@
 #include "shell/ScriptFrame.h"
 #include "shell/ShellState.h"
 
+namespace shell {
+
 namespace {
 
 Value g_lastIf;  // shared by every level and the prompt
@@ -348,3 +350,5 @@ std::unique_ptr<lang::PreparedCommand> PrepareWhile(int argc, const ArgVector& a
     if (first >= argc) return nullptr;
     return std::make_unique<PreparedWhile>(argv, first, argc);
 }
+
+}  // namespace shell

@@ -8,6 +8,8 @@
 #include "value/ArgVector.h"
 #include "lang/PreparedCommand.h"
 
+namespace shell {
+
 bool CmdRun(int argc, ArgVector& argv, Value& result);
 bool CmdRunPath(int argc, ArgVector& argv, Value& result);
 bool CmdSection(int argc, ArgVector& argv, Value& result);
@@ -35,3 +37,5 @@ std::string JoinWords(const ArgVector& argv, int first, int argc);
 std::string UpperWord(const char* word);
 // The condition of the IF that ran last (the number 0 before any).
 const Value& LastIfCondition();
+
+}  // namespace shell

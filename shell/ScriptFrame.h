@@ -7,6 +7,8 @@
 
 #include "lang/ScriptLevel.h"
 
+namespace shell {
+
 inline constexpr int kMaxScriptDepth = 10;
 inline constexpr std::size_t kMaxScriptBytes = 204799;  // the rest of a longer file is ignored
 inline constexpr std::size_t kMaxSections = 64;
@@ -26,3 +28,5 @@ struct ScriptFrame {
 
 // The running level's frame, or null at the prompt.
 ScriptFrame* CurrentScriptFrame();
+
+}  // namespace shell

@@ -4,6 +4,8 @@
 
 #include "value/ArgVector.h"
 
+namespace shell {
+
 inline constexpr int kRunPathEntries = 8;
 
 struct ShellState {
@@ -19,3 +21,5 @@ struct ShellState {
 };
 
 ShellState& Shell();
+
+}  // namespace shell

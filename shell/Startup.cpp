@@ -26,6 +26,8 @@
 #include "shell/ScriptCommands.h"
 #include "shell/ShellState.h"
 
+namespace shell {
+
 namespace {
 // Set once a /debug: switch was accepted: the access log is then written at the end.
 bool g_debugLogStarted = false;
@@ -134,3 +136,5 @@ bool StartupFinish() {
     FreeAllStringPools();
     return ok;
 }
+
+}  // namespace shell

@@ -10,6 +10,8 @@
 #include "shell/Startup.h"
 #include "shell/Usage.h"
 
+namespace shell {
+
 namespace {
 
 std::string g_packageVersion = "0";
@@ -129,3 +131,5 @@ int Read(int argc, char** argv, StartOptions& options, bool early) {
 int ReadEarlySwitches(int argc, char** argv, StartOptions& options) { return Read(argc, argv, options, true); }
 int ReadSwitches(int argc, char** argv, StartOptions& options) { return Read(argc, argv, options, false); }
 void SetPackageVersion(const char* version) { g_packageVersion = version ? version : "0"; }
+
+}  // namespace shell

@@ -4,6 +4,8 @@
 #include "hcl/Timing.h"
 #include "value/Helper.h"
 
+namespace shell {
+
 namespace {
 
 struct Wait {
@@ -49,3 +51,5 @@ bool CmdSleep(int argc, ArgVector& argv, Value&) {
     static const Wait w{kSleepHelp, 4, "ERROR: '%s' isn't a valid sleep time.\n", seSleepMs};
     return RunWait(w, argc, argv);
 }
+
+}  // namespace shell

@@ -2,5 +2,9 @@
 #pragma once
 #include "value/ArgVector.h"
 
+namespace shell {
+
 bool CmdDelay(int argc, ArgVector& argv, Value& result);
 bool CmdSleep(int argc, ArgVector& argv, Value& result);
+
+}  // namespace shell

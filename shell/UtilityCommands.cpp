@@ -11,6 +11,8 @@
 #include "platform/CommandInterpreter.h"
 #include "shell/ScriptCommands.h"
 
+namespace shell {
+
 namespace {
 
 Value g_lastCalc;  // CALC alone shows it again
@@ -139,3 +141,5 @@ bool CmdShell(int argc, ArgVector& argv, Value& result) {
     result.SetNumber(static_cast<uint32_t>(status));
     return true;
 }
+
+}  // namespace shell

@@ -4,7 +4,11 @@
 #pragma once
 #include "value/ArgVector.h"
 
+namespace shell {
+
 bool CmdCalc(int argc, ArgVector& argv, Value& result);
 bool CmdPrint(int argc, ArgVector& argv, Value& result);
 bool CmdInput(int argc, ArgVector& argv, Value& result);
 bool CmdShell(int argc, ArgVector& argv, Value& result);
+
+}  // namespace shell

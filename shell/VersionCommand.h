@@ -2,4 +2,8 @@
 #pragma once
 #include "value/ArgVector.h"
 
+namespace shell {
+
 bool CmdVer(int argc, ArgVector& argv, Value& result);
+
+}  // namespace shell

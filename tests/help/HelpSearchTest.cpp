@@ -43,7 +43,7 @@ protected:
         }
         Value result;
         vorntest::CaptureOutput capture;
-        const bool r = CmdHelp(n, *argv, result);
+        const bool r = shell::CmdHelp(n, *argv, result);
         if (ok) *ok = r;
         return capture.Take();
     }

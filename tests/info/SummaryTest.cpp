@@ -101,24 +101,24 @@ protected:
 TEST_F(Commands, ModeShowsTheSummaryAndIgnoresWords) {
     console::Output().consoleMask = 15;
     bool ok = false;
-    EXPECT_EQ(Run(CmdMode, {"m"}, &ok), std::string("\n") + kBuiltInSummary);
+    EXPECT_EQ(Run(shell::CmdMode, {"m"}, &ok), std::string("\n") + kBuiltInSummary);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(Run(CmdMode, {"m", "?"}, &ok), std::string("\n") + kBuiltInSummary);
+    EXPECT_EQ(Run(shell::CmdMode, {"m", "?"}, &ok), std::string("\n") + kBuiltInSummary);
 }
 
 TEST_F(Commands, Diagnose) {
     console::Output().consoleMask = 15;
     bool ok = false;
-    EXPECT_EQ(Run(CmdDiagnose, {"diagn"}, &ok), "No problems detected.\n");
+    EXPECT_EQ(Run(shell::CmdDiagnose, {"diagn"}, &ok), "No problems detected.\n");
     EXPECT_TRUE(ok);
-    EXPECT_EQ(Run(CmdDiagnose, {"diagn", "?"}, &ok), "\n diagn\n\n Check settings against chip rules.\n");
+    EXPECT_EQ(Run(shell::CmdDiagnose, {"diagn", "?"}, &ok), "\n diagn\n\n Check settings against chip rules.\n");
     EXPECT_TRUE(ok);
-    EXPECT_EQ(Run(CmdDiagnose, {"diagnose", "now"}, &ok), "ERROR: This command doesn't support any arguments.\n");
+    EXPECT_EQ(Run(shell::CmdDiagnose, {"diagnose", "now"}, &ok), "ERROR: This command doesn't support any arguments.\n");
     EXPECT_FALSE(ok);
 
     vorntest::FakeController controller(true);
     vorntest::Fake().regs[0x20] = 0x4000;
-    EXPECT_EQ(Run(CmdDiagnose, {"diagnose"}, &ok), "WARNING: REG[20h] bit 14 should not be set (should be zero).\n");
+    EXPECT_EQ(Run(shell::CmdDiagnose, {"diagnose"}, &ok), "WARNING: REG[20h] bit 14 should not be set (should be zero).\n");
     EXPECT_TRUE(ok);
 }
 

@@ -56,9 +56,9 @@ protected:
     std::unique_ptr<ArgVector> argv = std::make_unique<ArgVector>();
 
     void SetUp() override {
-        Shell().argv = argv.get();
-        Shell().runPath[0] = dir.path() + "/";
-        Shell().quit = false;
+        shell::Shell().argv = argv.get();
+        shell::Shell().runPath[0] = dir.path() + "/";
+        shell::Shell().quit = false;
         console::Output().consoleMask = 15;
         lang::SetTokenReader(ReadLevelToken);
         lang::SetTokenWriter(WriteLevelToken);
@@ -68,13 +68,13 @@ protected:
         lang::SetTokenReader(nullptr);
         lang::SetTokenWriter(nullptr);
         lang::DeleteAllVariables();
-        Shell().argv = nullptr;
-        Shell().runPath[0].clear();
+        shell::Shell().argv = nullptr;
+        shell::Shell().runPath[0].clear();
     }
     // Runs one line as typed at the prompt; returns what it printed.
     std::string Line(const std::string& line, bool* ok = nullptr) {
         vorntest::CaptureOutput capture;
-        const bool result = ExecuteLine(line.c_str(), line.size());
+        const bool result = shell::ExecuteLine(line.c_str(), line.size());
         if (ok) *ok = result;
         return capture.Take();
     }
@@ -96,7 +96,7 @@ TEST_F(ScriptLevelTest, RetvalScopeAndCleanUp) {
               "set $local 1\n"
               "$r = shell \"exit 7\"\n"
               "retval = shell \"exit 9\"\n");
-    EXPECT_EQ(ScriptDepth(), 0);
+    EXPECT_EQ(shell::ScriptDepth(), 0);
     bool ok = false;
     Line("$got = child", &ok);
     EXPECT_TRUE(ok);
@@ -106,14 +106,14 @@ TEST_F(ScriptLevelTest, RetvalScopeAndCleanUp) {
     EXPECT_EQ(lang::VariableCount(), 1u) << "the level's own variables die with it";
     EXPECT_EQ(lang::CurrentScriptLevel(), nullptr);
     EXPECT_EQ(lang::CurrentScope(), nullptr);
-    EXPECT_EQ(ScriptDepth(), 0);
+    EXPECT_EQ(shell::ScriptDepth(), 0);
 
     // A failed script still ends its level cleanly, and its result is its retval so far.
     dir.Write("fails.txt", "set $local 1\nretval = shell \"exit 4\"\nnosuchcommand\n");
     Line("$got = fails", &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(lang::VariableCount(), 1u);
-    EXPECT_EQ(ScriptDepth(), 0);
+    EXPECT_EQ(shell::ScriptDepth(), 0);
 }
 
 TEST_F(ScriptLevelTest, ScopeNameIsWordZeroAndDepth) {

@@ -63,20 +63,20 @@ protected:
     std::unique_ptr<ArgVector> argv = std::make_unique<ArgVector>();
 
     void SetUp() override {
-        Shell().argv = argv.get();
-        Shell().controllerPresent = true;
+        shell::Shell().argv = argv.get();
+        shell::Shell().controllerPresent = true;
         console::Output().promptLength = 1;
-        lang::SetWordColumnSource(WordColumn);  // as the shell installs it at start
+        lang::SetWordColumnSource(shell::WordColumn);  // as the shell installs it at start
         lang::DeleteAllVariables();
     }
     void TearDown() override {
         lang::DeleteAllVariables();
         lang::SetWordColumnSource(nullptr);
-        Shell().argv = nullptr;
+        shell::Shell().argv = nullptr;
     }
     std::string Line(const std::string& line, bool* ok = nullptr) {
         vorntest::CaptureOutput capture;
-        const bool result = ExecuteLine(line.c_str(), line.size());
+        const bool result = shell::ExecuteLine(line.c_str(), line.size());
         if (ok) *ok = result;
         return capture.Take();
     }
