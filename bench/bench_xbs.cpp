@@ -37,7 +37,7 @@ double BestPerSecond(F&& run, int rounds, long count) {
 
 volatile uint32_t g_sink;
 
-bool Parse(const char* line, XbsMonitor& monitor) {
+bool Parse(const char* line, regmem::XbsMonitor& monitor) {
     static ArgVector argv;
     argv.Clear();
     int argc = 0;
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     std::printf("XBS on the simulated board, best of 5 rounds of %ld register reads\n", reads);
     std::printf("  seReadReg16 (anchor)        %10.0f reads/s\n", anchor);
     for (const Monitor& m : monitors) {
-        XbsMonitor monitor;
+        regmem::XbsMonitor monitor;
         if (!Parse(m.args, monitor)) return 1;
         SetUpXbsGpio(monitor);
         RunXbsPass(monitor);

@@ -7,6 +7,8 @@
 #include "hcl/Hcl.h"
 #include "value/Helper.h"
 
+namespace regmem {
+
 CommandWord SplitCommandWord(const char* word) {
     CommandWord out;
     std::size_t n = 0;
@@ -134,3 +136,5 @@ bool PrintLines(const char* const* lines, std::size_t count) {
         if (!LogPrint(MSG_OUT, "%s", lines[i])) return false;
     return true;
 }
+
+}  // namespace regmem

@@ -11,6 +11,8 @@
 #include "value/Helper.h"
 #include "regmem/MemoryArgs.h"
 
+namespace regmem {
+
 namespace {
 
 RangeState g_dump{0, 0x100, 1};
@@ -364,3 +366,5 @@ bool CmdWrite(int argc, ArgVector& argv, Value&) {
     g_write.current = static_cast<int64_t>(start) + g_write.lastLength;
     return ok;
 }
+
+}  // namespace regmem

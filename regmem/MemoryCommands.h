@@ -4,6 +4,8 @@
 #pragma once
 #include "value/ArgVector.h"
 
+namespace regmem {
+
 bool CmdRead(int argc, ArgVector& argv, Value& result);
 bool CmdWrite(int argc, ArgVector& argv, Value& result);
 bool CmdFill(int argc, ArgVector& argv, Value& result);
@@ -12,3 +14,5 @@ bool CmdSearch(int argc, ArgVector& argv, Value& result);
 
 // Back to the start-up defaults (tests).
 void ResetMemoryCommandState();
+
+}  // namespace regmem

@@ -16,6 +16,8 @@
 #include "value/Helper.h"
 #include "regmem/MemoryArgs.h"
 
+namespace regmem {
+
 namespace {
 
 // The chip's registers are 16 bits wide.
@@ -439,3 +441,5 @@ bool CmdBar(int argc, ArgVector& argv, Value&) {
     g_bar.index = index;
     return ok;
 }
+
+}  // namespace regmem

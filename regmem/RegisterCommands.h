@@ -6,6 +6,8 @@
 #pragma once
 #include "value/ArgVector.h"
 
+namespace regmem {
+
 bool CmdRegister(int argc, ArgVector& argv, Value& result);
 bool CmdRegisterFill(int argc, ArgVector& argv, Value& result);
 bool CmdRegisterReread(int argc, ArgVector& argv, Value& result);
@@ -15,3 +17,5 @@ bool CmdBar(int argc, ArgVector& argv, Value& result);
 
 // Back to the start-up defaults (tests).
 void ResetRegisterCommandState();
+
+}  // namespace regmem

@@ -11,6 +11,8 @@
 #include "value/Helper.h"
 #include "regmem/MemoryArgs.h"
 
+namespace regmem {
+
 namespace {
 
 // GPIO registers.
@@ -188,3 +190,5 @@ bool CmdXbs(int argc, ArgVector& argv, Value&) {
         if (key == console::LoopKey::Pressed && !console::ReadKeyName().empty()) return true;
     }
 }
+
+}  // namespace regmem
