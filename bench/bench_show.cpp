@@ -23,7 +23,7 @@ constexpr double kGoalMs = 2.9;
 int main(int argc, char** argv) {
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
     const int rounds = 5;
-    const std::size_t frameBytes = static_cast<std::size_t>(PixelFormatImageSize(kFmtR565, kWidth, kHeight));
+    const std::size_t frameBytes = static_cast<std::size_t>(display::PixelFormatImageSize(display::kFmtR565, kWidth, kHeight));
     std::vector<uint32_t> canvas(std::size_t{kWidth} * kHeight);
     std::vector<uint8_t> picture(frameBytes), copy(frameBytes, 0x5A);
 
@@ -35,14 +35,14 @@ int main(int argc, char** argv) {
         rounds, repeats * 4);
     std::printf("memcpy of one %ux%u R565 frame (%zu bytes): %.3f ms (anchor)\n", kWidth, kHeight, frameBytes, memcpyMs);
 
-    for (int pattern : {PAT_UBER, PAT_OLD}) {
-        PatternParams p;
+    for (int pattern : {display::PAT_UBER, display::PAT_OLD}) {
+        display::PatternParams p;
         p.pattern = pattern;
-        p.format = kFmtR565;
+        p.format = display::kFmtR565;
         p.width = kWidth;
         p.height = kHeight;
         p.canvas = canvas.data();
-        p.label = pattern == PAT_OLD;
+        p.label = pattern == display::PAT_OLD;
         bool ok = true;
         // Frames as an animation paints them: the offset grows by 4 each frame.
         const double ms = BestMs(
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
             },
             rounds, repeats);
         std::printf("%-4s 800x480 into R565.RGB: %.3f ms per frame, %.0f frames/s, %.1f x memcpy, goal <= %.1f ms: %s%s\n",
-                    PatternName(pattern), ms, 1000.0 / ms, ms / memcpyMs, kGoalMs, ms <= kGoalMs ? "met" : "NOT met",
+                    display::PatternName(pattern), ms, 1000.0 / ms, ms / memcpyMs, kGoalMs, ms <= kGoalMs ? "met" : "NOT met",
                     ok ? "" : " (painting failed)");
     }
     return 0;

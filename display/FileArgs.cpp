@@ -8,6 +8,8 @@
 #include "value/Helper.h"
 #include "value/Value.h"
 
+namespace display {
+
 FileCommandWord SplitFileCommandWord(const char* word) {
     FileCommandWord out;
     std::size_t n = 0;
@@ -96,3 +98,5 @@ bool PrintFileHelp(const char* const* lines, std::size_t count, const std::strin
 bool BadCommand(const ArgVector& argv) { return LogPrint(MSG_ERR, "ERROR: '%s' isn't a valid command.\n", argv[0]); }
 bool BadStart(const char* text) { return LogPrint(MSG_ERR, "ERROR: '%s' isn't a valid start address.\n", text); }
 bool BadEnd(const char* text) { return LogPrint(MSG_ERR, "ERROR: '%s' isn't a valid end address or length.\n", text); }
+
+}  // namespace display

@@ -11,6 +11,8 @@
 
 #include "value/ArgVector.h"
 
+namespace display {
+
 struct FileCommandWord {
     std::string letters;  // the command word up to its suffix, as typed
     uint32_t unitBytes = 1;
@@ -62,3 +64,5 @@ struct FileCloser {
         if (f) std::fclose(f);
     }
 };
+
+}  // namespace display

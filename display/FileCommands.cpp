@@ -32,6 +32,8 @@
 #include "platform/Files.h"
 #include "platform/ReplacingFile.h"
 
+namespace display {
+
 namespace {
 
 // ---- shared pieces ------------------------------------------------------------
@@ -383,3 +385,5 @@ bool CmdFileSize(int argc, ArgVector& argv, Value& result) {
     result.SetNumber(units > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(units));
     return true;
 }
+
+}  // namespace display

@@ -6,6 +6,10 @@
 #pragma once
 #include "value/ArgVector.h"
 
+namespace display {
+
 bool CmdFileDump(int argc, ArgVector& argv, Value& result);
 bool CmdFileLoad(int argc, ArgVector& argv, Value& result);
 bool CmdFileSize(int argc, ArgVector& argv, Value& result);
+
+}  // namespace display

@@ -6,6 +6,8 @@
 #include "hcl/Hcl.h"
 #include "hcl/Timing.h"
 
+namespace display {
+
 namespace {
 
 constexpr uint32_t kTeStatusRegister = 0x22;
@@ -56,3 +58,5 @@ void FramePacer::Report(uint32_t measured) const {
 }
 
 bool StopRequested(bool endless) { return console::CheckLoopKey(endless) != console::LoopKey::None; }
+
+}  // namespace display

@@ -13,6 +13,8 @@
 #include "lang/HostMemory.h"
 #include "platform/Files.h"
 
+namespace display {
+
 namespace {
 
 bool ParseLoadOption(const char* word, LoadSettings& s) {
@@ -219,3 +221,5 @@ uint32_t PlanLoad(LoadPlan& plan) {
     }
     return CS_OK;
 }
+
+}  // namespace display

@@ -11,6 +11,8 @@
 #include "hcl/Timing.h"
 #include "lang/HostMemory.h"
 
+namespace display {
+
 namespace {
 
 // Reads one unit from the file, least significant byte first; false at the
@@ -80,3 +82,5 @@ void LoadUnits(std::FILE* f, const LoadPlan& plan, uint32_t loops, UnitTarget wh
         if (fseeko(f, static_cast<off_t>(s.offset), SEEK_SET) != 0) break;
     }
 }
+
+}  // namespace display

@@ -12,6 +12,8 @@
 #include "hcl/Lut.h"
 #include "value/Helper.h"
 
+namespace display {
+
 namespace {
 
 // Layer format registers: bits 2..0 hold the format of the layer using LUT1 / LUT2.
@@ -216,3 +218,5 @@ bool CmdLut(int argc, ArgVector& argv, Value&) {
     seLcdSetLutEntry(index, &entry, table);
     return LogPrint(MSG_SET, "       L%u[%02X] < %02X  %02X  %02X\n", table + 1, index, rgb[0], rgb[1], rgb[2]);
 }
+
+}  // namespace display

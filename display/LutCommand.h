@@ -4,4 +4,8 @@
 #pragma once
 #include "value/ArgVector.h"
 
+namespace display {
+
 bool CmdLut(int argc, ArgVector& argv, Value& result);
+
+}  // namespace display

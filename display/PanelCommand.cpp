@@ -20,6 +20,8 @@
 #include "platform/Files.h"
 #include "platform/PngFile.h"
 
+namespace display {
+
 namespace {
 
 bool PanelHelp() {
@@ -238,3 +240,5 @@ bool CmdPanel(int argc, ArgVector& argv, Value& result) {
     if (EqualNoCase(argv[1], "COMPARE")) return Compare(argc, argv, result);
     return LogPrint(MSG_ERR, "ERROR: '%s' isn't a PANEL command (SAVE or COMPARE).\n", argv[1]);
 }
+
+}  // namespace display

@@ -5,4 +5,8 @@
 #pragma once
 #include "value/ArgVector.h"
 
+namespace display {
+
 bool CmdPanel(int argc, ArgVector& argv, Value& result);
+
+}  // namespace display

@@ -5,6 +5,8 @@
 #include "display/Conv.h"
 #include "display/Font8x8.h"
 
+namespace display {
+
 void FillRect(const Canvas& canvas, int x0, int y0, int x1, int y1, uint32_t c) {
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
@@ -115,3 +117,5 @@ void PaintBorderMarkers(const Canvas& canvas) {
     Mark(canvas, 0, h - 6, kBlue);
     for (int k = 0; k < 4; ++k) Mark(canvas, 0, h - 10 - 4 * k, kGrey);
 }
+
+}  // namespace display

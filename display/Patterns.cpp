@@ -8,6 +8,8 @@
 #include "display/Subpatterns.h"
 #include "value/Helper.h"
 
+namespace display {
+
 namespace {
 
 const char* const kPatternNames[kPatternCount + 1] = {
@@ -246,3 +248,5 @@ bool PaintFrame(const PatternParams& p, uint8_t* picture, std::size_t pictureSiz
     return ConvertPicture(reinterpret_cast<const uint8_t*>(p.canvas), std::size_t{p.width} * p.height * 4, kFmtARGB8888,
                           picture, pictureSize, p.format, p.width, p.height);
 }
+
+}  // namespace display

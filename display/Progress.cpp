@@ -8,6 +8,8 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 
+namespace display {
+
 namespace {
 
 constexpr uint64_t kShowAfterNs = 1000000000ull;  // about a second
@@ -46,3 +48,5 @@ void ProgressLine::Done() {
     erase.back() = '\r';
     platform::ConsoleWrite(erase);
 }
+
+}  // namespace display

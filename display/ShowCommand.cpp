@@ -20,6 +20,8 @@
 #include "value/Helper.h"
 #include "platform/Files.h"
 
+namespace display {
+
 namespace {
 
 // Pictures (and canvases) larger than this are refused as "No memory", the
@@ -456,3 +458,5 @@ bool CmdShow(int argc, ArgVector& argv, Value& result) {
     const bool fileStatus = status == CS_FILE_OPEN || status == CS_FILE_WRITE;  // of show.raw
     return FinishCommand(status, fileStatus ? kShowFile : badWord ? badWord : "");
 }
+
+}  // namespace display

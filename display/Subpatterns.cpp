@@ -4,6 +4,8 @@
 
 #include "display/Pictures.h"
 
+namespace display {
+
 namespace {
 
 // The word ALPHA in 3 x 6 letters, 19 columns, most significant bit leftmost.
@@ -180,3 +182,5 @@ void PaintSubpattern(const Canvas& cv, int id, int x, int y, int w, int h) {
         default: break;
     }
 }
+
+}  // namespace display

@@ -7,6 +7,8 @@
 #include "console/Log.h"
 #include "value/Helper.h"
 
+namespace display {
+
 namespace {
 
 // One option of the command line: a value seen, and the value.
@@ -241,3 +243,5 @@ bool CmdWin(int argc, ArgVector& argv, Value&) {
     WriteChanges(chip, changes);
     return true;
 }
+
+}  // namespace display

@@ -6,4 +6,8 @@
 #pragma once
 #include "value/ArgVector.h"
 
+namespace display {
+
 bool CmdWin(int argc, ArgVector& argv, Value& result);
+
+}  // namespace display

@@ -55,7 +55,7 @@ PyObject* g_transportError = nullptr;  // vorn.TransportError
     throw py::error_already_set();
 }
 
-[[noreturn]] void RaiseError(const std::string& message, uint32_t status = CS_INVALID_ENTRY,
+[[noreturn]] void RaiseError(const std::string& message, uint32_t status = display::CS_INVALID_ENTRY,
                              std::optional<int> column = std::nullopt) {
     RaiseWith(g_error, message, py::int_(status), column ? py::object(py::int_(*column)) : py::object(py::none()));
 }
@@ -99,7 +99,7 @@ void EndCall() {
         std::string message = record.asserts.front();
         if (record.assertCount > 1)
             message += " (and " + std::to_string(record.assertCount - 1) + " more)";
-        RaiseWith(g_transportError, message, py::int_(static_cast<uint32_t>(CS_REPORTED)), py::none(), all);
+        RaiseWith(g_transportError, message, py::int_(static_cast<uint32_t>(display::CS_REPORTED)), py::none(), all);
     }
 }
 
@@ -316,7 +316,7 @@ std::string CheckedFeatureName(const std::string& name) {
     bool known = false;
     if (key.size() <= kMaxFeatureNameLen && key.find_first_of("[]$") == std::string::npos)
         known = Call([&] { return chipdef::TheChipDef().IsFeatureAvailable(key.c_str()); });
-    if (!known) RaiseError(std::string("ERROR: ") + lang::tokenmsg::kUnknownFeature, CS_INVALID_ENTRY, 1);
+    if (!known) RaiseError(std::string("ERROR: ") + lang::tokenmsg::kUnknownFeature, display::CS_INVALID_ENTRY, 1);
     return key;
 }
 
@@ -342,7 +342,7 @@ FeatureValue ReadFeature(const std::string& name) {
         out.text = chip.GetValueText(key.c_str(), true);
         return out;
     });
-    if (r.error) RaiseError(std::string("ERROR: ") + (r.message ? r.message : ""), CS_INVALID_ENTRY, r.error);
+    if (r.error) RaiseError(std::string("ERROR: ") + (r.message ? r.message : ""), display::CS_INVALID_ENTRY, r.error);
     FeatureValue fv;
     fv.name = key;
     fv.value = ValueToPython(r.value);
@@ -373,7 +373,7 @@ void WriteFeature(const std::string& name, py::handle value) {
     }
     const char* message = nullptr;
     const int error = Call([&] { return lang::SetFeature(key.c_str(), v, false, &message); });
-    if (error) RaiseError(std::string("ERROR: ") + (message ? message : ""), CS_INVALID_ENTRY, error);
+    if (error) RaiseError(std::string("ERROR: ") + (message ? message : ""), display::CS_INVALID_ENTRY, error);
 }
 
 struct Features {};
@@ -595,7 +595,7 @@ void WriteLut(const LookUpTable& t, py::handle index, py::handle value) {
 
 struct CommandResult {
     bool ok = false;
-    uint32_t status = CS_OK;
+    uint32_t status = display::CS_OK;
     std::string text;
     py::object value;
     std::string error;
@@ -619,8 +619,8 @@ void FillWords(ArgVector& argv, const std::vector<std::string>& words) {
 CommandResult Finish(bool ok, const Value& value) {
     CommandResult r;
     r.ok = ok;
-    const uint32_t status = LastCommandStatus();
-    r.status = status != CS_OK ? status : (ok ? CS_OK : CS_REPORTED);
+    const uint32_t status = display::LastCommandStatus();
+    r.status = status != display::CS_OK ? status : (ok ? display::CS_OK : display::CS_REPORTED);
     r.text = pyvorn::Record().text;
     r.value = ValueToPython(value);
     r.error = ok ? "" : ErrorText("");
@@ -631,7 +631,7 @@ CommandResult Finish(bool ok, const Value& value) {
 CommandResult RunLine(const std::string& line) {
     Value value;
     const bool ok = Call([&] {
-        ClearLastCommandStatus();
+        display::ClearLastCommandStatus();
         value.Clear();
         const bool done = shell::ExecuteLine(line.c_str(), line.size(), nullptr, &value);
         shell::Shell().quit = false;  // Q ends nothing here: close() does
@@ -646,7 +646,7 @@ CommandResult RunScriptFile(const std::string& path, const std::vector<std::stri
     Value value;
     const bool ok = Call([&] {
         FillWords(Words(), words);
-        ClearLastCommandStatus();
+        display::ClearLastCommandStatus();
         value.Clear();
         const bool done = shell::RunScript(true, static_cast<int>(words.size()), Words(), value);
         shell::Shell().quit = false;
@@ -661,7 +661,7 @@ std::string RunCommandWords(const std::vector<std::string>& words) {
     Value value;
     const bool ok = Call([&] {
         FillWords(Words(), words);
-        ClearLastCommandStatus();
+        display::ClearLastCommandStatus();
         value.Clear();
         const bool done = shell::ExecuteCommand(static_cast<int>(words.size()), Words(), value);
         shell::Shell().quit = false;
@@ -822,7 +822,7 @@ PYBIND11_MODULE(vorn, m) {
 
     py::dict errorAttributes;
     errorAttributes["message"] = "";
-    errorAttributes["status"] = py::int_(static_cast<uint32_t>(CS_INVALID_ENTRY));
+    errorAttributes["status"] = py::int_(static_cast<uint32_t>(display::CS_INVALID_ENTRY));
     errorAttributes["column"] = py::none();
     g_error = PyErr_NewExceptionWithDoc("vorn.Error", docs::kError, PyExc_Exception, errorAttributes.ptr());
     py::dict transportAttributes;
