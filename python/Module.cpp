@@ -813,13 +813,8 @@ std::string ModuleFolder() {
     return slash == std::string::npos ? "" : path.substr(0, slash ? slash : 1);
 }
 
-}  // namespace
-
-PYBIND11_MODULE(vorn, m) {
-    m.doc() = docs::kModule;
-    platform::SetEmbeddedModuleFolder(ModuleFolder());
-    pyvorn::InstallEmbedding(PollInterrupt);
-
+// vorn.Error and vorn.TransportError, and the module's constants.
+void DefineErrors(py::module_& m) {
     py::dict errorAttributes;
     errorAttributes["message"] = "";
     errorAttributes["status"] = py::int_(static_cast<uint32_t>(display::CS_INVALID_ENTRY));
@@ -834,7 +829,10 @@ PYBIND11_MODULE(vorn, m) {
     m.attr("TransportError") = py::handle(g_transportError);
     m.attr("MEMORY_SIZE") = kMemorySize;
     m.attr("LUT_ENTRIES") = kLutEntryCount;
+}
 
+// What a feature read and its information page give: FeatureValue, FeatureChoice, FeatureInfo.
+void DefineFeatureTypes(py::module_& m) {
     py::class_<FeatureValue>(m, "FeatureValue", docs::kFeatureValue)
         .def_readonly("name", &FeatureValue::name, "The feature's key name (lower case).")
         .def_readonly("value", &FeatureValue::value, "The value: an int, or a str for TEXT and SEQU features.")
@@ -891,7 +889,10 @@ PYBIND11_MODULE(vorn, m) {
         .def_readonly("values", &FeatureInfo::values, "The possible values of a LIST or BOOL feature (FeatureChoice).")
         .def_readonly("page", &FeatureInfo::page, "The information page as '? name' shows it for an exact match.")
         .def("__repr__", [](const FeatureInfo& i) { return "FeatureInfo(" + i.key + ": " + i.type + " " + i.source + ")"; });
+}
 
+// The result of a command line or script.
+void DefineCommandResult(py::module_& m) {
     py::class_<CommandResult>(m, "CommandResult", docs::kCommandResult)
         .def_readonly("ok", &CommandResult::ok, "True when every statement succeeded.")
         .def_readonly("status", &CommandResult::status, docs::kStatus)
@@ -909,7 +910,10 @@ PYBIND11_MODULE(vorn, m) {
             return std::string("CommandResult(ok=") + (r.ok ? "True" : "False") + ", status=" + std::to_string(r.status) +
                    ", value=" + py::repr(r.value).cast<std::string>() + ")";
         });
+}
 
+// The board's indexable views: registers, features, display memory, LUTs.
+void DefineAccessors(py::module_& m) {
     py::class_<Registers>(m, "Registers", docs::kRegisters)
         .def_readonly("width", &Registers::width, "Bits per access: 8 or 16.")
         .def("__getitem__", &ReadRegister, "index"_a, "Reads the register at `index`.")
@@ -947,7 +951,10 @@ PYBIND11_MODULE(vorn, m) {
         .def("__setitem__", &WriteLut, "index"_a, "value"_a, "Writes an entry, or a slice from a sequence of ints.")
         .def("init", [](const LookUpTable& t) { Call([&] { seLcdInitLut(t.table); }); },
              "Loads the default contents for the layer's colour format.");
+}
 
+// The open board and vorn.open.
+void DefineBoard(py::module_& m) {
     py::class_<Board>(m, "Board", docs::kBoard)
         .def_readonly("adapter", &Board::adapter, "'sim' or 'usb'.")
         .def_readonly("board", &Board::board, "The board number (KQ9BOARD).")
@@ -1013,11 +1020,29 @@ PYBIND11_MODULE(vorn, m) {
 
     m.def("open", &OpenBoard, "adapter"_a = "sim", "board"_a = 0, "serial"_a = py::none(), "chipdef"_a = py::none(),
           py::kw_only(), "echo"_a = false, docs::kOpen);
+}
 
+// vorn.testing: hooks for tests of code that uses vorn.
+void DefineTesting(py::module_& m) {
     py::module_ testing = m.def_submodule("testing", "Hooks for testing code that uses vorn (simulated board only).");
     testing.def("fail_next_sends", [](int sends) { simdriver::FailSimBoardSends(sends); }, "sends"_a,
                 "The next `sends` requests to the simulated board fail as on an adapter that went away; "
                 "the call that meets them raises vorn.TransportError. 0 ends it.");
     testing.def("adapter_open", [] { return hcl::GetUsbDriver() && hcl::GetUsbDriver()->IsOpen(); },
                 "True while the adapter's driver is installed and open.");
+}
+
+}  // namespace
+
+PYBIND11_MODULE(vorn, m) {
+    m.doc() = docs::kModule;
+    platform::SetEmbeddedModuleFolder(ModuleFolder());
+    pyvorn::InstallEmbedding(PollInterrupt);
+
+    DefineErrors(m);
+    DefineFeatureTypes(m);
+    DefineCommandResult(m);
+    DefineAccessors(m);
+    DefineBoard(m);
+    DefineTesting(m);
 }
