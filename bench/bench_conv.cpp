@@ -45,18 +45,18 @@ int main(int argc, char** argv) {
             p[2] = static_cast<uint8_t>(random());
             p[3] = 0xFF;
         }
-    const ImageDesc src{canvas.data(), canvas.size(), kFmtARGB8888, kWidth, kHeight, 0};
+    const display::ImageDesc src{canvas.data(), canvas.size(), display::kFmtARGB8888, kWidth, kHeight, 0};
 
     const Target targets[] = {
-        {"R565.RGB", kFmtR565, AV_PIX_FMT_RGB565LE, 2},
-        {"R888.B-G-R", kFmtR888BGR, AV_PIX_FMT_BGR24, 3},
-        {"Y422.UY-VY", FindPixelFormat("Y422.UY-VY"), AV_PIX_FMT_YUYV422, 2},
+        {"R565.RGB", display::kFmtR565, AV_PIX_FMT_RGB565LE, 2},
+        {"R888.B-G-R", display::kFmtR888BGR, AV_PIX_FMT_BGR24, 3},
+        {"Y422.UY-VY", display::FindPixelFormat("Y422.UY-VY"), AV_PIX_FMT_YUYV422, 2},
     };
     std::printf("800x480 \"ARGB8888.ARGB\" canvas, best of 5 rounds of %d conversions\n", repeats);
     std::printf("  %-12s %10s %12s %10s %8s\n", "into", "VORN ms", "per-pixel ms", "swscale ms", "ratio");
     for (const Target& t : targets) {
-        std::vector<uint8_t> out(PixelFormatImageSize(t.format, kWidth, kHeight));
-        const ImageDesc dst{out.data(), out.size(), t.format, kWidth, kHeight, 0};
+        std::vector<uint8_t> out(display::PixelFormatImageSize(t.format, kWidth, kHeight));
+        const display::ImageDesc dst{out.data(), out.size(), t.format, kWidth, kHeight, 0};
         const double vorn = BestMs(
             [&] {
                 convertImage(src, dst);

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         seLcdSetLut(0, lut, kLutEntryCount, t);
     }
 
-    PanelReadback readback;
+    display::PanelReadback readback;
     compose::PanelImage host, own;
     const double readUs = BestMicroseconds([&] { ReadPanelBack(&readback); }, 5, repeats);
     const double composeUs = BestMicroseconds(

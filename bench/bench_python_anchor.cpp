@@ -12,7 +12,7 @@
 #include "hcl/Hcl.h"
 #include "hcl/HclAssert.h"
 #include "lang/SetCommand.h"
-#include "lang/Value.h"
+#include "value/Value.h"
 #include "platform/Console.h"
 #include "shell/Embedding.h"
 #include "simdriver/SimDriver.h"
@@ -24,7 +24,7 @@ int main() {
     hcl::SetAssertHook([](const char* message) { std::fprintf(stderr, "assertion: %s\n", message); });
     simdriver::InstallSimDriver();
     setenv("VORN_ADAPTER", "sim", 1);
-    if (!EmbeddedStart()) {
+    if (!shell::EmbeddedStart()) {
         std::fprintf(stderr, "the simulated board did not open\n");
         return 1;
     }
@@ -39,7 +39,7 @@ int main() {
         [&](int i) {
             value.SetNumber(i & 1 ? 320 : 160);
             const char* message = nullptr;
-            if (SetFeature("hdp", value, false, &message)) std::abort();
+            if (lang::SetFeature("hdp", value, false, &message)) std::abort();
         },
         7, 5000);
     const double block = BestMicroseconds(
@@ -56,6 +56,6 @@ int main() {
         7, 200);
     std::printf("reg16_read_us %.4f\nfeature_write_us %.4f\nblock_read_us %.2f\nmemcpy_us %.2f\n", reg, feature, block,
                 copy);
-    EmbeddedFinish();
+    shell::EmbeddedFinish();
     return 0;
 }

@@ -23,7 +23,7 @@ constexpr double kGoalRatio = 10.0;
 int main(int argc, char** argv) {
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     const int rounds = 5;
-    const std::size_t frameBytes = static_cast<std::size_t>(PixelFormatImageSize(kFmtR565, kWidth, kHeight));
+    const std::size_t frameBytes = static_cast<std::size_t>(display::PixelFormatImageSize(display::kFmtR565, kWidth, kHeight));
     const std::size_t canvasBytes = std::size_t{kWidth} * kHeight * 4;
     std::vector<uint32_t> canvas(std::size_t{kWidth} * kHeight), canvasCopy(canvas.size(), 0x5A5A5A5Au);
     std::vector<uint8_t> picture(frameBytes);
@@ -36,27 +36,27 @@ int main(int argc, char** argv) {
         rounds, repeats * 4);
     std::printf("memcpy of the %ux%u ARGB canvas (%zu bytes): %.3f ms (anchor)\n", kWidth, kHeight, canvasBytes, memcpyMs);
     int met = 0;
-    for (int pattern = 1; pattern <= kPatternCount; ++pattern) {
-        PatternParams p;
+    for (int pattern = 1; pattern <= display::kPatternCount; ++pattern) {
+        display::PatternParams p;
         p.pattern = pattern;
-        p.format = kFmtR565;
+        p.format = display::kFmtR565;
         p.width = kWidth;
         p.height = kHeight;
         p.canvas = canvas.data();
-        p.label = pattern == PAT_OLD;
+        p.label = pattern == display::PAT_OLD;
         bool ok = true;
         const double ms = BestMs(
             [&](int i) {
                 p.offset = static_cast<uint32_t>(4 * (i + 1));
-                ok = PaintFrame(p, picture.data(), picture.size()) && ok;
+                ok = display::PaintFrame(p, picture.data(), picture.size()) && ok;
                 Clobber(picture.data());
             },
             rounds, repeats);
         const double ratio = ms / memcpyMs;
         met += ratio <= kGoalRatio;
-        std::printf("  %-5s %7.3f ms  %6.1f x memcpy  %s%s\n", PatternName(pattern), ms, ratio,
+        std::printf("  %-5s %7.3f ms  %6.1f x memcpy  %s%s\n", display::PatternName(pattern), ms, ratio,
                     ratio <= kGoalRatio ? "met" : "NOT met", ok ? "" : " (painting failed)");
     }
-    std::printf("%d of %d patterns within %.0f x memcpy\n", met, kPatternCount, kGoalRatio);
+    std::printf("%d of %d patterns within %.0f x memcpy\n", met, display::kPatternCount, kGoalRatio);
     return 0;
 }

@@ -18,7 +18,7 @@
 #include "hcl/HclOps.h"
 #include "simdriver/SimDriver.h"
 #include "hcl/usbibridge.h"
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 #include "regmem/XbsCommand.h"
 
 namespace {
@@ -37,7 +37,7 @@ double BestPerSecond(F&& run, int rounds, long count) {
 
 volatile uint32_t g_sink;
 
-bool Parse(const char* line, XbsMonitor& monitor) {
+bool Parse(const char* line, regmem::XbsMonitor& monitor) {
     static ArgVector argv;
     argv.Clear();
     int argc = 0;
@@ -57,7 +57,7 @@ bool Parse(const char* line, XbsMonitor& monitor) {
 int main(int argc, char** argv) {
     const long reads = argc > 1 ? std::max(1000L, std::atol(argv[1])) : 400000;
     if (!OpenSimulatedBoard()) return 1;
-    Output().consoleMask = 0;  // the first pass reports; nobody needs to see it
+    console::Output().consoleMask = 0;  // the first pass reports; nobody needs to see it
 
     const double anchor = BestPerSecond(
         [](long n) {
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     std::printf("XBS on the simulated board, best of 5 rounds of %ld register reads\n", reads);
     std::printf("  seReadReg16 (anchor)        %10.0f reads/s\n", anchor);
     for (const Monitor& m : monitors) {
-        XbsMonitor monitor;
+        regmem::XbsMonitor monitor;
         if (!Parse(m.args, monitor)) return 1;
         SetUpXbsGpio(monitor);
         RunXbsPass(monitor);

@@ -13,6 +13,8 @@
 #include "hcl/HclOps.h"
 #include "platform/Files.h"
 
+using namespace chipdef;
+
 namespace {
 
 // The site-local marker file; it is only tested for, never read.
@@ -139,7 +141,7 @@ void ChipDef::CompactHclList() {
     HclListCount = static_cast<int>(kept);
 }
 
-ChipDef& TheChipDef() {
+ChipDef& chipdef::TheChipDef() {
     static ChipDef* const chip = new ChipDef();  // never destroyed: used up to the last exit path
     return *chip;
 }
@@ -149,7 +151,7 @@ namespace {
 [[maybe_unused]] ChipDef& g_builtAtStart = TheChipDef();
 }  // namespace
 
-void ResetAutoStrideFeatures(ChipDefBase& chip) {
+void chipdef::ResetAutoStrideFeatures(ChipDefBase& chip) {
     for (const char* name : {"autostride", "pip1autostride", "pip2autostride"})
         if (chip.IsFeatureAvailable(name)) chip.SetRawValue(name, 0);
 }

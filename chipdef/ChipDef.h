@@ -78,6 +78,8 @@ private:
     int HclListCount = 0;
 };
 
+namespace chipdef {
+
 // The program's chip definition.
 ChipDef& TheChipDef();
 
@@ -101,3 +103,5 @@ int ForEachFeatureKeyName(ChipDefBase& chip, Insert insert) {
 // Start-up step after SetLive: sets the auto-stride features the definition
 // has (autostride, pip1autostride, pip2autostride) to raw 0.
 void ResetAutoStrideFeatures(ChipDefBase& chip);
+
+}  // namespace chipdef

@@ -9,6 +9,8 @@
 #include "chipdef/ChipDefCheck.h"
 #include "platform/Text.h"
 
+using namespace chipdef;
+
 namespace {
 
 using platform::EqualNoCase;
@@ -17,7 +19,7 @@ const char* OptText(const std::optional<std::string>& s) { return s ? s->c_str()
 
 }  // namespace
 
-BitRange MaskBitRange(uint32_t mask) {
+BitRange chipdef::MaskBitRange(uint32_t mask) {
     BitRange r;
     if (mask == 0) return r;
     int lo = 0;

@@ -146,6 +146,8 @@ struct FeatureDef {
     bool HasMask() const { return Mask != kNoMask; }
 };
 
+namespace chipdef {
+
 // Bit range of a mask: lo = the lowest set bit, hi = the last bit of the run
 // of ones starting there. An empty mask gives -1 for both.
 struct BitRange {
@@ -167,6 +169,8 @@ std::string FormatFrequency(uint32_t hz);
 // Reads a frequency text (megahertz when no unit is written). False when the
 // text holds no digit or the value does not fit 32 bits.
 bool ParseFrequency(const char* text, uint32_t& hz);
+
+}  // namespace chipdef
 
 class ChipDefBase {
 public:

@@ -4,6 +4,8 @@
 
 #include "console/Log.h"
 
+using namespace chipdef;
+
 namespace {
 
 void DefaultHandler(const char* file, int line, const char* condition) {
@@ -16,10 +18,10 @@ ChipDefCheckHandler g_handler = &DefaultHandler;
 
 }  // namespace
 
-ChipDefCheckHandler SetChipDefCheckHandler(ChipDefCheckHandler handler) {
+ChipDefCheckHandler chipdef::SetChipDefCheckHandler(ChipDefCheckHandler handler) {
     ChipDefCheckHandler previous = g_handler;
     g_handler = handler ? handler : &DefaultHandler;
     return previous;
 }
 
-void ChipDefCheckFailed(const char* file, int line, const char* condition) { g_handler(file, line, condition); }
+void chipdef::ChipDefCheckFailed(const char* file, int line, const char* condition) { g_handler(file, line, condition); }

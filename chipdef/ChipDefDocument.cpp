@@ -7,6 +7,8 @@
 
 #include "chipdef/ChipDef.h"
 
+using namespace chipdef;
+
 namespace {
 
 constexpr std::string_view kDocument = R"CHIPDEF(<?xml version="1.0" encoding="US-ASCII"?>
@@ -505,7 +507,7 @@ constexpr std::string_view kDocument = R"CHIPDEF(<?xml version="1.0" encoding="U
 
 }  // namespace
 
-std::span<const char* const> BuiltInChipDefLines() {
+std::span<const char* const> chipdef::BuiltInChipDefLines() {
     struct Lines {
         std::vector<std::string> text;
         std::vector<const char*> pointers;

@@ -9,6 +9,8 @@
 #include "chipdef/ChipDefBase.h"
 #include "platform/Text.h"
 
+using namespace chipdef;
+
 namespace {
 
 constexpr std::size_t kColumnWidth = 20;
@@ -120,7 +122,7 @@ bool IsNumericType(int type) { return type == FT_NUMB || type == FT_ADDR || type
 
 }  // namespace
 
-std::string GetFeatureDescription(ChipDefBase& chip, const char* name) {
+std::string chipdef::GetFeatureDescription(ChipDefBase& chip, const char* name) {
     const FeatureDef* f = name ? chip.FindFeatureRecord(name) : nullptr;
     if (!f) return {};
     if (!f->Desc.empty()) return f->Desc;
@@ -136,7 +138,7 @@ std::string GetFeatureDescription(ChipDefBase& chip, const char* name) {
     return {};
 }
 
-void GetFeatureInfo(ChipDefBase& chip, const char* name, std::string& out, const char* linePrefix,
+void chipdef::GetFeatureInfo(ChipDefBase& chip, const char* name, std::string& out, const char* linePrefix,
                     const char* lineEnd, bool withColumn, int columns) {
     out.clear();
     const FeatureDef* found = name ? chip.FindFeatureRecord(name) : nullptr;
@@ -308,7 +310,7 @@ std::string BitDiagram(ChipDefBase& chip, uint32_t reg, int bitWidth, int column
 
 }  // namespace
 
-void GetRegisterInfo(ChipDefBase& chip, uint32_t index, std::string& out, bool useHclList, const char* linePrefix,
+void chipdef::GetRegisterInfo(ChipDefBase& chip, uint32_t index, std::string& out, bool useHclList, const char* linePrefix,
                      const char* lineEnd, int columns, bool brief) {
     int position = -1;
     uint32_t reg = index;

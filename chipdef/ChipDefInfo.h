@@ -9,6 +9,8 @@
 
 class ChipDefBase;
 
+namespace chipdef {
+
 // Fills `out` with the page of register `index` (a list position with
 // useHclList). Every line begins with `linePrefix` and lines are separated by
 // `lineEnd` (either may be null); `columns` is the page width. An unknown
@@ -25,3 +27,5 @@ void GetFeatureInfo(ChipDefBase& chip, const char* name, std::string& out, const
 // The feature's DESC; for a part feature without one, a sentence naming the
 // part and its parent; else empty.
 std::string GetFeatureDescription(ChipDefBase& chip, const char* name);
+
+}  // namespace chipdef

@@ -15,6 +15,8 @@
 #include "chipdef/ChipDefCheck.h"
 #include "platform/Text.h"
 
+using namespace chipdef;
+
 namespace {
 
 struct Counts {

@@ -9,6 +9,8 @@
 #include "chipdef/ChipDef.h"
 #include "chipdef/ChipDefCheck.h"
 
+using namespace chipdef;
+
 namespace {
 
 constexpr std::size_t SUMMARY_SIZE = kTextSize;

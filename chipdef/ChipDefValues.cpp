@@ -9,6 +9,8 @@
 #include "chipdef/ChipDefCheck.h"
 #include "platform/Text.h"
 
+using namespace chipdef;
+
 namespace {
 
 using platform::EqualNoCase;
@@ -84,7 +86,7 @@ constexpr SequenceKind kSequenceKinds[] = {
 
 // ---------------------------------------------------------------- OPs and frequencies
 
-uint32_t OpForward(const FeatureOp& op, uint32_t v) {
+uint32_t chipdef::OpForward(const FeatureOp& op, uint32_t v) {
     switch (op.op) {
         case 0: return v;
         case '*': return v * op.n;
@@ -97,7 +99,7 @@ uint32_t OpForward(const FeatureOp& op, uint32_t v) {
     }
 }
 
-uint32_t OpInverse(const FeatureOp& op, uint32_t v) {
+uint32_t chipdef::OpInverse(const FeatureOp& op, uint32_t v) {
     switch (op.op) {
         case 0: return v;
         case '*': return op.n ? v / op.n : 0;
@@ -115,13 +117,13 @@ uint32_t OpInverse(const FeatureOp& op, uint32_t v) {
     }
 }
 
-std::string OpText(const FeatureOp& op) {
+std::string chipdef::OpText(const FeatureOp& op) {
     if (!op.present()) return "";
     if (op.op == 'e' || op.op == 'm') return std::string(1, op.op);
     return std::string(1, op.op) + " " + std::to_string(op.n);
 }
 
-std::string FormatFrequency(uint32_t v) {
+std::string chipdef::FormatFrequency(uint32_t v) {
     char buf[48];
     if (v > 100000) std::snprintf(buf, sizeof buf, "%u.%03u MHz", v / 1000000, (v / 1000) % 1000);
     else if (v <= 1000) std::snprintf(buf, sizeof buf, "%u Hz", v);
@@ -129,7 +131,7 @@ std::string FormatFrequency(uint32_t v) {
     return buf;
 }
 
-bool ParseFrequency(const char* text, uint32_t& hz) {
+bool chipdef::ParseFrequency(const char* text, uint32_t& hz) {
     if (!text) return false;
     const char* s = text;
     while (*s == ' ') ++s;

@@ -2,6 +2,8 @@
 
 #include <new>
 
+namespace console {
+
 namespace {
 const std::string kNoEntry;  // what Down shows past the newest entry
 }
@@ -84,3 +86,5 @@ History& CommandHistory() {
     static History history;
     return history;
 }
+
+}  // namespace console

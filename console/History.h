@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace console {
+
 class History {
 public:
     static constexpr std::size_t kMaxEntries = 32;
@@ -51,3 +53,5 @@ private:
 
 // The history of the prompt, alive for the whole program.
 History& CommandHistory();
+
+}  // namespace console

@@ -6,6 +6,8 @@
 #include "console/History.h"
 #include "platform/Files.h"
 
+namespace console {
+
 namespace {
 // A history line is a prompt line: far below this.
 constexpr std::size_t kMaxFileBytes = 64 * 1024;
@@ -50,3 +52,5 @@ bool SaveHistoryFile(const History& history, const std::string& path) {
     if (!ok) std::remove(temporary.c_str());
     return ok;
 }
+
+}  // namespace console

@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+namespace console {
+
 class History;
 
 // The history file's path; "" when the user has no state folder.
@@ -13,3 +15,5 @@ void LoadHistoryFile(History& history, const std::string& path);
 // Replaces the file with the entries of `history`, creating its folder when
 // needed; readable by the owner only. False when it could not be written.
 bool SaveHistoryFile(const History& history, const std::string& path);
+
+}  // namespace console

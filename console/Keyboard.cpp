@@ -3,6 +3,8 @@
 #include "console/Log.h"
 #include "platform/Console.h"
 
+namespace console {
+
 namespace {
 
 InputEndedHook g_endedHook = nullptr;
@@ -99,3 +101,5 @@ std::string ReadKeyName() {
             return std::string(1, static_cast<char>(key));
     }
 }
+
+}  // namespace console

@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+namespace console {
+
 // Key codes of extended keys as seen after ReadExtendedKey (scan code x 256).
 enum : int {
     KEY_F1 = 0x3B00, KEY_F3 = 0x3D00, KEY_F7 = 0x4100, KEY_F8 = 0x4200, KEY_F9 = 0x4300,
@@ -61,3 +63,5 @@ LoopKey CheckLoopKey(bool endless, bool firstPass = false);
 // True when keys come from a person at a terminal, so that a loop that only
 // waits for keys (L CYCLE) has someone to wait for.
 bool KeysAreTyped();
+
+}  // namespace console

@@ -19,6 +19,8 @@
 #include "console/tree.h"
 #include "platform/Console.h"
 
+namespace console {
+
 namespace {
 
 constexpr int kEnter = 13;
@@ -652,3 +654,5 @@ char* ReadLine(char* buffer, std::size_t size, bool* ended) { return Edit(buffer
 char* ReadLineNoHistory(char* buffer, std::size_t size, bool* ended) { return Edit(buffer, size, ended, false); }
 void SetCompletionTree(WordTree* tree) { g_tree = tree; }
 void SetEditorIo(const EditorIo* io) { g_io = io; }
+
+}  // namespace console

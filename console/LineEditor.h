@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace console {
+
 class WordTree;
 
 // Reads one line with history and recall keys. Returns `buffer`, or nullptr
@@ -30,3 +32,5 @@ struct EditorIo {
 };
 // Installs `io` for the following editor calls; nullptr returns to the console.
 void SetEditorIo(const EditorIo* io);
+
+}  // namespace console

@@ -11,6 +11,8 @@
 #include "platform/Console.h"
 #include "platform/Text.h"
 
+namespace console {
+
 namespace {
 
 OutputState g_output;
@@ -98,6 +100,10 @@ static bool LogPrintV(int msgClass, const char* format, va_list args) {
     if (!WritePaged(text)) return false;
     return result && logged;
 }
+
+}  // namespace console
+
+using namespace console;
 
 bool LogPrint(int msgClass, const char* format, ...) {
     va_list args;

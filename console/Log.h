@@ -19,8 +19,10 @@ bool LogPrint(int msgClass, const char* format, ...) __attribute__((format(print
 // Receives every error message as formatted (class MSG_ERR, and the message
 // of LogErrorAt), whether or not it is shown: a program that embeds VORN (the
 // Python module) turns them into exceptions. nullptr removes it.
+namespace console {
 using ErrorObserver = void (*)(const char* text);
 void SetErrorObserver(ErrorObserver observer);
+}  // namespace console
 
 // Points a caret at `column` of the echoed command line (counted from 0 after
 // the prompt), then writes the message straight to the console (unmasked,

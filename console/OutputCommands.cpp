@@ -7,8 +7,10 @@
 
 #include "console/Log.h"
 #include "console/OutputState.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "platform/Files.h"
+
+namespace console {
 
 namespace {
 
@@ -142,8 +144,10 @@ bool CmdHalt(int argc, ArgVector& argv, Value& result) {
     if (argc == 2) {
         result.SetNumber(static_cast<uint32_t>(out.haltLines));
         uint32_t lines = 0;
-        if (ReadNumberArg(argv[1], 10, &lines) != 0) return LogPrint(MSG_ERR, "ERROR: Invalid argument.\n");
+        if (!ReadNumberArg(argv[1], lines, 10)) return LogPrint(MSG_ERR, "ERROR: Invalid argument.\n");
         out.haltLines = static_cast<int>(lines);
     }
     return LogPrint(MSG_SET, "Current Halt setting: %d lines\n", out.haltLines);
 }
+
+}  // namespace console

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+namespace console {
+
 struct OutputState {
     int consoleMask = 15;   // classes shown on the console
     int logMask = 15;       // classes copied to the log file
@@ -35,10 +37,14 @@ bool SingleSteppingScript();
 
 // FLOG evaluates its file name as an expression; the language installs this.
 // Returns false when the text is no valid expression.
+}  // namespace console
 struct Value;
+namespace console {
 using ExpressionHook = bool (*)(const char* text, Value& out);
 void SetExpressionHook(ExpressionHook hook);
 ExpressionHook GetExpressionHook();
 
 // The pager, called after each console line; returns true when the user pressed ESC.
 bool PageLine();
+
+}  // namespace console

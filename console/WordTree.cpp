@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace console {
+
 namespace {
 
 std::size_t CommonLength(std::string_view a, std::string_view b) {
@@ -131,3 +133,5 @@ std::vector<std::string> WordTree::List(std::string_view prefix) const {
     Collect(*node, path, out);
     return out;
 }
+
+}  // namespace console

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace console {
+
 // One node: the piece of text it adds to its parent's, whether a word ends
 // here, and its children in byte order of their text.
 struct TreeNode {
@@ -42,3 +44,5 @@ private:
     std::size_t m_NumNodes = 1;  // the root counts
     TreeNode m_Root;             // its text is empty
 };
+
+}  // namespace console

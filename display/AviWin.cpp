@@ -9,6 +9,8 @@
 #include "display/ImageFile.h"
 #include "platform/VideoFile.h"
 
+namespace display {
+
 namespace {
 
 void ServiceMessage(uint32_t code) {
@@ -223,3 +225,5 @@ AviLoadResult loadAvi(const std::string& path, uint8_t* dest, std::size_t destSi
     }
     return {};
 }
+
+}  // namespace display

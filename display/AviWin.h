@@ -14,6 +14,8 @@ struct VideoFile;
 struct VideoFrame;
 }
 
+namespace display {
+
 // Results of the reader operations; 0 is success.
 enum AviError : int {
     AVI_OK = 0,
@@ -114,3 +116,5 @@ using AviProgress = void (*)(uint32_t done, uint32_t total);
 // exceeds them, loading starts at frame 0. `dest` must hold all the frames.
 AviLoadResult loadAvi(const std::string& path, uint8_t* dest, std::size_t destSize, int format, uint32_t first,
                       uint32_t count, AviProgress progress = nullptr);
+
+}  // namespace display

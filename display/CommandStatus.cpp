@@ -8,6 +8,8 @@
 #include "console/Log.h"
 #include "platform/Files.h"
 
+namespace display {
+
 const char* CommandStatusName(uint32_t status) {
     switch (status) {
     case CS_OK: return "No error";
@@ -48,3 +50,5 @@ bool FinishCommand(uint32_t status, const char* argument) {
     if (status == CS_INVALID_ENTRY) return LogPrint(MSG_ERR, "ERROR: %s '%s'\n", CommandStatusName(status), argument ? argument : "");
     return LogPrint(MSG_ERR, "ERROR: %s\n", CommandStatusName(status));
 }
+
+}  // namespace display

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace display {
+
 enum CommandStatus : uint32_t {
     CS_OK = 0,             // "No error"
     CS_FILE_OPEN = 1,      // "File open"
@@ -31,3 +33,5 @@ uint32_t LastCommandStatus();
 void ClearLastCommandStatus();
 // Prints "ERROR: <what> '<file>': <reason>" as error output; false.
 bool ReportFileError(const char* what, const std::string& file, bool writing = false);
+
+}  // namespace display

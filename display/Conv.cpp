@@ -7,6 +7,8 @@
 #include "display/PixelOps.h"
 #include "display/YuvLoops.h"
 
+namespace display {
+
 namespace {
 
 using Wide = unsigned __int128;
@@ -130,3 +132,5 @@ void WritePixelARGB(const ImageDesc& image, uint32_t x, uint32_t y, uint32_t arg
     p.b = static_cast<uint8_t>(argb);
     WritePixelOperation(image.format)(view, x, y, p);
 }
+
+}  // namespace display

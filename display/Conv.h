@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace display {
+
 inline constexpr int kPixelFormatCount = 54;
 inline constexpr int kFirstYuvFormat = 28;
 inline constexpr int kExtendedFormatBase = 100;  // F=100..153 select rows 0..53
@@ -85,3 +87,5 @@ void WritePixelARGB(const ImageDesc& image, uint32_t x, uint32_t y, uint32_t arg
 // The catalogue listing of SHOW ?? through the normal output channel.
 // Returns false when the user abandoned the page.
 bool PrintPixelFormatCatalogue();
+
+}  // namespace display

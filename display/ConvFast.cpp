@@ -8,6 +8,8 @@
 #include "display/PixelOps.h"
 #include "display/YuvLoops.h"
 
+namespace display {
+
 namespace {
 
 using FastLoop = void (*)(const ImageView& src, const ImageView& dst);
@@ -67,3 +69,5 @@ bool ConvertFast(int srcRow, const ImageView& src, int dstRow, const ImageView& 
         }
     return false;
 }
+
+}  // namespace display

@@ -3,6 +3,8 @@
 #pragma once
 #include "display/PixelOps.h"
 
+namespace display {
+
 // Converts when a specialised loop exists for the pair; false otherwise
 // (nothing written then). Both views are already checked and clipped.
 bool ConvertFast(int srcRow, const ImageView& src, int dstRow, const ImageView& dst);
@@ -14,3 +16,5 @@ bool ConvertHot(int srcRow, const ImageView& src, int dstRow, const ImageView& d
 // Turns the vector line loops off and on (on by default), so that the scalar
 // specialised loops that stand in for them elsewhere can be checked too.
 void EnableVectorLoops(bool on);
+
+}  // namespace display

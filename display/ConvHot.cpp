@@ -16,6 +16,8 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+
+namespace display {
 #define VORN_X86_LOOPS 1
 #endif
 
@@ -238,3 +240,5 @@ bool ConvertHot(int srcRow, const ImageView& src, int dstRow, const ImageView& d
 #endif
     return false;
 }
+
+}  // namespace display

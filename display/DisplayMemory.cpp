@@ -3,7 +3,9 @@
 #include "chipdef/ChipDef.h"
 #include "console/Log.h"
 
-uint64_t DisplayMemorySize() { return TheChipDef().GetRawValue("bufsize"); }
+namespace display {
+
+uint64_t DisplayMemorySize() { return chipdef::TheChipDef().GetRawValue("bufsize"); }
 
 bool FitsDisplayMemory(uint64_t start, uint64_t bytes) {
     const uint64_t size = DisplayMemorySize();
@@ -15,3 +17,5 @@ bool PastDisplayMemory(uint64_t start, uint64_t bytes) {
                     static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(start),
                     static_cast<unsigned long long>(DisplayMemorySize() - 1));
 }
+
+}  // namespace display

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+namespace display {
+
 // Bytes of display memory: the chip's "bufsize" (60000h, so the last byte is
 // 5FFFFh; the look-up tables follow at once).
 uint64_t DisplayMemorySize();
@@ -15,3 +17,5 @@ bool FitsDisplayMemory(uint64_t start, uint64_t bytes);
 // Prints, as error output, "ERROR: <bytes>h bytes from <start>h would go past
 // the end of display memory (<last>h).", and returns false.
 bool PastDisplayMemory(uint64_t start, uint64_t bytes);
+
+}  // namespace display

@@ -6,8 +6,10 @@
 #include "display/CommandStatus.h"
 #include "display/Conv.h"
 #include "display/ImageFile.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "lang/HostMemory.h"
+
+namespace display {
 
 namespace {
 
@@ -92,8 +94,8 @@ uint32_t CheckPictureSize(const DumpPlan& plan) {
 // What the area allows: host memory only in the range the program exposes,
 // registers only at an index the HCL takes for the reads asked for.
 uint32_t CheckArea(const DumpPlan& plan) {
-    if (plan.area == FileArea::Sys && !HostMemoryContains(plan.start, plan.bytes())) {
-        LogPrint(MSG_ERR, "ERROR: %s\n", kHostMemoryRangeMessage);
+    if (plan.area == FileArea::Sys && !lang::HostMemoryContains(plan.start, plan.bytes())) {
+        LogPrint(MSG_ERR, "ERROR: %s\n", lang::kHostMemoryRangeMessage);
         return CS_REPORTED;
     }
     // The HCL stops VORN on an odd index for these register reads.
@@ -133,3 +135,5 @@ uint32_t ParseDump(int argc, const ArgVector& argv, DumpPlan& plan, std::string&
     if (plan.isPicture()) return CheckPictureSize(plan);
     return CS_OK;
 }
+
+}  // namespace display

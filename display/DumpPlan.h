@@ -5,7 +5,9 @@
 #include <string>
 
 #include "display/FileArgs.h"
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
+
+namespace display {
 
 // What a dumped picture is written as; None: raw units.
 enum class DumpPicture { None, Ppm, Pgm, Png };
@@ -36,3 +38,5 @@ struct DumpPlan {
 // (CS_REPORTED once a message is printed; CS_INVALID_ENTRY with the word in
 // `bad`).
 uint32_t ParseDump(int argc, const ArgVector& argv, DumpPlan& plan, std::string& bad);
+
+}  // namespace display

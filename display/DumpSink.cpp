@@ -9,6 +9,8 @@
 #include "display/ImageFile.h"
 #include "platform/Files.h"
 
+namespace display {
+
 DumpSink::DumpSink(const DumpPlan& plan) : plan_(plan) {}
 
 uint32_t DumpSink::Open() {
@@ -90,3 +92,5 @@ uint32_t DumpSink::Close(uint32_t status) {
     file_ = nullptr;
     return status;
 }
+
+}  // namespace display

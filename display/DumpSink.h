@@ -10,6 +10,8 @@
 #include "display/FileArgs.h"
 #include "platform/ReplacingFile.h"
 
+namespace display {
+
 struct DumpPlan;
 
 class DumpSink {
@@ -44,3 +46,5 @@ private:
     platform::ReplacingFile replacement_;
     std::vector<uint8_t> pending_;  // a picture's units
 };
+
+}  // namespace display

@@ -10,6 +10,8 @@
 #include "hcl/Timing.h"
 #include "lang/HostMemory.h"
 
+namespace display {
+
 namespace {
 
 void Delay(uint32_t us) {
@@ -80,7 +82,7 @@ uint32_t DumpSource::HostMemory(DumpSink& sink) {
     const int bytes = static_cast<int>(plan_.unit);
     const auto read = [bytes](uint32_t address) {
         uint32_t value = 0;
-        HostMemoryRead(address, bytes, value);
+        lang::HostMemoryRead(address, bytes, value);
         return value;
     };
     for (uint32_t n = 0; n < plan_.times; ++n) {
@@ -89,3 +91,5 @@ uint32_t DumpSource::HostMemory(DumpSink& sink) {
     }
     return CS_OK;
 }
+
+}  // namespace display

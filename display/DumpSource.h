@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace display {
+
 class DumpSink;
 struct DumpPlan;
 
@@ -31,3 +33,5 @@ private:
     std::unique_ptr<uint32_t[]> block_;  // 2- and 4-byte units aligned
     uint64_t blockBytes_ = 0;
 };
+
+}  // namespace display

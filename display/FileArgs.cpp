@@ -5,8 +5,10 @@
 
 #include "console/Log.h"
 #include "console/OutputState.h"
-#include "lang/Helper.h"
-#include "lang/Value.h"
+#include "value/Helper.h"
+#include "value/Value.h"
+
+namespace display {
 
 FileCommandWord SplitFileCommandWord(const char* word) {
     FileCommandWord out;
@@ -17,7 +19,7 @@ FileCommandWord SplitFileCommandWord(const char* word) {
     const char* rest = word + n;
     if (*rest == '\0') return out;
     uint32_t bits = 0;
-    out.valid = std::isdigit(static_cast<unsigned char>(*rest)) && ReadNumberArg(rest, 10, &bits) == 0 &&
+    out.valid = std::isdigit(static_cast<unsigned char>(*rest)) && ReadNumberArg(rest, bits, 10) &&
                 (bits == 8 || bits == 16 || bits == 32);
     if (out.valid) out.unitBytes = bits / 8;
     return out;
@@ -28,7 +30,7 @@ bool ReadFileStart(const char* text, uint32_t& start) {
         start = 0;
         return true;
     }
-    return ReadArgNumber(text, start);
+    return ReadNumberArg(text, start);
 }
 
 FileArea AreaOf(const char* word, bool layers) {
@@ -68,13 +70,13 @@ bool ReadOnOff(const char* text, bool& flag) {
 }
 
 bool ReadDecimal(const char* text, uint32_t& value, bool nonZero) {
-    if (!text[0] || !ReadArgNumber(text, value, 10)) return false;
+    if (!text[0] || !ReadNumberArg(text, value, 10)) return false;
     return !nonZero || value != 0;
 }
 
 std::string EvaluateName(const char* text, bool decimal) {
     Value value;
-    if (ExpressionHook evaluate = GetExpressionHook(); evaluate && evaluate(text, value)) {
+    if (console::ExpressionHook evaluate = console::GetExpressionHook(); evaluate && evaluate(text, value)) {
         if (value.isText) return value.text;
         char digits[16];
         std::snprintf(digits, sizeof digits, decimal ? "%u" : "%X", value.number);
@@ -96,3 +98,5 @@ bool PrintFileHelp(const char* const* lines, std::size_t count, const std::strin
 bool BadCommand(const ArgVector& argv) { return LogPrint(MSG_ERR, "ERROR: '%s' isn't a valid command.\n", argv[0]); }
 bool BadStart(const char* text) { return LogPrint(MSG_ERR, "ERROR: '%s' isn't a valid start address.\n", text); }
 bool BadEnd(const char* text) { return LogPrint(MSG_ERR, "ERROR: '%s' isn't a valid end address or length.\n", text); }
+
+}  // namespace display

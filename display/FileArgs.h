@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <string>
 
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
+
+namespace display {
 
 struct FileCommandWord {
     std::string letters;  // the command word up to its suffix, as typed
@@ -22,7 +24,7 @@ FileCommandWord SplitFileCommandWord(const char* word);
 // StartAddr: empty, "." and ".." give 0 (nothing is remembered); else a number.
 bool ReadFileStart(const char* text, uint32_t& start);
 
-// EndAddr|Len: ReadEndOrLengthArg (lang/Helper.h), with the command's own
+// EndAddr|Len: ReadEndOrLengthArg (value/Helper.h), with the command's own
 // default as the last length.
 
 // The area word: MEM or M, REG or R, SYS or S; MAIN and PIP too when
@@ -62,3 +64,5 @@ struct FileCloser {
         if (f) std::fclose(f);
     }
 };
+
+}  // namespace display

@@ -4,8 +4,12 @@
 // registers or host memory; with repetition, loops, pacing and TE polling)
 // and FSIZE (a file's size in units). Nothing is remembered between commands.
 #pragma once
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
+
+namespace display {
 
 bool CmdFileDump(int argc, ArgVector& argv, Value& result);
 bool CmdFileLoad(int argc, ArgVector& argv, Value& result);
 bool CmdFileSize(int argc, ArgVector& argv, Value& result);
+
+}  // namespace display

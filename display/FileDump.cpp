@@ -12,6 +12,8 @@
 #include "display/FileArgs.h"
 #include "display/FileCommands.h"
 
+namespace display {
+
 namespace {
 
 const char* const kDumpHelp[] = {
@@ -96,3 +98,5 @@ bool CmdFileDump(int argc, ArgVector& argv, Value&) {
     }
     return FinishCommand(status, bad.c_str());
 }
+
+}  // namespace display

@@ -21,6 +21,8 @@
 #include "hcl/Timing.h"
 #include "platform/Files.h"
 
+namespace display {
+
 namespace {
 
 const char* const kLoadHelp[] = {
@@ -200,3 +202,5 @@ bool CmdFileLoad(int argc, ArgVector& argv, Value&) {
     if (status == CS_OK) status = Load(plan, bad);
     return FinishCommand(status, bad.c_str());
 }
+
+}  // namespace display

@@ -5,8 +5,10 @@
 #include "console/Log.h"
 #include "display/FileArgs.h"
 #include "display/FileCommands.h"
-#include "lang/Value.h"
+#include "value/Value.h"
 #include "platform/Files.h"
+
+namespace display {
 
 bool CmdFileSize(int argc, ArgVector& argv, Value& result) {
     const FileCommandWord word = SplitFileCommandWord(argv[0]);
@@ -37,3 +39,5 @@ bool CmdFileSize(int argc, ArgVector& argv, Value& result) {
     result.SetNumber(units > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(units));
     return true;
 }
+
+}  // namespace display

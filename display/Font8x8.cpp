@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace display {
+
 // The glyphs of VORN's 8x8 font, drawn for the project in the style of the
 // classic PC text font: two-pixel strokes, letters in the left seven
 // columns, the bottom row free for descenders and line spacing. One text per
@@ -897,3 +899,5 @@ const uint8_t* GlyphOf(unsigned char code) {
     if (code < kFontFirstCode || code > kFontLastCode) return nullptr;
     return kFont8x8 + (code - kFontFirstCode) * 8;
 }
+
+}  // namespace display

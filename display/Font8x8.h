@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace display {
+
 inline constexpr int kFontFirstCode = 32;
 inline constexpr int kFontLastCode = 127;
 inline constexpr int kFontGlyphCount = kFontLastCode - kFontFirstCode + 1;
@@ -15,3 +17,5 @@ extern const uint8_t* const kFont8x8;
 
 // The 8 rows of one glyph, or nullptr for a code outside 32..127.
 const uint8_t* GlyphOf(unsigned char code);
+
+}  // namespace display

@@ -4,6 +4,8 @@
 #include "console/Log.h"
 #include "display/Conv.h"
 
+namespace display {
+
 bool PrintPixelFormatCatalogue() {
     static const char* const kHead[] = {
         "\n",
@@ -45,3 +47,5 @@ bool PrintPixelFormatCatalogue() {
         if (!LogPrint(MSG_OUT, "%s", line)) return false;
     return true;
 }
+
+}  // namespace display

@@ -6,6 +6,8 @@
 #include "hcl/Hcl.h"
 #include "hcl/Timing.h"
 
+namespace display {
+
 namespace {
 
 constexpr uint32_t kTeTimeoutMs = 3000;
@@ -14,7 +16,7 @@ constexpr uint32_t kTeTimeoutMs = 3000;
 
 TePolling::TePolling(int64_t function, int64_t lines) {
     if (function <= 0) return;
-    ChipDef& chip = TheChipDef();
+    ChipDef& chip = chipdef::TheChipDef();
     if (lines >= 0) chip.SetValue("telinecount", static_cast<uint32_t>(lines));
     saved_ = chip.GetValue("tefunc");
     chip.SetValue("tefunc", static_cast<uint32_t>(function));
@@ -23,7 +25,7 @@ TePolling::TePolling(int64_t function, int64_t lines) {
 }
 
 TePolling::~TePolling() {
-    if (on_) TheChipDef().SetValue("tefunc", saved_);
+    if (on_) chipdef::TheChipDef().SetValue("tefunc", saved_);
 }
 
 void TePolling::Wait() const {
@@ -54,4 +56,6 @@ void FramePacer::Report(uint32_t measured) const {
     if (measured != 0) LogPrint(MSG_OUT, "Frame rate: %d fps\n", paced() ? static_cast<int>(rate_) : static_cast<int>(measured));
 }
 
-bool StopRequested(bool endless) { return CheckLoopKey(endless) != LoopKey::None; }
+bool StopRequested(bool endless) { return console::CheckLoopKey(endless) != console::LoopKey::None; }
+
+}  // namespace display

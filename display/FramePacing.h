@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+namespace display {
+
 // Sets the TE function (and the line count, when given) for the command's
 // duration when `function` is above 0, and puts the function back on every
 // way out.
@@ -54,3 +56,5 @@ private:
 // Whether a waiting key ends a frame loop (the key is left unread). From a
 // pipe or file only an endless loop stops, at the next command line.
 bool StopRequested(bool endless);
+
+}  // namespace display

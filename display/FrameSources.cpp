@@ -12,6 +12,8 @@
 #include "display/LoadPlan.h"
 #include "platform/Files.h"
 
+namespace display {
+
 namespace {
 
 class VideoSource : public FrameSource {
@@ -104,3 +106,5 @@ std::unique_ptr<FrameSource> MakeFrameSource(const LoadPlan& plan) {
         default: return std::make_unique<PictureSource>(plan);
     }
 }
+
+}  // namespace display

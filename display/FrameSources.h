@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace display {
+
 struct LoadPlan;
 
 class FrameSource {
@@ -27,3 +29,5 @@ public:
 
 // The source of the plan's frames; the plan must outlive it.
 std::unique_ptr<FrameSource> MakeFrameSource(const LoadPlan& plan);
+
+}  // namespace display

@@ -7,6 +7,8 @@
 #include "display/FrameSources.h"
 #include "platform/Process.h"
 
+namespace display {
+
 FrameStream::FrameStream(FrameSource& source, uint64_t frameSize, uint32_t frames, uint64_t passes)
     : source_(source), frameSize_(frameSize), frames_(frames) {
     total_ = passes == 0 || passes > std::numeric_limits<uint64_t>::max() / std::max<uint64_t>(frames, 1)
@@ -91,3 +93,5 @@ void FrameStream::Release(uint64_t n) {
     }
     changed_.notify_all();
 }
+
+}  // namespace display

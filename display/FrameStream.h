@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+namespace display {
+
 class FrameSource;
 
 class FrameStream {
@@ -62,3 +64,5 @@ private:
     bool stop_ = false;
     std::string error_;
 };
+
+}  // namespace display

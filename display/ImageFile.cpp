@@ -13,6 +13,8 @@
 #include "platform/Files.h"
 #include "platform/PngFile.h"
 
+namespace display {
+
 namespace {
 
 // Closes its file on every way out.
@@ -600,3 +602,5 @@ int writePng(const std::string& path, const uint8_t* source, std::size_t sourceS
     if (platform::PngWrite(path, width, height, grey, data, notOpened, reason)) return IFE_OK;
     return notOpened ? IFE_FILE_OPEN : IFE_FILE_WRITE;
 }
+
+}  // namespace display

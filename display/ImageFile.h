@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+namespace display {
+
 // Results of the probe, loaders and writers; 0 is success.
 enum ImageFileError : int {
     IFE_OK = 0,
@@ -80,3 +82,5 @@ int writePgm(const std::string& path, const uint8_t* source, std::size_t sourceS
              uint32_t height);
 int writePng(const std::string& path, const uint8_t* source, std::size_t sourceSize, int format, uint32_t width,
              uint32_t height);
+
+}  // namespace display

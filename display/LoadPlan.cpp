@@ -9,9 +9,11 @@
 #include "display/CommandStatus.h"
 #include "display/Conv.h"
 #include "display/DisplayMemory.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "lang/HostMemory.h"
 #include "platform/Files.h"
+
+namespace display {
 
 namespace {
 
@@ -33,7 +35,7 @@ bool ParseLoadOption(const char* word, LoadSettings& s) {
         s.timesSet = ReadDecimal(value, s.times, true);
         return s.timesSet;
     }
-    if (key == "O") return value[0] && ReadArgNumber(value, s.offset, 16);
+    if (key == "O") return value[0] && ReadNumberArg(value, s.offset, 16);
     if (key == "P") return ReadDecimal(value, s.position, false);
     if (key == "R") {
         if (!ReadDecimal(value, number, false)) return false;
@@ -189,7 +191,7 @@ uint32_t ParseLoad(int argc, const ArgVector& argv, LoadPlan& plan, std::string&
     if (plan.isPicture() && s.format < 0) {
         if (s.area == FileArea::Main || s.area == FileArea::Pip)
             s.format = WindowFormatToPixelFormat(
-                TheChipDef().GetRawValue(s.area == FileArea::Main ? "format" : "pipformat"));
+                chipdef::TheChipDef().GetRawValue(s.area == FileArea::Main ? "format" : "pipformat"));
         if (s.format < 0) return CS_BAD_FORMAT;
     }
     return CS_OK;
@@ -203,7 +205,7 @@ uint32_t PlanLoad(LoadPlan& plan) {
     if (!s.lengthSet) s.length = plan.frameSize;
     if (!s.timesSet) s.times = s.length < plan.frameSize ? static_cast<uint32_t>(plan.frameSize / s.length) : 1;
     plan.lengthUnits = s.length / s.unit;
-    ChipDef& chip = TheChipDef();
+    ChipDef& chip = chipdef::TheChipDef();
     if (s.area == FileArea::Main) s.start = chip.GetRawValue("saddr");
     if (s.area == FileArea::Pip) s.start = chip.GetRawValue("pipsaddr");
     // A frame whose extent VORN worked out ("*", or a layer's picture) must end
@@ -213,9 +215,11 @@ uint32_t PlanLoad(LoadPlan& plan) {
         PastDisplayMemory(s.start, plan.lengthUnits * s.unit);
         return CS_REPORTED;
     }
-    if (s.area == FileArea::Sys && !HostMemoryContains(s.start, plan.lengthUnits * s.unit)) {
-        LogPrint(MSG_ERR, "ERROR: %s\n", kHostMemoryRangeMessage);
+    if (s.area == FileArea::Sys && !lang::HostMemoryContains(s.start, plan.lengthUnits * s.unit)) {
+        LogPrint(MSG_ERR, "ERROR: %s\n", lang::kHostMemoryRangeMessage);
         return CS_REPORTED;
     }
     return CS_OK;
 }
+
+}  // namespace display

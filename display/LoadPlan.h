@@ -9,7 +9,9 @@
 
 #include "display/FileArgs.h"
 #include "display/ImageFile.h"
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
+
+namespace display {
 
 struct LoadSettings {
     uint32_t unit = 1;
@@ -60,3 +62,5 @@ uint32_t ParseLoad(int argc, const ArgVector& argv, LoadPlan& plan, std::string&
 // The frame size and count, block length, writes per frame and start
 // address, from the file (`fileSize` set, the file open) and the chip.
 uint32_t PlanLoad(LoadPlan& plan);
+
+}  // namespace display

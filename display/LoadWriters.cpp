@@ -11,6 +11,8 @@
 #include "hcl/Timing.h"
 #include "lang/HostMemory.h"
 
+namespace display {
+
 namespace {
 
 // Reads one unit from the file, least significant byte first; false at the
@@ -26,7 +28,7 @@ bool ReadUnit(std::FILE* f, uint32_t unit, uint32_t& value) {
 }
 
 void WriteUnit(UnitTarget where, uint32_t address, uint32_t unit, uint32_t value) {
-    if (where == UnitTarget::Host) HostMemoryWrite(address, static_cast<int>(unit), value);
+    if (where == UnitTarget::Host) lang::HostMemoryWrite(address, static_cast<int>(unit), value);
     else if (where == UnitTarget::Register) seWriteRegWidth(address, 8 * unit, value);
     else seWriteMemoryWidth(address, 8 * unit, value);
 }
@@ -80,3 +82,5 @@ void LoadUnits(std::FILE* f, const LoadPlan& plan, uint32_t loops, UnitTarget wh
         if (fseeko(f, static_cast<off_t>(s.offset), SEEK_SET) != 0) break;
     }
 }
+
+}  // namespace display

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace display {
+
 struct LoadPlan;
 
 // One frame to display memory or a register: N blocks of the block length,
@@ -19,3 +21,5 @@ void WriteLoadFrame(const LoadPlan& plan, const uint8_t* frame);
 // end of the file ends it. `where`: display memory, registers or host memory.
 enum class UnitTarget { Memory, Register, Host };
 void LoadUnits(std::FILE* file, const LoadPlan& plan, uint32_t loops, UnitTarget where);
+
+}  // namespace display

@@ -12,7 +12,9 @@
 #include "console/Log.h"
 #include "hcl/Hcl.h"
 #include "hcl/Lut.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
+
+namespace display {
 
 namespace {
 
@@ -25,7 +27,7 @@ constexpr uint32_t kAll = 0xFFFFFF;
 // from its register.
 uint32_t LayerFormat(uint32_t table) {
     uint32_t index = 0, mask = 0;
-    if (!TheChipDef().GetFeatureRegister(table ? "pipformat" : "format", index, mask) || mask == 0) return 0;
+    if (!chipdef::TheChipDef().GetFeatureRegister(table ? "pipformat" : "format", index, mask) || mask == 0) return 0;
     return (seReadReg16(index) & mask) >> std::countr_zero(mask);
 }
 
@@ -136,10 +138,10 @@ bool Cycle(uint32_t table, uint32_t component) {
         return false;
     // Without a terminal nobody presses the keys it waits for: the next
     // command line is left whole.
-    if (!KeysAreTyped()) return true;
+    if (!console::KeysAreTyped()) return true;
     bool forward = true;
     for (;;) {
-        const std::string key = ReadKeyName();  // ESC once input has ended
+        const std::string key = console::ReadKeyName();  // ESC once input has ended
         if (key == "RIGHT") {
             forward = true;
             Step(table, component, forward);
@@ -147,7 +149,7 @@ bool Cycle(uint32_t table, uint32_t component) {
             forward = false;
             Step(table, component, forward);
         } else if (key == "RETURN") {
-            while (CheckLoopKey(true) == LoopKey::None) Step(table, component, forward);  // a hang-up ends it too
+            while (console::CheckLoopKey(true) == console::LoopKey::None) Step(table, component, forward);  // a hang-up ends it too
         } else {
             return true;
         }
@@ -171,7 +173,7 @@ bool ReadComponent(const char* text, uint32_t& value, bool& keep) {
     keep = text[0] == '.' && text[1] == '\0';
     if (keep) return true;
     uint32_t v = 0;
-    if (!*text || ReadNumberArg(text, 16, &v) != 0) return false;
+    if (!*text || !ReadNumberArg(text, v)) return false;
     value = v & 0xFF;
     return true;
 }
@@ -199,7 +201,7 @@ bool CmdLut(int argc, ArgVector& argv, Value&) {
     }
 
     uint32_t index = 0;
-    if (!*argv[1] || ReadNumberArg(argv[1], 16, &index) != 0)
+    if (!*argv[1] || !ReadNumberArg(argv[1], index))
         return LogPrint(MSG_ERR, "ERROR: Invalid parameter for L command.\n");
     if (index > 0xFF) return LogPrint(MSG_ERR, "ERROR: LUT index is greater than %02X.\n", 0xFF);
     if (argc == 2) {
@@ -222,3 +224,5 @@ bool CmdLut(int argc, ArgVector& argv, Value&) {
     seLcdSetLutEntry(index, &entry, table);
     return LogPrint(MSG_SET, "       L%u[%02X] < %02X  %02X  %02X\n", table + 1, index, rgb[0], rgb[1], rgb[2]);
 }
+
+}  // namespace display

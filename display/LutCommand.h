@@ -2,6 +2,10 @@
 // two colour look-up tables (LUT1 of the main layer, LUT2 of the PIP layer).
 // Every argument is checked before the chip is touched.
 #pragma once
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
+
+namespace display {
 
 bool CmdLut(int argc, ArgVector& argv, Value& result);
+
+}  // namespace display

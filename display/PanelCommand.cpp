@@ -10,8 +10,8 @@
 #include "console/Log.h"
 #include "console/OutputState.h"
 #include "display/PanelReadback.h"
-#include "lang/Helper.h"
-#include "lang/Value.h"
+#include "value/Helper.h"
+#include "value/Value.h"
 #include "panel/PanelCompare.h"
 #include "panel/PanelCompose.h"
 #include "panel/PanelEffects.h"
@@ -19,6 +19,8 @@
 #include "panel/PanelPng.h"
 #include "platform/Files.h"
 #include "platform/PngFile.h"
+
+namespace display {
 
 namespace {
 
@@ -63,7 +65,7 @@ bool PanelHelp() {
 // word is the name as typed.
 std::string FileName(const char* word) {
     Value value;
-    if (ExpressionHook evaluate = GetExpressionHook(); evaluate && evaluate(word, value) && value.isText)
+    if (console::ExpressionHook evaluate = console::GetExpressionHook(); evaluate && evaluate(word, value) && value.isText)
         return value.text;
     return word;
 }
@@ -178,7 +180,7 @@ bool Compare(int argc, ArgVector& argv, Value& result) {
     for (int i = 3; i < argc; ++i) {
         const char* value = nullptr;
         if (Option(argv[i], "TOL", &value)) {
-            if (!*value || ReadNumberArg(value, 10, &tolerance) != 0 || tolerance > 255)
+            if (!*value || !ReadNumberArg(value, tolerance, 10) || tolerance > 255)
                 return LogPrint(MSG_ERR, "ERROR: '%s' isn't a valid tolerance (0-255).\n", argv[i]);
         } else if (Option(argv[i], "DIFF", &value) && *value) {
             diffName = FileName(value);
@@ -238,3 +240,5 @@ bool CmdPanel(int argc, ArgVector& argv, Value& result) {
     if (EqualNoCase(argv[1], "COMPARE")) return Compare(argc, argv, result);
     return LogPrint(MSG_ERR, "ERROR: '%s' isn't a PANEL command (SAVE or COMPARE).\n", argv[1]);
 }
+
+}  // namespace display

@@ -3,6 +3,10 @@
 // the rules in panel/): PANEL alone shows how the picture is laid out, PANEL
 // SAVE writes it as a PNG file, PANEL COMPARE checks it against a PNG file.
 #pragma once
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
+
+namespace display {
 
 bool CmdPanel(int argc, ArgVector& argv, Value& result);
+
+}  // namespace display

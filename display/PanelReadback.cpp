@@ -4,6 +4,8 @@
 #include "hcl/Lut.h"
 #include "panel/PanelEffects.h"
 
+namespace display {
+
 void ReadPanelRegisters(PanelReadback* out) {
     *out = PanelReadback{};
     for (uint8_t index : compose::kComposedRegisters)
@@ -28,3 +30,5 @@ void ReadPanelBack(PanelReadback* out) {
         ++out->memoryTransfers;
     }
 }
+
+}  // namespace display

@@ -13,6 +13,8 @@
 #include "panel/ChipView.h"
 #include "panel/PanelLayout.h"
 
+namespace display {
+
 inline constexpr uint32_t kReadThroughGap = 512;
 
 struct PanelReadback {
@@ -31,3 +33,5 @@ struct PanelReadback {
 void ReadPanelRegisters(PanelReadback* out);
 // Reads all the composition needs.
 void ReadPanelBack(PanelReadback* out);
+
+}  // namespace display

@@ -8,6 +8,8 @@
 #include "display/Conv.h"
 #include "display/Font8x8.h"
 
+namespace display {
+
 void FillPixels(uint32_t* p, std::size_t n, uint32_t v) {
     // Blocks of eight with a fixed count, which compilers turn into vector stores.
     std::size_t i = 0;
@@ -283,3 +285,5 @@ void PaintBorderMarkers(const Canvas& canvas) {
     Mark(canvas, 0, h - 6, kBlue);
     for (int k = 0; k < 4; ++k) Mark(canvas, 0, h - 10 - 4 * k, kGrey);
 }
+
+}  // namespace display

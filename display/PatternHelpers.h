@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace display {
+
 // The canvas a painter draws on: width x height pixels 0xAARRGGBB.
 struct Canvas {
     uint32_t* pixels = nullptr;
@@ -68,3 +70,5 @@ inline constexpr uint32_t kRed = 0xFF0000;
 inline constexpr uint32_t kGreen = 0x00FF00;
 inline constexpr uint32_t kBlue = 0x0000FF;
 inline constexpr uint32_t kGrey = 0x808080;
+
+}  // namespace display

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace display {
+
 enum PatternId : int {
     PAT_UBER = 1, PAT_FILL, PAT_GRID, PAT_BARS, PAT_N075R, PAT_N100R, PAT_OLD,
     PAT_FQUAD, PAT_WQUAD, PAT_RQUAD, PAT_GQUAD, PAT_BQUAD, PAT_CQUAD, PAT_MQUAD, PAT_YQUAD, PAT_XQUAD,
@@ -44,3 +46,5 @@ bool PaintPattern(const PatternParams& params);
 // the format's own line size, `pictureSize` bytes available). False when
 // painting or the conversion fails.
 bool PaintFrame(const PatternParams& params, uint8_t* picture, std::size_t pictureSize);
+
+}  // namespace display

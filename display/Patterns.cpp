@@ -8,7 +8,9 @@
 #include "display/PatternHelpers.h"
 #include "display/PatternPainter.h"
 #include "display/Subpatterns.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
+
+namespace display {
 
 namespace {
 
@@ -348,3 +350,5 @@ bool PaintFrame(const PatternParams& p, uint8_t* picture, std::size_t pictureSiz
     return ConvertPicture(reinterpret_cast<const uint8_t*>(p.canvas), std::size_t{p.width} * p.height * 4, kFmtARGB8888,
                           picture, pictureSize, p.format, p.width, p.height);
 }
+
+}  // namespace display

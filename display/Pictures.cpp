@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdlib>
 
+namespace display {
+
 // The eight pictures are VORN's own: drawn here from circles, boxes,
 // triangles and thick lines in integer arithmetic, so that every build
 // produces the same bytes. No outside image went into them.
@@ -234,3 +236,5 @@ const uint8_t* PictureData(PictureSet set, int n) {
     static const PictureTable table;
     return table.pictures[static_cast<std::size_t>(set * 4 + n - 1)].data();
 }
+
+}  // namespace display

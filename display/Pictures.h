@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace display {
+
 inline constexpr int kPictureSize = 50;
 inline constexpr std::size_t kPictureBytes = kPictureSize * kPictureSize * 3;  // 7500
 
@@ -13,3 +15,5 @@ enum PictureSet : int { PICTURES_FRUIT = 0, PICTURES_CHILD = 1 };
 
 // Picture n (1..4) of a set; nullptr for any other n.
 const uint8_t* PictureData(PictureSet set, int n);
+
+}  // namespace display

@@ -5,6 +5,8 @@
 #include "display/Conv.h"
 #include "display/PixelOps.h"
 
+namespace display {
+
 const PixelFormatInfo kPixelFormatTable[kPixelFormatCount + 1] = {
     {1, -1, 8, 8, "RGB 3:3:2", "RGB", "R332.RGB"},
     {1, -1, 12, 12, "RGB 4:4:4", "GB-R", "R444.GB-R"},
@@ -153,3 +155,5 @@ int CommandFormatToPixelFormat(uint32_t value) {
                    : -1;
     return WindowFormatToPixelFormat(value);
 }
+
+}  // namespace display

@@ -5,6 +5,8 @@
 #include "display/PixelOps.h"
 #include "display/YuvLoops.h"
 
+namespace display {
+
 namespace {
 
 template <int ROW>
@@ -41,3 +43,5 @@ constexpr auto kWriteOps = WriteOps(std::make_index_sequence<kPixelFormatCount>(
 
 ReadPixelOp ReadPixelOperation(int row) { return kReadOps[static_cast<std::size_t>(row)]; }
 WritePixelOp WritePixelOperation(int row) { return kWriteOps[static_cast<std::size_t>(row)]; }
+
+}  // namespace display

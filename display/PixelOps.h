@@ -7,6 +7,8 @@
 
 #include "display/Conv.h"
 
+namespace display {
+
 // One row of the format table.
 struct PixelFormatInfo {
     int accessSize;
@@ -300,3 +302,5 @@ inline void WritePixelAt(const ImageView& image, uint32_t x, uint32_t y, const P
         }
     }
 }
+
+}  // namespace display

@@ -8,6 +8,8 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 
+namespace display {
+
 namespace {
 
 constexpr uint64_t kShowAfterNs = 1000000000ull;  // about a second
@@ -17,7 +19,7 @@ constexpr uint64_t kRedrawNs = 100000000ull;      // ten times a second at most
 
 ProgressLine::ProgressLine(const char* what, uint64_t total)
     : what_(what), total_(total), startNs_(platform::ReadPerformanceCounter()),
-      enabled_(platform::ConsoleOutputIsTerminal() && (EffectiveConsoleMask() & MSG_OUT) != 0) {}
+      enabled_(platform::ConsoleOutputIsTerminal() && (console::EffectiveConsoleMask() & MSG_OUT) != 0) {}
 
 ProgressLine::~ProgressLine() { Done(); }
 
@@ -46,3 +48,5 @@ void ProgressLine::Done() {
     erase.back() = '\r';
     platform::ConsoleWrite(erase);
 }
+
+}  // namespace display

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+namespace display {
+
 class ProgressLine {
 public:
     // `what` is shown before the count, e.g. "Decoding".
@@ -25,3 +27,5 @@ private:
     bool shown_ = false;
     int width_ = 0;  // characters of the line now on screen
 };
+
+}  // namespace display

@@ -18,8 +18,10 @@
 #include "display/PatternPainter.h"
 #include "hcl/Hcl.h"
 #include "hcl/Timing.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "platform/Files.h"
+
+namespace display {
 
 namespace {
 
@@ -129,7 +131,7 @@ struct ShowSettings {
 
 bool IsSeparator(char c) { return c == '=' || c == ':'; }
 
-bool NonZeroDecimal(const char* text, uint32_t& value) { return ReadArgNumber(text, value, 10) && value != 0; }
+bool NonZeroDecimal(const char* text, uint32_t& value) { return ReadNumberArg(text, value, 10) && value != 0; }
 
 // One argument into the settings; false when it is unknown or its value breaks its rule.
 bool ParseArgument(const char* word, ShowSettings& s) {
@@ -154,7 +156,7 @@ bool ParseArgument(const char* word, ShowSettings& s) {
         }
         if (CompareNoCase(word, "mem", 3) == 0) {
             s.toMemory = true;
-            return ReadArgNumber(word + 4, s.memoryAddress, 16);
+            return ReadNumberArg(word + 4, s.memoryAddress, 16);
         }
     }
     uint32_t v = 0;
@@ -167,8 +169,8 @@ bool ParseArgument(const char* word, ShowSettings& s) {
             s.lineWidthWord = word;
             return NonZeroDecimal(text, s.lineWidth);
         }
-        if (is("fg")) return ReadArgNumber(text, s.foreground, 16);
-        if (is("bg")) return ReadArgNumber(text, s.background, 16);
+        if (is("fg")) return ReadNumberArg(text, s.foreground, 16);
+        if (is("bg")) return ReadNumberArg(text, s.background, 16);
         if (is("gw")) {
             s.gridWidthWord = word;
             return NonZeroDecimal(text, s.gridWidth);
@@ -179,7 +181,7 @@ bool ParseArgument(const char* word, ShowSettings& s) {
         }
         if (is("st")) return NonZeroDecimal(text, s.animationMs);
         if (is("lc")) {
-            if (!ReadArgNumber(text, v, 10) || v > 1023) return false;
+            if (!ReadNumberArg(text, v, 10) || v > 1023) return false;
             s.teLineCount = v;
             return true;
         }
@@ -189,19 +191,19 @@ bool ParseArgument(const char* word, ShowSettings& s) {
         switch (std::tolower(static_cast<unsigned char>(word[0]))) {
             case 'd': return NonZeroDecimal(text, s.writeDelayUs);
             case 'f':
-                if (!ReadArgNumber(text, v, 10)) return false;
+                if (!ReadNumberArg(text, v, 10)) return false;
                 s.format = CommandFormatToPixelFormat(v);
                 return s.format >= 0;
             case 'g': return NonZeroDecimal(text, s.step);
             case 'h': s.heightSet = true; return NonZeroDecimal(text, s.height);
             case 'w': s.widthSet = true; return NonZeroDecimal(text, s.width);
-            case 'n': return ReadArgNumber(text, s.frames, 10);
+            case 'n': return ReadNumberArg(text, s.frames, 10);
             case 'r':
-                if (!ReadArgNumber(text, v, 10)) return false;
+                if (!ReadNumberArg(text, v, 10)) return false;
                 s.rate = v;
                 return true;
             case 't':
-                if (!ReadArgNumber(text, v, 10) || v > 3) return false;
+                if (!ReadNumberArg(text, v, 10) || v > 3) return false;
                 s.teFunction = static_cast<int>(v);
                 return true;
             default: break;
@@ -287,13 +289,13 @@ private:
         while (s_.frames == 0 || n < s_.frames) {
             if (s_.frames != 1) {
                 if (stepping) {
-                    if (ReadKeyName() != "SPACE") stepping = false;
+                    if (console::ReadKeyName() != "SPACE") stepping = false;
                 } else {
                     // Only an endless run (no count, no time) stops when nobody can press a key.
-                    const LoopKey key = CheckLoopKey(s_.frames == 0 && s_.animationMs == 0, n == 0);
-                    if (key == LoopKey::Stop) break;
-                    if (key == LoopKey::Pressed) {
-                        if (ReadKeyName() != "SPACE") break;
+                    const console::LoopKey key = console::CheckLoopKey(s_.frames == 0 && s_.animationMs == 0, n == 0);
+                    if (key == console::LoopKey::Stop) break;
+                    if (key == console::LoopKey::Pressed) {
+                        if (console::ReadKeyName() != "SPACE") break;
                         stepping = true;
                     }
                 }
@@ -361,7 +363,7 @@ uint32_t Show(int argc, ArgVector& argv, const char*& badWord) {
         if (badWord) return CS_INVALID_ENTRY;
     }
 
-    ChipDef& chip = TheChipDef();
+    ChipDef& chip = chipdef::TheChipDef();
     const bool pip = s.layer == Layer::Pip;
     const uint32_t width = s.widthSet ? s.width : chip.GetValue(pip ? "pipwidth" : "width");
     const uint32_t height = s.heightSet ? s.height : chip.GetValue(pip ? "pipheight" : "height");
@@ -402,3 +404,5 @@ bool CmdShow(int argc, ArgVector& argv, Value& result) {
     const bool fileStatus = status == CS_FILE_OPEN || status == CS_FILE_WRITE;  // of show.raw
     return FinishCommand(status, fileStatus ? kShowFile : badWord ? badWord : "");
 }
+
+}  // namespace display

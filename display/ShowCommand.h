@@ -3,6 +3,10 @@
 // paced, measured and synchronised with the TE signal, or stores it in
 // "show.raw" instead.
 #pragma once
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
+
+namespace display {
 
 bool CmdShow(int argc, ArgVector& argv, Value& result);
+
+}  // namespace display

@@ -6,6 +6,8 @@
 
 #include "display/Pictures.h"
 
+namespace display {
+
 namespace {
 
 // The word ALPHA in 3 x 6 letters, 19 columns, most significant bit leftmost.
@@ -299,3 +301,5 @@ void PaintSubpattern(const Canvas& cv, int id, int x, int y, int w, int h) {
         default: break;
     }
 }
+
+}  // namespace display

@@ -3,6 +3,8 @@
 #pragma once
 #include "display/PatternHelpers.h"
 
+namespace display {
+
 enum SubpatternId : int {
     SUB_FQUAD = 0, SUB_WQUAD, SUB_RQUAD, SUB_GQUAD, SUB_BQUAD, SUB_CQUAD, SUB_MQUAD, SUB_YQUAD, SUB_XQUAD,
     SUB_WHEEL = 9, SUB_SMEAR = 10,
@@ -14,3 +16,5 @@ enum SubpatternId : int {
 // Fills (x, y, w, h) with subpattern `id`; the rectangle must lie inside the
 // canvas. Unknown ids and empty rectangles paint nothing.
 void PaintSubpattern(const Canvas& canvas, int id, int x, int y, int w, int h);
+
+}  // namespace display

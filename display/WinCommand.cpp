@@ -5,7 +5,9 @@
 
 #include "chipdef/ChipDef.h"
 #include "console/Log.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
+
+namespace display {
 
 namespace {
 
@@ -145,7 +147,7 @@ const char* OptionValue(const char* arg, const char* key) {
 // A number in `radix` (literal or expression) within `max`; an empty value is none.
 bool ReadValue(const char* text, int radix, uint32_t max, uint32_t& value) {
     uint32_t v = 0;
-    if (!*text || ReadNumberArg(text, radix, &v) != 0 || v > max) return false;
+    if (!*text || !ReadNumberArg(text, v, radix) || v > max) return false;
     value = v;
     return true;
 }
@@ -229,7 +231,7 @@ void WriteChanges(ChipDef& chip, const WinChanges& c) {
 }  // namespace
 
 bool CmdWin(int argc, ArgVector& argv, Value&) {
-    ChipDef& chip = TheChipDef();
+    ChipDef& chip = chipdef::TheChipDef();
     if (argc == 1) return PrintTable(chip);
     if (argv[1][0] == '?') return WinHelp(argv[0]);
     if (EqualNoCase(argv[1], "v")) return PrintAsCommands(chip);
@@ -241,3 +243,5 @@ bool CmdWin(int argc, ArgVector& argv, Value&) {
     WriteChanges(chip, changes);
     return true;
 }
+
+}  // namespace display

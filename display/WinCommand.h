@@ -4,6 +4,10 @@
 // All arguments are checked before anything is written; then only the
 // features of the options given are written.
 #pragma once
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
+
+namespace display {
 
 bool CmdWin(int argc, ArgVector& argv, Value& result);
+
+}  // namespace display

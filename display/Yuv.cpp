@@ -4,6 +4,8 @@
 
 #include "display/YuvLoops.h"
 
+namespace display {
+
 void ConvertToYuvBound(const BoundReader& read, const ImageView& dst, int row) { ConvertToYuv(read, dst, row); }
 
 void WriteYuvPixel(const ImageView& image, int row, uint32_t x, uint32_t y, PixelValue p) {
@@ -63,3 +65,5 @@ void WriteYuvPixel(const ImageView& image, int row, uint32_t x, uint32_t y, Pixe
     case YUV_NONE: break;
     }
 }
+
+}  // namespace display

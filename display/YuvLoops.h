@@ -8,6 +8,8 @@
 
 #include "display/PixelOps.h"
 
+namespace display {
+
 // Byte offsets of the luma of each pixel and of U and V inside one group.
 struct YuvGroupLayout {
     uint8_t y[4];
@@ -171,3 +173,5 @@ void WriteYuvPixel(const ImageView& image, int row, uint32_t x, uint32_t y, Pixe
 
 // The YUV loops of the per-pixel path.
 void ConvertToYuvBound(const BoundReader& read, const ImageView& dst, int row);
+
+}  // namespace display

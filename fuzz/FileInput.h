@@ -44,8 +44,8 @@ inline void LoadImageInput(const uint8_t* data, std::size_t size, const char* ex
     uint32_t width = 0, height = 0;
     const int format = PickFormat(data, size);
     std::size_t bytes = 64;
-    if (probeImage(name, &width, &height, nullptr) == IFE_OK) {
-        const uint64_t need = PixelFormatImageSize(format < 0 ? kFmtARGB8888 : format, width, height);
+    if (display::probeImage(name, &width, &height, nullptr) == display::IFE_OK) {
+        const uint64_t need = display::PixelFormatImageSize(format < 0 ? display::kFmtARGB8888 : format, width, height);
         bytes = need < kMaxDestination ? static_cast<std::size_t>(need) : kMaxDestination;
     }
     std::vector<uint8_t> dest(bytes ? bytes : 1);

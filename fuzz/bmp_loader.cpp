@@ -7,6 +7,6 @@
 #include "FileInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    fuzzfiles::LoadImageInput(data, size, ".bmp", loadBmp);
+    fuzzfiles::LoadImageInput(data, size, ".bmp", display::loadBmp);
     return 0;
 }

@@ -48,7 +48,7 @@ constexpr int kMaxItems = 512;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::QuietHcl();
-    SetChipDefCheckHandler(IgnoreCheck);
+    chipdef::SetChipDefCheckHandler(IgnoreCheck);
     return 0;
 }
 

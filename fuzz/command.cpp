@@ -55,6 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (fuzzsupport::HasWordNoCase(line, word)) return -1;
     if (line.find('/') != std::string::npos || line.find('\\') != std::string::npos) return -1;
     fuzzsupport::ResetNoCard(RunDirectory());
-    ExecuteLine(line.c_str(), line.size());
+    shell::ExecuteLine(line.c_str(), line.size());
     return 0;
 }

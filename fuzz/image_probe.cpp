@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string name = fuzzfiles::WriteInput(data + 1, size - 1, kExtensions[data[0] % 5]);
     if (name.empty()) return 0;
     uint32_t width = 0, height = 0;
-    ImageSizeRecord record;
+    display::ImageSizeRecord record;
     probeImage(name, &width, &height, &record);
     return 0;
 }

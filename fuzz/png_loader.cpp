@@ -7,6 +7,6 @@
 #include "FileInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    fuzzfiles::LoadImageInput(data, size, ".png", loadPng);
+    fuzzfiles::LoadImageInput(data, size, ".png", display::loadPng);
     return 0;
 }

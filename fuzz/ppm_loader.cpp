@@ -8,7 +8,7 @@
 #include "FileInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    fuzzfiles::LoadImageInput(data, size, ".ppm", loadPpm);
-    fuzzfiles::LoadImageInput(data, size, ".pgm", loadPgm);
+    fuzzfiles::LoadImageInput(data, size, ".ppm", display::loadPpm);
+    fuzzfiles::LoadImageInput(data, size, ".pgm", display::loadPgm);
     return 0;
 }

@@ -14,14 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string name = fuzzfiles::WriteInput(data, size, ".avi");
     if (name.empty()) return 0;
     uint32_t width = 0, height = 0;
-    ImageSizeRecord record;
-    if (probeImage(name, &width, &height, &record) != IFE_OK) return 0;
+    display::ImageSizeRecord record;
+    if (probeImage(name, &width, &height, &record) != display::IFE_OK) return 0;
     const int format = fuzzfiles::PickFormat(data, size);
     const uint32_t frames = 1 + size % 4;
     const uint32_t first = static_cast<uint32_t>(size % 3);
-    const uint64_t need = PixelFormatImageSize(format < 0 ? kFmtR888BGR : format, width, height) * frames;
+    const uint64_t need = display::PixelFormatImageSize(format < 0 ? display::kFmtR888BGR : format, width, height) * frames;
     const std::size_t bytes = need < fuzzfiles::kMaxDestination ? static_cast<std::size_t>(need) : fuzzfiles::kMaxDestination;
     std::vector<uint8_t> dest(bytes ? bytes : 1);
-    loadAvi(name, dest.data(), bytes, format, first, frames);
+    display::loadAvi(name, dest.data(), bytes, format, first, frames);
     return 0;
 }

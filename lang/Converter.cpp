@@ -5,7 +5,9 @@
 
 #include "lang/Evaluator.h"
 #include "lang/ExpressionText.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
+
+namespace lang {
 
 namespace evaluator {
 
@@ -73,3 +75,5 @@ int ApplyConverter(const Converter& conv, const Value& v, Value& out, int dotCol
 }
 
 }  // namespace evaluator
+
+}  // namespace lang

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <string_view>
 
-#include "lang/Value.h"
+#include "value/Value.h"
+
+namespace lang {
 
 namespace evaluator {
 
@@ -29,3 +31,5 @@ std::size_t ParseConverter(std::string_view form, Converter& conv);
 int ApplyConverter(const Converter& conv, const Value& v, Value& out, int dotColumn, const char** message);
 
 }  // namespace evaluator
+
+}  // namespace lang

@@ -9,10 +9,12 @@
 
 #include "lang/ExpressionText.h"
 #include "lang/ExpressionTree.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "lang/NumericProgram.h"
 #include "lang/ScriptLevel.h"
 #include "lang/Variables.h"
+
+namespace lang {
 
 using namespace evalmsg;
 using namespace evaluator;
@@ -75,21 +77,6 @@ PreparedExpression PrepareExpression(std::string_view text) {
     return prepared;
 }
 
-int Evaluate(PreparedExpression& expression, Value& result, const char* scope, const char** message) {
-    if (!expression.tree) expression = PrepareExpression("");
-    return EvaluateTree(*expression.tree, result, scope, message);
-}
-
-int Evaluate(std::string_view text, Value& result, const char* scope, const char** message) {
-    const std::shared_ptr<ExpressionTree> tree = CachedTree(text);
-    return EvaluateTree(*tree, result, scope, message);
-}
-
-int Evaluate(const char* text, std::size_t length, Value& result, const char* scope, const char** message) {
-    if (!text) text = "";
-    return Evaluate(std::string_view(text, strnlen(text, length)), result, scope, message);
-}
-
 int ArrayElementName(std::string_view token, std::string& name, const char* scope, const char** message) {
     const Ctx ctx{scope, message, nullptr};
     const std::size_t open = token.find('[');
@@ -122,4 +109,23 @@ int AssignVariable(std::string_view token, const Value& value, const char** mess
         return 1;
     }
     return 0;
+}
+
+}  // namespace lang
+
+using namespace lang;
+
+int Evaluate(lang::PreparedExpression& expression, Value& result, const char* scope, const char** message) {
+    if (!expression.tree) expression = PrepareExpression("");
+    return EvaluateTree(*expression.tree, result, scope, message);
+}
+
+int Evaluate(std::string_view text, Value& result, const char* scope, const char** message) {
+    const std::shared_ptr<ExpressionTree> tree = CachedTree(text);
+    return EvaluateTree(*tree, result, scope, message);
+}
+
+int Evaluate(const char* text, std::size_t length, Value& result, const char* scope, const char** message) {
+    if (!text) text = "";
+    return Evaluate(std::string_view(text, strnlen(text, length)), result, scope, message);
 }

@@ -17,7 +17,9 @@
 #include <string>
 #include <string_view>
 
-#include "lang/Value.h"
+#include "value/Value.h"
+
+namespace lang {
 
 // Reads the token `text` into `value`. On entry value.isText asks for the
 // text form of a feature. With `show` the access is echoed. 0 or an error
@@ -38,14 +40,18 @@ int WriteTokenValue(const char* text, std::size_t length, const Value& value, bo
                     const char** message);
 
 // Installs the evaluator as the expression fall-back of ReadNumberArg
-// (lang/Helper.h), evaluating in the running script's scope.
+// (value/Helper.h), evaluating in the running script's scope.
 void InstallNumberExpressionFallback();
+
+}  // namespace lang
 
 // Evaluates `text` in the variable scope `scope` (null at the prompt). The
 // text is prepared once (see PreparedExpression) and kept for the next
 // evaluation of the same text.
 int Evaluate(const char* text, std::size_t length, Value& result, const char* scope, const char** message);
 int Evaluate(std::string_view text, Value& result, const char* scope, const char** message);
+
+namespace lang {
 
 // An expression examined once and evaluated many times, with the results,
 // messages and columns of Evaluate on its text. Its pieces are examined when
@@ -57,7 +63,12 @@ struct PreparedExpression {
     std::shared_ptr<ExpressionTree> tree;  // null: not prepared (evaluates the empty text)
 };
 PreparedExpression PrepareExpression(std::string_view text);
-int Evaluate(PreparedExpression& expression, Value& result, const char* scope, const char** message);
+
+}  // namespace lang
+
+int Evaluate(lang::PreparedExpression& expression, Value& result, const char* scope, const char** message);
+
+namespace lang {
 
 // "$name[expression]" -> "$name[XXXXXXXXh]" with the index evaluated in
 // `scope`; a name without "[" is returned unchanged. Anything after the
@@ -93,3 +104,5 @@ inline constexpr const char* kRoundingZero = "Rounding not supported for strings
 inline constexpr const char* kVariablesFull =
     "Failed to create user variable; exceeded maximum number of variables.";
 }  // namespace evalmsg
+
+}  // namespace lang

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <string_view>
 
-#include "lang/Value.h"
+#include "value/Value.h"
+
+namespace lang {
 
 namespace evaluator {
 
@@ -55,3 +57,5 @@ inline std::string_view TrimView(std::string_view t, std::size_t* lead) {
 inline void SetText(Value& v, std::string_view text) { v.SetText(text.substr(0, kMaxText)); }
 
 }  // namespace evaluator
+
+}  // namespace lang

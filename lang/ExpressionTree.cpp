@@ -6,7 +6,9 @@
 
 #include "lang/Evaluator.h"
 #include "lang/ExpressionText.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
+
+namespace lang {
 
 using namespace evalmsg;
 
@@ -248,3 +250,5 @@ std::shared_ptr<ExpressionTree> CachedTree(std::string_view text) {
 }
 
 }  // namespace evaluator
+
+}  // namespace lang

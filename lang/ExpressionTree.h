@@ -23,8 +23,10 @@
 #include "lang/Converter.h"
 #include "lang/NumericProgram.h"
 #include "lang/Operators.h"
-#include "lang/Value.h"
+#include "value/Value.h"
 #include "lang/Variables.h"
+
+namespace lang {
 
 namespace evaluator {
 
@@ -101,3 +103,5 @@ std::shared_ptr<ExpressionTree> NewTree(std::string_view text);
 std::shared_ptr<ExpressionTree> CachedTree(std::string_view text);
 
 }  // namespace evaluator
+
+}  // namespace lang

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+namespace lang {
+
 namespace {
 
 // Allocated on first use, zero-filled.
@@ -51,3 +53,5 @@ void HostMemoryClear() {
     std::vector<uint8_t>& b = Buffer();
     std::memset(b.data(), 0, b.size());
 }
+
+}  // namespace lang

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+namespace lang {
+
 // Bytes in the buffer (addresses 0 to kHostMemorySize - 1).
 inline constexpr uint32_t kHostMemorySize = 0x100000;
 
@@ -28,3 +30,5 @@ bool HostMemoryWriteBlock(uint32_t address, std::span<const uint8_t> data);
 
 // Sets every byte to 0 (tests).
 void HostMemoryClear();
+
+}  // namespace lang

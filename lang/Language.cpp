@@ -4,6 +4,8 @@
 #include "lang/Evaluator.h"
 #include "lang/ScriptLevel.h"
 
+namespace lang {
+
 namespace {
 
 bool EvaluateInCurrentScope(const char* text, Value& out) {
@@ -15,5 +17,7 @@ bool EvaluateInCurrentScope(const char* text, Value& out) {
 
 void InstallLanguageHooks() {
     InstallNumberExpressionFallback();
-    SetExpressionHook(EvaluateInCurrentScope);
+    console::SetExpressionHook(EvaluateInCurrentScope);
 }
+
+}  // namespace lang

@@ -4,6 +4,8 @@
 #include "lang/Operators.h"
 #include "lang/Variables.h"
 
+namespace lang {
+
 namespace evaluator {
 
 namespace {
@@ -338,3 +340,5 @@ bool RunProgram(const std::vector<Instruction>& code, const char* scope, uint32_
 }
 
 }  // namespace evaluator
+
+}  // namespace lang

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace lang {
+
 struct ExpressionTree;
 
 namespace evaluator {
@@ -61,3 +63,5 @@ bool CompileProgram(ExpressionTree& tree);
 bool RunProgram(const std::vector<Instruction>& code, const char* scope, uint32_t* result);
 
 }  // namespace evaluator
+
+}  // namespace lang

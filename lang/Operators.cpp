@@ -7,7 +7,9 @@
 #include "lang/Evaluator.h"
 #include "lang/ExpressionText.h"
 #include "lang/ExpressionTree.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
+
+namespace lang {
 
 using namespace evalmsg;
 
@@ -557,3 +559,5 @@ uint32_t YcbcrToRgb(uint32_t v) {
 }
 
 }  // namespace evaluator
+
+}  // namespace lang

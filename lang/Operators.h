@@ -17,7 +17,9 @@
 #include <string_view>
 
 #include "lang/NumericProgram.h"
-#include "lang/Value.h"
+#include "value/Value.h"
+
+namespace lang {
 
 namespace evaluator {
 
@@ -68,3 +70,5 @@ uint32_t RgbToYcbcr(uint32_t v);
 uint32_t YcbcrToRgb(uint32_t v);
 
 }  // namespace evaluator
+
+}  // namespace lang

@@ -10,7 +10,9 @@
 #pragma once
 #include <memory>
 
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
+
+namespace lang {
 
 struct PreparedCommand {
     virtual ~PreparedCommand() = default;
@@ -22,3 +24,5 @@ struct PreparedCommand {
 // dispatcher knows where they stand on the echoed line (so the usual word
 // column helpers answer as they would for the handler).
 using CommandPreparer = std::unique_ptr<PreparedCommand> (*)(int argc, const ArgVector& argv);
+
+}  // namespace lang

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "lang/Value.h"
+#include "value/Value.h"
+
+namespace lang {
 
 struct ScriptLevel {
     std::vector<std::string> args;  // args[0]: the script name as typed; size() is ARGN
@@ -26,3 +28,5 @@ ScriptLevel* CurrentScriptLevel();
 void SetCurrentScriptLevel(ScriptLevel* level);
 // Scope name of the running level, or null at the prompt (variables are global there).
 const char* CurrentScope();
+
+}  // namespace lang

@@ -12,10 +12,12 @@
 #include "console/Log.h"
 #include "console/OutputState.h"
 #include "lang/Evaluator.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "lang/ScriptLevel.h"
 #include "lang/Tokens.h"
 #include "lang/Variables.h"
+
+namespace lang {
 
 namespace {
 
@@ -101,7 +103,7 @@ std::string RegisterWord(const char* word, bool* rewritten) {
     *rewritten = false;
     if (!ParseNumber(word, std::strlen(word), 16, nullptr, &index)) return word;
     char text[32];
-    std::snprintf(text, sizeof text, "REG[%0*Xh]", TheChipDef().GetIndexWidth(), index);
+    std::snprintf(text, sizeof text, "REG[%0*Xh]", chipdef::TheChipDef().GetIndexWidth(), index);
     *rewritten = true;
     return text;
 }
@@ -118,7 +120,7 @@ int TypedOffset(int offset, int tokenLength, int wordLength) {
 }
 
 bool SetToken(int argc, ArgVector& argv) {
-    const bool show = (EffectiveConsoleMask() & MSG_SET) != 0 || SingleSteppingScript();
+    const bool show = (console::EffectiveConsoleMask() & MSG_SET) != 0 || console::SingleSteppingScript();
     bool rewritten = false;
     const std::string token = RegisterWord(argv[1], &rewritten);
     const int column = WordColumn(argv, 1);
@@ -156,8 +158,8 @@ bool SetToken(int argc, ArgVector& argv) {
 // it would not, LogPrint would only return true, and the echo of a prepared
 // SET is not even handed to it.
 bool EchoReachesAnyone() {
-    if (Output().logFile || SingleSteppingScript()) return true;
-    return (EffectiveConsoleMask() & MSG_SET) != 0;
+    if (console::Output().logFile || console::SingleSteppingScript()) return true;
+    return (console::EffectiveConsoleMask() & MSG_SET) != 0;
 }
 
 // SET $name expression, with the expression prepared and the variable found once.
@@ -272,14 +274,14 @@ const char* RadixWord(int radix) {
 bool ReadAnswer(char (&line)[kPromptLineSize]) {
     std::memset(line, 0, sizeof line);
     bool ended = false;
-    const char* text = ReadLineNoHistory(line, sizeof line, &ended);
+    const char* text = console::ReadLineNoHistory(line, sizeof line, &ended);
     return text && *text;
 }
 
 }  // namespace
 
 int SetFeature(const char* name, const Value& value, bool show, const char** message) {
-    ChipDef& chip = TheChipDef();
+    ChipDef& chip = chipdef::TheChipDef();
     if (!name || !chip.IsFeatureAvailable(name)) return Fail(message, tokenmsg::kUnknownFeature, 1);
     const int type = chip.GetFeatureType(name);
     const int column = static_cast<int>(std::strlen(name)) + 2;
@@ -327,11 +329,11 @@ int SetFeature(const char* name, const Value& value, bool show, const char** mes
 
 int ShowFeatureInfo(const char* name, const char* prefix, const char** message) {
     const std::string key = Lower(name ? name : "");
-    ChipDef& chip = TheChipDef();
+    ChipDef& chip = chipdef::TheChipDef();
     if (key.empty() || key.size() > kMaxFeatureNameLen || !chip.IsFeatureAvailable(key.c_str()))
         return Fail(message, tokenmsg::kUnknownFeature, 1);
     std::string page;
-    GetFeatureInfo(chip, key.c_str(), page, prefix, "\n", false, kInfoPageColumns);
+    chipdef::GetFeatureInfo(chip, key.c_str(), page, prefix, "\n", false, kInfoPageColumns);
     if (!LogPrint(MSG_OUT, "%s", page.c_str()) || !LogPrint(MSG_OUT, "\n")) return kPromptStopped;
     const int type = chip.GetFeatureType(key.c_str());
     if (type != FT_NUMB && type != FT_ADDR) return 0;
@@ -353,7 +355,7 @@ int ShowFeatureInfo(const char* name, const char* prefix, const char** message) 
 int PromptFeature(const char* name, const char** message) {
     const std::string key = Lower(name ? name : "");
     if (int e = ShowFeatureInfo(key.c_str(), nullptr, message)) return e;
-    ChipDef& chip = TheChipDef();
+    ChipDef& chip = chipdef::TheChipDef();
     if (chip.IsFeatureReadOnly(key.c_str()) &&
         !LogPrint(MSG_OUT, "WARNING: This feature is read-only and should not be set.\n"))
         return kPromptStopped;
@@ -399,10 +401,10 @@ int PromptToken(const char* token, const char** message) {
     const std::string_view contents = text.substr(open + 1, close - open - 1);
     if (int e = Evaluate(contents, index, CurrentScope(), message)) return static_cast<int>(open) + 1 + e;
     if (index.isText) return Fail(message, "Value cannot be a string.", static_cast<int>(open) + 2);
-    ChipDef& chip = TheChipDef();
+    ChipDef& chip = chipdef::TheChipDef();
     if (!chip.RegisterExists(index.number, false)) return Fail(message, kNotARegister, 1);
     std::string page;
-    GetRegisterInfo(chip, index.number, page, false, nullptr, "\n", kInfoPageColumns, true);
+    chipdef::GetRegisterInfo(chip, index.number, page, false, nullptr, "\n", kInfoPageColumns, true);
     if (!LogPrint(MSG_OUT, "%s", page.c_str()) || !LogPrint(MSG_OUT, "\n")) return kPromptStopped;
     if (chip.IsRegisterReadOnly(index.number, false) &&
         !LogPrint(MSG_OUT, "WARNING: This register is read-only and should not be set.\n"))
@@ -424,3 +426,5 @@ int PromptToken(const char* token, const char** message) {
     if (!LogPrint(MSG_OUT, "\n") || !LogPrint(MSG_OUT, "=set %s .\n", featureName.c_str())) return kPromptStopped;
     return PromptFeature(featureName.c_str(), message);
 }
+
+}  // namespace lang

@@ -17,8 +17,10 @@
 #pragma once
 #include <memory>
 
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 #include "lang/PreparedCommand.h"
+
+namespace lang {
 
 inline constexpr int kPromptStopped = -1;
 // Width of information pages shown by SET and its prompts.
@@ -51,3 +53,5 @@ int PromptFeature(const char* name, const char** message);
 // The period form of SET: prompts for a feature, or for a register shows its
 // bit map and asks for the bit whose feature is to be set.
 int PromptToken(const char* token, const char** message);
+
+}  // namespace lang

@@ -11,11 +11,13 @@
 #include "hcl/Hcl.h"
 #include "hcl/Timing.h"
 #include "lang/Evaluator.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "lang/HostMemory.h"
 #include "lang/ScriptLevel.h"
 #include "lang/SetCommand.h"
 #include "platform/Files.h"
+
+namespace lang {
 
 namespace {
 
@@ -48,7 +50,7 @@ int Fail(const char** message, const char* text, int column) {
 
 uint32_t WidthMask(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1; }
 
-ChipDef& Chip() { return TheChipDef(); }
+ChipDef& Chip() { return chipdef::TheChipDef(); }
 
 enum class Kind { Reg, Disp, Sys, Bar, UsbCfg, Fexist, Arg, Unknown };
 
@@ -536,6 +538,30 @@ int WriteName(std::string_view name, const Value& value, bool show, const char**
 
 }  // namespace
 
+void InstallTokens() {
+    SetTokenReader(ReadToken);
+    SetTokenWriter(WriteToken);
+}
+
+uint32_t NextRandom() {
+    auto fold = [](uint32_t lo) { return lo > 0x7FFFFFFFu ? (lo & 0x7FFFFFFFu) + 1 : lo; };
+    uint32_t lo = 16807u * (g_seed & 0xFFFFu);
+    const uint32_t hi = 16807u * (g_seed >> 16);
+    lo += (hi & 0x7FFFu) << 16;
+    lo = fold(lo);
+    lo += hi >> 15;
+    lo = fold(lo);
+    g_seed = lo;
+    return lo;
+}
+
+void SetRandomSeed(uint32_t seed) { g_seed = seed; }
+uint32_t RandomSeed() { return g_seed; }
+
+}  // namespace lang
+
+using namespace lang;
+
 int ReadToken(const char* text, std::size_t length, Value& value, bool show, const char** message) {
     Token t;
     if (!text) return Fail(message, kUnknownFeature, 1);
@@ -571,23 +597,3 @@ int WriteToken(const char* text, std::size_t length, const Value& value, bool sh
     }
     return Fail(message, kUnknownArray, 1);
 }
-
-void InstallTokens() {
-    SetTokenReader(ReadToken);
-    SetTokenWriter(WriteToken);
-}
-
-uint32_t NextRandom() {
-    auto fold = [](uint32_t lo) { return lo > 0x7FFFFFFFu ? (lo & 0x7FFFFFFFu) + 1 : lo; };
-    uint32_t lo = 16807u * (g_seed & 0xFFFFu);
-    const uint32_t hi = 16807u * (g_seed >> 16);
-    lo += (hi & 0x7FFFu) << 16;
-    lo = fold(lo);
-    lo += hi >> 15;
-    lo = fold(lo);
-    g_seed = lo;
-    return lo;
-}
-
-void SetRandomSeed(uint32_t seed) { g_seed = seed; }
-uint32_t RandomSeed() { return g_seed; }

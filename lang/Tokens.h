@@ -25,11 +25,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "lang/Value.h"
+#include "value/Value.h"
 
 // On entry value.isText asks for the text form of a feature.
 int ReadToken(const char* text, std::size_t length, Value& value, bool show, const char** message);
 int WriteToken(const char* text, std::size_t length, const Value& value, bool show, const char** message);
+
+namespace lang {
 
 // Installs ReadToken and WriteToken as the evaluator's token reader and writer.
 void InstallTokens();
@@ -48,3 +50,5 @@ inline constexpr const char* kUnknownFeature = "Unknown feature or token.";
 inline constexpr const char* kUnknownArray = "Unknown array.";
 inline constexpr const char* kNotAcquired = "The controller has not been acquired.";
 }  // namespace tokenmsg
+
+}  // namespace lang

@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "lang/ScriptLevel.h"
+
+namespace lang {
 
 namespace {
 
@@ -177,3 +179,5 @@ void SetCurrentScriptLevel(ScriptLevel* level) {
     ++g_layout;  // another scope now: refs found for the old one no longer hold
 }
 const char* CurrentScope() { return g_level ? g_level->scope.c_str() : nullptr; }
+
+}  // namespace lang

@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <string_view>
 
-#include "lang/Value.h"
+#include "value/Value.h"
+
+namespace lang {
 
 inline constexpr std::size_t kMaxVariables = 1000;
 
@@ -61,3 +63,5 @@ void DeleteVariableScope(const char* scope);
 void DeleteAllVariables();
 // Entries in the table.
 std::size_t VariableCount();
+
+}  // namespace lang

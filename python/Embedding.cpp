@@ -5,7 +5,7 @@
 #include "chipdef/ChipDef.h"
 #include "console/Log.h"
 #include "hcl/HclAssert.h"
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 #include "platform/Console.h"
 #include "platform/Environment.h"
 #include "shell/Embedding.h"
@@ -47,7 +47,7 @@ void InstallEmbedding(bool (*keyWaiting)()) {
     g_installed = true;
     hcl::SetAssertHook(Assert);
     simdriver::InstallSimDriver();  // VORN_ADAPTER=sim
-    SetErrorObserver(Observe);
+    console::SetErrorObserver(Observe);
 }
 
 CallRecord& Record() { return g_record; }
@@ -63,18 +63,18 @@ bool OpenBoard(const OpenRequest& request, std::string* error) {
     platform::SetEnv("VORN_ADAPTER", request.adapter);
     platform::SetEnv("KQ9BOARD", std::to_string(request.board));
     if (!request.serial.empty()) platform::SetEnv("VORN_USB_SERIAL", request.serial);
-    if (!request.product.empty() && !TheChipDef().SelectProduct(request.product.c_str())) {
+    if (!request.product.empty() && !chipdef::TheChipDef().SelectProduct(request.product.c_str())) {
         *error = "ERROR: The chip definition has no product '" + request.product + "'.";
         return false;
     }
-    if (EmbeddedStart()) return true;
+    if (shell::EmbeddedStart()) return true;
     *error = g_record.text;
     while (!error->empty() && (error->back() == '\n' || error->back() == ' ')) error->pop_back();
-    EmbeddedFinish();
+    shell::EmbeddedFinish();
     return false;
 }
 
-void CloseBoard() { EmbeddedFinish(); }
+void CloseBoard() { shell::EmbeddedFinish(); }
 
 bool QuoteFileName(const std::string& path, std::string* word) {
     std::string quoted = "\"";

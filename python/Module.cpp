@@ -55,7 +55,7 @@ PyObject* g_transportError = nullptr;  // vorn.TransportError
     throw py::error_already_set();
 }
 
-[[noreturn]] void RaiseError(const std::string& message, uint32_t status = CS_INVALID_ENTRY,
+[[noreturn]] void RaiseError(const std::string& message, uint32_t status = display::CS_INVALID_ENTRY,
                              std::optional<int> column = std::nullopt) {
     RaiseWith(g_error, message, py::int_(status), column ? py::object(py::int_(*column)) : py::object(py::none()));
 }
@@ -99,7 +99,7 @@ void EndCall() {
         std::string message = record.asserts.front();
         if (record.assertCount > 1)
             message += " (and " + std::to_string(record.assertCount - 1) + " more)";
-        RaiseWith(g_transportError, message, py::int_(static_cast<uint32_t>(CS_REPORTED)), py::none(), all);
+        RaiseWith(g_transportError, message, py::int_(static_cast<uint32_t>(display::CS_REPORTED)), py::none(), all);
     }
 }
 
@@ -315,8 +315,8 @@ std::string CheckedFeatureName(const std::string& name) {
     const std::string key = Lower(name);
     bool known = false;
     if (key.size() <= kMaxFeatureNameLen && key.find_first_of("[]$") == std::string::npos)
-        known = Call([&] { return TheChipDef().IsFeatureAvailable(key.c_str()); });
-    if (!known) RaiseError(std::string("ERROR: ") + tokenmsg::kUnknownFeature, CS_INVALID_ENTRY, 1);
+        known = Call([&] { return chipdef::TheChipDef().IsFeatureAvailable(key.c_str()); });
+    if (!known) RaiseError(std::string("ERROR: ") + lang::tokenmsg::kUnknownFeature, display::CS_INVALID_ENTRY, 1);
     return key;
 }
 
@@ -334,7 +334,7 @@ FeatureValue ReadFeature(const std::string& name) {
         Read out;
         out.error = ReadToken(key.c_str(), key.size(), out.value, false, &out.message);
         if (out.error) return out;
-        ChipDef& chip = TheChipDef();
+        ChipDef& chip = chipdef::TheChipDef();
         const int type = chip.GetFeatureType(key.c_str());
         out.numeric = type != FT_TEXT && type != FT_SEQU;
         if (out.numeric) out.raw = chip.GetRawValue(key.c_str());
@@ -342,7 +342,7 @@ FeatureValue ReadFeature(const std::string& name) {
         out.text = chip.GetValueText(key.c_str(), true);
         return out;
     });
-    if (r.error) RaiseError(std::string("ERROR: ") + (r.message ? r.message : ""), CS_INVALID_ENTRY, r.error);
+    if (r.error) RaiseError(std::string("ERROR: ") + (r.message ? r.message : ""), display::CS_INVALID_ENTRY, r.error);
     FeatureValue fv;
     fv.name = key;
     fv.value = ValueToPython(r.value);
@@ -372,8 +372,8 @@ void WriteFeature(const std::string& name, py::handle value) {
         throw py::type_error("a feature takes an int or a str");
     }
     const char* message = nullptr;
-    const int error = Call([&] { return SetFeature(key.c_str(), v, false, &message); });
-    if (error) RaiseError(std::string("ERROR: ") + (message ? message : ""), CS_INVALID_ENTRY, error);
+    const int error = Call([&] { return lang::SetFeature(key.c_str(), v, false, &message); });
+    if (error) RaiseError(std::string("ERROR: ") + (message ? message : ""), display::CS_INVALID_ENTRY, error);
 }
 
 struct Features {};
@@ -382,7 +382,7 @@ std::vector<std::string> FeatureNames() {
     return Call([] {
         std::vector<std::string> names;
         const char* keyName = nullptr;
-        for (int n = 0; TheChipDef().GetFeatureKeyName(n, keyName); ++n) names.emplace_back(keyName);
+        for (int n = 0; chipdef::TheChipDef().GetFeatureKeyName(n, keyName); ++n) names.emplace_back(keyName);
         return names;
     });
 }
@@ -419,13 +419,13 @@ const char* TypeName(int type) {
 FeatureInfo GetFeatureInfoData(const std::string& name) {
     const std::string key = CheckedFeatureName(name);
     return Call([&] {
-        ChipDef& chip = TheChipDef();
+        ChipDef& chip = chipdef::TheChipDef();
         const char* k = key.c_str();
         FeatureInfo info;
         const FeatureDef* f = chip.FindFeatureRecord(k);
         info.key = key;
         info.name = f ? f->Name : "";
-        info.description = GetFeatureDescription(chip, k);
+        info.description = chipdef::GetFeatureDescription(chip, k);
         const int type = chip.GetFeatureType(k);
         info.type = TypeName(type);
         info.source = chip.GetFeatureTitle(k, TF_REG | TF_SHORT);
@@ -436,7 +436,7 @@ FeatureInfo GetFeatureInfoData(const std::string& name) {
             if (f->RegEnd) info.regEnd = f->RegEnd;
             if (f->HasMask()) {
                 info.mask = f->Mask;
-                const BitRange range = MaskBitRange(f->Mask);
+                const chipdef::BitRange range = chipdef::MaskBitRange(f->Mask);
                 if (range.lo >= 0) info.bits = std::make_pair(range.hi, range.lo);
             }
         }
@@ -453,7 +453,7 @@ FeatureInfo GetFeatureInfoData(const std::string& name) {
             for (int j = 0; chip.GetValueRange(k, j, from, to); ++j)
                 info.values.push_back({from, to, chip.FormatValue(k, from, true), chip.IsValueReserved(k, j)});
         }
-        GetFeatureInfo(chip, k, info.page, nullptr, "\n", false, kInfoPageColumns);
+        chipdef::GetFeatureInfo(chip, k, info.page, nullptr, "\n", false, lang::kInfoPageColumns);
         return info;
     });
 }
@@ -595,7 +595,7 @@ void WriteLut(const LookUpTable& t, py::handle index, py::handle value) {
 
 struct CommandResult {
     bool ok = false;
-    uint32_t status = CS_OK;
+    uint32_t status = display::CS_OK;
     std::string text;
     py::object value;
     std::string error;
@@ -619,8 +619,8 @@ void FillWords(ArgVector& argv, const std::vector<std::string>& words) {
 CommandResult Finish(bool ok, const Value& value) {
     CommandResult r;
     r.ok = ok;
-    const uint32_t status = LastCommandStatus();
-    r.status = status != CS_OK ? status : (ok ? CS_OK : CS_REPORTED);
+    const uint32_t status = display::LastCommandStatus();
+    r.status = status != display::CS_OK ? status : (ok ? display::CS_OK : display::CS_REPORTED);
     r.text = pyvorn::Record().text;
     r.value = ValueToPython(value);
     r.error = ok ? "" : ErrorText("");
@@ -631,10 +631,10 @@ CommandResult Finish(bool ok, const Value& value) {
 CommandResult RunLine(const std::string& line) {
     Value value;
     const bool ok = Call([&] {
-        ClearLastCommandStatus();
+        display::ClearLastCommandStatus();
         value.Clear();
-        const bool done = ExecuteLine(line.c_str(), line.size(), nullptr, &value);
-        Shell().quit = false;  // Q ends nothing here: close() does
+        const bool done = shell::ExecuteLine(line.c_str(), line.size(), nullptr, &value);
+        shell::Shell().quit = false;  // Q ends nothing here: close() does
         return done;
     });
     return Finish(ok, value);
@@ -646,10 +646,10 @@ CommandResult RunScriptFile(const std::string& path, const std::vector<std::stri
     Value value;
     const bool ok = Call([&] {
         FillWords(Words(), words);
-        ClearLastCommandStatus();
+        display::ClearLastCommandStatus();
         value.Clear();
-        const bool done = RunScript(true, static_cast<int>(words.size()), Words(), value);
-        Shell().quit = false;
+        const bool done = shell::RunScript(true, static_cast<int>(words.size()), Words(), value);
+        shell::Shell().quit = false;
         return done;
     });
     return Finish(ok, value);
@@ -661,10 +661,10 @@ std::string RunCommandWords(const std::vector<std::string>& words) {
     Value value;
     const bool ok = Call([&] {
         FillWords(Words(), words);
-        ClearLastCommandStatus();
+        display::ClearLastCommandStatus();
         value.Clear();
-        const bool done = ExecuteCommand(static_cast<int>(words.size()), Words(), value);
-        Shell().quit = false;
+        const bool done = shell::ExecuteCommand(static_cast<int>(words.size()), Words(), value);
+        shell::Shell().quit = false;
         return done;
     });
     CommandResult r = Finish(ok, value);
@@ -813,16 +813,11 @@ std::string ModuleFolder() {
     return slash == std::string::npos ? "" : path.substr(0, slash ? slash : 1);
 }
 
-}  // namespace
-
-PYBIND11_MODULE(vorn, m) {
-    m.doc() = docs::kModule;
-    platform::SetEmbeddedModuleFolder(ModuleFolder());
-    pyvorn::InstallEmbedding(PollInterrupt);
-
+// vorn.Error and vorn.TransportError, and the module's constants.
+void DefineErrors(py::module_& m) {
     py::dict errorAttributes;
     errorAttributes["message"] = "";
-    errorAttributes["status"] = py::int_(static_cast<uint32_t>(CS_INVALID_ENTRY));
+    errorAttributes["status"] = py::int_(static_cast<uint32_t>(display::CS_INVALID_ENTRY));
     errorAttributes["column"] = py::none();
     g_error = PyErr_NewExceptionWithDoc("vorn.Error", docs::kError, PyExc_Exception, errorAttributes.ptr());
     py::dict transportAttributes;
@@ -834,7 +829,10 @@ PYBIND11_MODULE(vorn, m) {
     m.attr("TransportError") = py::handle(g_transportError);
     m.attr("MEMORY_SIZE") = kMemorySize;
     m.attr("LUT_ENTRIES") = kLutEntryCount;
+}
 
+// What a feature read and its information page give: FeatureValue, FeatureChoice, FeatureInfo.
+void DefineFeatureTypes(py::module_& m) {
     py::class_<FeatureValue>(m, "FeatureValue", docs::kFeatureValue)
         .def_readonly("name", &FeatureValue::name, "The feature's key name (lower case).")
         .def_readonly("value", &FeatureValue::value, "The value: an int, or a str for TEXT and SEQU features.")
@@ -891,7 +889,10 @@ PYBIND11_MODULE(vorn, m) {
         .def_readonly("values", &FeatureInfo::values, "The possible values of a LIST or BOOL feature (FeatureChoice).")
         .def_readonly("page", &FeatureInfo::page, "The information page as '? name' shows it for an exact match.")
         .def("__repr__", [](const FeatureInfo& i) { return "FeatureInfo(" + i.key + ": " + i.type + " " + i.source + ")"; });
+}
 
+// The result of a command line or script.
+void DefineCommandResult(py::module_& m) {
     py::class_<CommandResult>(m, "CommandResult", docs::kCommandResult)
         .def_readonly("ok", &CommandResult::ok, "True when every statement succeeded.")
         .def_readonly("status", &CommandResult::status, docs::kStatus)
@@ -909,7 +910,10 @@ PYBIND11_MODULE(vorn, m) {
             return std::string("CommandResult(ok=") + (r.ok ? "True" : "False") + ", status=" + std::to_string(r.status) +
                    ", value=" + py::repr(r.value).cast<std::string>() + ")";
         });
+}
 
+// The board's indexable views: registers, features, display memory, LUTs.
+void DefineAccessors(py::module_& m) {
     py::class_<Registers>(m, "Registers", docs::kRegisters)
         .def_readonly("width", &Registers::width, "Bits per access: 8 or 16.")
         .def("__getitem__", &ReadRegister, "index"_a, "Reads the register at `index`.")
@@ -924,7 +928,7 @@ PYBIND11_MODULE(vorn, m) {
              [](const Features&, const std::string& name) {
                  const std::string key = Lower(name);
                  return key.size() <= kMaxFeatureNameLen && key.find_first_of("[]$") == std::string::npos &&
-                        Call([&] { return TheChipDef().IsFeatureAvailable(key.c_str()); });
+                        Call([&] { return chipdef::TheChipDef().IsFeatureAvailable(key.c_str()); });
              })
         .def("keys", [](const Features&) { return FeatureNames(); }, "The key names of every feature of the chip.")
         .def("__iter__", [](const Features&) { return py::iter(py::cast(FeatureNames())); })
@@ -947,7 +951,10 @@ PYBIND11_MODULE(vorn, m) {
         .def("__setitem__", &WriteLut, "index"_a, "value"_a, "Writes an entry, or a slice from a sequence of ints.")
         .def("init", [](const LookUpTable& t) { Call([&] { seLcdInitLut(t.table); }); },
              "Loads the default contents for the layer's colour format.");
+}
 
+// The open board and vorn.open.
+void DefineBoard(py::module_& m) {
     py::class_<Board>(m, "Board", docs::kBoard)
         .def_readonly("adapter", &Board::adapter, "'sim' or 'usb'.")
         .def_readonly("board", &Board::board, "The board number (KQ9BOARD).")
@@ -1013,11 +1020,29 @@ PYBIND11_MODULE(vorn, m) {
 
     m.def("open", &OpenBoard, "adapter"_a = "sim", "board"_a = 0, "serial"_a = py::none(), "chipdef"_a = py::none(),
           py::kw_only(), "echo"_a = false, docs::kOpen);
+}
 
+// vorn.testing: hooks for tests of code that uses vorn.
+void DefineTesting(py::module_& m) {
     py::module_ testing = m.def_submodule("testing", "Hooks for testing code that uses vorn (simulated board only).");
     testing.def("fail_next_sends", [](int sends) { simdriver::FailSimBoardSends(sends); }, "sends"_a,
                 "The next `sends` requests to the simulated board fail as on an adapter that went away; "
                 "the call that meets them raises vorn.TransportError. 0 ends it.");
     testing.def("adapter_open", [] { return hcl::GetUsbDriver() && hcl::GetUsbDriver()->IsOpen(); },
                 "True while the adapter's driver is installed and open.");
+}
+
+}  // namespace
+
+PYBIND11_MODULE(vorn, m) {
+    m.doc() = docs::kModule;
+    platform::SetEmbeddedModuleFolder(ModuleFolder());
+    pyvorn::InstallEmbedding(PollInterrupt);
+
+    DefineErrors(m);
+    DefineFeatureTypes(m);
+    DefineCommandResult(m);
+    DefineAccessors(m);
+    DefineBoard(m);
+    DefineTesting(m);
 }

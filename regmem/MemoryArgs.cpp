@@ -5,7 +5,9 @@
 
 #include "console/Log.h"
 #include "hcl/Hcl.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
+
+namespace regmem {
 
 CommandWord SplitCommandWord(const char* word) {
     CommandWord out;
@@ -19,7 +21,7 @@ CommandWord SplitCommandWord(const char* word) {
     out.hasSuffix = true;
     uint32_t bits = 0;
     if (!std::isdigit(static_cast<unsigned char>(*rest))) return out;
-    if (ReadNumberArg(rest, 10, &bits) != 0) return out;
+    if (!ReadNumberArg(rest, bits, 10)) return out;
     if (bits == 0 || bits % 8 != 0) return out;
     out.suffixValid = true;
     out.bits = bits;
@@ -50,7 +52,7 @@ bool ReadStartAddress(const char* text, const RangeState& state, uint32_t& start
         start = ClampAddress(state.current - back);
         return true;
     }
-    return ReadArgNumber(text, start);
+    return ReadNumberArg(text, start);
 }
 
 bool ReadEndOrLength(const char* text, const RangeState& state, uint32_t start, uint32_t unitBytes,
@@ -94,7 +96,7 @@ bool ReadDataList(int argc, const ArgVector& argv, int first, std::vector<uint32
             ok = ReadText(word, values);
         } else {
             uint32_t v = 0;
-            ok = ReadArgNumber(word, v);
+            ok = ReadNumberArg(word, v);
             if (ok) values.push_back(v);
         }
         if (!ok) {
@@ -134,3 +136,5 @@ bool PrintLines(const char* const* lines, std::size_t count) {
         if (!LogPrint(MSG_OUT, "%s", lines[i])) return false;
     return true;
 }
+
+}  // namespace regmem

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
+
+namespace regmem {
 
 // The command word split where its letters end (first blank, tab or digit).
 struct CommandWord {
@@ -64,3 +66,5 @@ void WriteMemoryUnit(uint32_t address, uint32_t unitBytes, uint32_t value);
 bool PrintUsageLines(const std::string& letters, const char* tail);
 // Prints every line of a help page on the OUT class. False on ESC.
 bool PrintLines(const char* const* lines, std::size_t count);
+
+}  // namespace regmem

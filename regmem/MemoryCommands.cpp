@@ -8,8 +8,10 @@
 
 #include "console/Keyboard.h"
 #include "console/Log.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "regmem/MemoryArgs.h"
+
+namespace regmem {
 
 namespace {
 
@@ -166,7 +168,7 @@ bool ModifyMode(uint32_t start, RangeState& state) {
         std::string typed;
         int move = 0;  // +1 next, -1 previous, 0 leave
         for (;;) {
-            const int key = GetKey();
+            const int key = console::GetKey();
             if (key >= 0 && key < 128 && std::isxdigit(key)) {
                 if (typed.size() < kModifyDigits) {
                     typed += static_cast<char>(key);
@@ -189,11 +191,11 @@ bool ModifyMode(uint32_t start, RangeState& state) {
             } else if (key == '.' || key == 'Q' || key == 'q') {
                 LogPrint(MSG_OUT, "%c", key);
                 break;
-            } else if (key == KEY_ESC) {
+            } else if (key == console::KEY_ESC) {
                 // ESC (also what an ended input gives) leaves as well.
                 break;
             } else {
-                if (IsKeyPrefix(key)) GetKey();  // the second half of an extended key
+                if (console::IsKeyPrefix(key)) console::GetKey();  // the second half of an extended key
                 LogPrint(MSG_OUT, "\a");
             }
         }
@@ -294,7 +296,7 @@ bool CmdRead(int argc, ArgVector& argv, Value&) {
     }
     for (int n = 1; n < argc; ++n) {
         uint32_t address = 0;
-        if (!ReadArgNumber(argv[n], address))
+        if (!ReadNumberArg(argv[n], address))
             return LogPrint(MSG_ERR, "ERROR: '%s' isn't a valid address.\n", argv[n]);
         if (n == 1) g_read.current = address;
         if (!PrintValueLine(address, ReadMemoryUnit(address, unit), unit, "\n")) return false;
@@ -364,3 +366,5 @@ bool CmdWrite(int argc, ArgVector& argv, Value&) {
     g_write.current = static_cast<int64_t>(start) + g_write.lastLength;
     return ok;
 }
+
+}  // namespace regmem

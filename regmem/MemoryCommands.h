@@ -2,7 +2,9 @@
 // D (dump) and S (search). Each keeps its own current address, last length
 // and unit size for the life of the program.
 #pragma once
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
+
+namespace regmem {
 
 bool CmdRead(int argc, ArgVector& argv, Value& result);
 bool CmdWrite(int argc, ArgVector& argv, Value& result);
@@ -12,3 +14,5 @@ bool CmdSearch(int argc, ArgVector& argv, Value& result);
 
 // Back to the start-up defaults (tests).
 void ResetMemoryCommandState();
+
+}  // namespace regmem

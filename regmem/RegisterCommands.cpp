@@ -13,8 +13,10 @@
 #include "console/Log.h"
 #include "console/OutputState.h"
 #include "hcl/Hcl.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "regmem/MemoryArgs.h"
+
+namespace regmem {
 
 namespace {
 
@@ -166,7 +168,7 @@ bool BarHelp() {
 
 // XA (full, per category) and XB (brief) listings of the chip's registers.
 bool ListRegisters(bool full) {
-    ChipDef& chip = TheChipDef();
+    ChipDef& chip = chipdef::TheChipDef();
     const bool showReserved = chip.GetValue("qlmlocal") != 0;
     const int indexWidth = chip.GetIndexWidth();
     int item = 0;
@@ -200,13 +202,13 @@ bool ListRegisters(bool full) {
 // as each is found valid.
 bool ReadIndexSuffixCycles(int argc, const ArgVector& argv, RegisterState& state, const char* cycleError) {
     uint32_t index = 0;
-    if (!ReadArgNumber(argv[1], index))
+    if (!ReadNumberArg(argv[1], index))
         return LogPrint(MSG_ERR, "ERROR: '%s' isn't a valid register index.\n", argv[1]);
     state.index = index;
     if (!ApplyMemorySuffix(SplitCommandWord(argv[0]), state.unitBytes)) return BadCommand(argv);
     if (argc > 2) {
         uint32_t cycles = 0;
-        if (!ReadArgNumber(argv[2], cycles)) return LogPrint(MSG_ERR, cycleError, argv[2]);
+        if (!ReadNumberArg(argv[2], cycles)) return LogPrint(MSG_ERR, cycleError, argv[2]);
         state.cycles = cycles;
     }
     return true;
@@ -217,12 +219,12 @@ const char* FillItemFormat(uint32_t bytes) { return bytes == 1 ? " %02X" : bytes
 // Whether XFB or XRB stops early: a key pressed on the terminal stops it
 // (the key is left unread). From a pipe or a file a given count is done in
 // full and a run "for ever" (count 0) stops at the next command line.
-bool StopOnKey(bool forever) { return CheckLoopKey(forever) != LoopKey::None; }
+bool StopOnKey(bool forever) { return console::CheckLoopKey(forever) != console::LoopKey::None; }
 
 // XF and XR look at no key: a run "for ever" goes on until interrupted. From
 // a pipe or a file it stops at the next command line (or the end of input),
 // which is left whole.
-bool NobodyToStop() { return CheckLoopKey(true) == LoopKey::Stop; }
+bool NobodyToStop() { return console::CheckLoopKey(true) == console::LoopKey::Stop; }
 
 }  // namespace
 
@@ -242,7 +244,7 @@ bool CmdRegister(int argc, ArgVector& argv, Value&) {
     if (second != '\0' && second != '1' && second != '3' && second != '8') return InvalidArgument();
     uint32_t index = g_x.index;
     if (argc > 1) {
-        if (!ReadArgNumber(argv[1], index)) return InvalidArgument();
+        if (!ReadNumberArg(argv[1], index)) return InvalidArgument();
         g_x.unitBytes = kDefaultRegisterBytes;
     }
     if (!ApplyRegisterSuffix(SplitCommandWord(word), g_x.unitBytes)) return InvalidArgument();
@@ -250,7 +252,7 @@ bool CmdRegister(int argc, ArgVector& argv, Value&) {
     bool ok;
     if (argc > 2) {
         uint32_t data = 0;
-        if (!ReadArgNumber(argv[2], data)) return InvalidArgument();
+        if (!ReadNumberArg(argv[2], data)) return InvalidArgument();
         data &= UnitMask(bytes);
         WriteRegisterUnit(index, bytes, data);
         ok = PrintWrittenValue("", index, data, bytes);
@@ -339,7 +341,7 @@ bool CmdRegisterReread(int argc, ArgVector& argv, Value&) {
     const uint32_t bytes = g_reread.unitBytes;
     const uint32_t index = g_reread.index;
     const uint32_t cycles = g_reread.cycles;
-    if (EffectiveConsoleMask() & MSG_OUT) {
+    if (console::EffectiveConsoleMask() & MSG_OUT) {
         for (uint64_t i = 1; cycles == 0 || i <= cycles; ++i) {
             const uint32_t value = ReadRegisterUnit(index, bytes);
             if (!LogPrint(MSG_SET, "\n%10u: REG[%04Xh]=%2Xh", static_cast<unsigned>(i), index, value)) return false;
@@ -374,7 +376,7 @@ bool CmdRegisterRereadBurst(int argc, ArgVector& argv, Value&) {
         LogPrint(MSG_SET, "\n");
         return false;
     }
-    if (EffectiveConsoleMask() & MSG_OUT) {
+    if (console::EffectiveConsoleMask() & MSG_OUT) {
         for (uint32_t i = 0; i < count; ++i) {
             const unsigned long number = static_cast<unsigned long>(i) + 1;
             const uint32_t value = LoadUnit(buffer.get() + uint64_t{i} * bytes, bytes);
@@ -411,11 +413,11 @@ static bool LiteralOverflows(const char* text, int defaultRadix) {
 bool CmdBar(int argc, ArgVector& argv, Value&) {
     if (WantsHelp(argc, argv)) return BarHelp();
     uint32_t window = 0;
-    if (argc < 2 || !ReadArgNumber(argv[1], window, 10) || window > 5 || LiteralOverflows(argv[1], 10))
+    if (argc < 2 || !ReadNumberArg(argv[1], window, 10) || window > 5 || LiteralOverflows(argv[1], 10))
         return InvalidArgument();
     uint32_t index = g_bar.index;
     if (argc > 2) {
-        if (!ReadArgNumber(argv[2], index)) return InvalidArgument();
+        if (!ReadNumberArg(argv[2], index)) return InvalidArgument();
         g_bar.unitBytes = kDefaultRegisterBytes;
     }
     if (!ApplyRegisterSuffix(SplitCommandWord(argv[0]), g_bar.unitBytes)) return InvalidArgument();
@@ -425,7 +427,7 @@ bool CmdBar(int argc, ArgVector& argv, Value&) {
     bool ok;
     if (argc > 3) {
         uint32_t data = 0;
-        if (!ReadArgNumber(argv[3], data)) return InvalidArgument();
+        if (!ReadNumberArg(argv[3], data)) return InvalidArgument();
         data &= UnitMask(bytes);
         seWriteRaw(window, index, bytes, data);
         ok = PrintWrittenValue(prefix, index, data, bytes);
@@ -435,3 +437,5 @@ bool CmdBar(int argc, ArgVector& argv, Value&) {
     g_bar.index = index;
     return ok;
 }
+
+}  // namespace regmem

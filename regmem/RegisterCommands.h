@@ -4,7 +4,9 @@
 // Their remembered index, unit size and cycle count live as long as the
 // program.
 #pragma once
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
+
+namespace regmem {
 
 bool CmdRegister(int argc, ArgVector& argv, Value& result);
 bool CmdRegisterFill(int argc, ArgVector& argv, Value& result);
@@ -15,3 +17,5 @@ bool CmdBar(int argc, ArgVector& argv, Value& result);
 
 // Back to the start-up defaults (tests).
 void ResetRegisterCommandState();
+
+}  // namespace regmem

@@ -8,8 +8,10 @@
 #include "console/Keyboard.h"
 #include "console/Log.h"
 #include "hcl/Hcl.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "regmem/MemoryArgs.h"
+
+namespace regmem {
 
 namespace {
 
@@ -20,7 +22,7 @@ constexpr uint32_t kGpioPins = 16;
 struct GpioRegisters {
     uint32_t config = 0, status = 0, pullDown = 0;
     GpioRegisters() {
-        ChipDef& chip = TheChipDef();
+        ChipDef& chip = chipdef::TheChipDef();
         uint32_t mask = 0;
         chip.GetFeatureRegister("gpio0c", config, mask);
         chip.GetFeatureRegister("gpio0s", status, mask);
@@ -70,14 +72,14 @@ bool SplitArgument(const char* arg, std::string& key, const char*& value) {
 }
 
 // A decimal number (literal or expression); an empty value is none.
-bool ReadDecimal(const char* text, uint32_t& number) { return *text && ReadArgNumber(text, number, 10); }
+bool ReadDecimal(const char* text, uint32_t& number) { return *text && ReadNumberArg(text, number, 10); }
 
 }  // namespace
 
 bool ParseXbsArguments(int argc, const ArgVector& argv, XbsMonitor& monitor) {
     monitor = XbsMonitor{};
     if (argc < 2) return LogPrint(MSG_ERR, "ERROR: Not enough arguments.\n");
-    const uint32_t defaultWidth = static_cast<uint32_t>(TheChipDef().GetValueWidth(kNoReg, false)) * 4;
+    const uint32_t defaultWidth = static_cast<uint32_t>(chipdef::TheChipDef().GetValueWidth(kNoReg, false)) * 4;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         std::string key;
@@ -93,7 +95,7 @@ bool ParseXbsArguments(int argc, const ArgVector& argv, XbsMonitor& monitor) {
                 return LogPrint(MSG_ERR, "ERROR: Too many registers to test (only %d currently supported).\n",
                                 kXbsMaxRegisters);
             uint32_t index = 0;
-            if (!*value || !ReadArgNumber(value, index, 16))
+            if (!*value || !ReadNumberArg(value, index, 16))
                 return LogPrint(MSG_ERR, "ERROR: '%s' isn't valid register index.\n", arg);
             // The HCL stops VORN on a 16-bit read at an odd index, on every pass.
             if (width == 16 && (index & 1))
@@ -147,7 +149,7 @@ void SetUpXbsGpio(XbsMonitor& monitor) {
 }
 
 bool RunXbsPass(XbsMonitor& monitor) {
-    const int indexWidth = TheChipDef().GetIndexWidth();
+    const int indexWidth = chipdef::TheChipDef().GetIndexWidth();
     bool printed = false;
     for (int r = 0; r < monitor.count; ++r) {
         XbsRegister& reg = monitor.regs[r];
@@ -195,9 +197,11 @@ bool CmdXbs(int argc, ArgVector& argv, Value&) {
         counter += static_cast<uint32_t>(monitor.count) + 1;  // one per read and one per pass
         if (counter <= kKeyCheckCount) continue;
         counter = 0;
-        const LoopKey key = CheckLoopKey(true);
-        if (key == LoopKey::Stop) return true;  // nobody can press a key: the next line is left whole
+        const console::LoopKey key = console::CheckLoopKey(true);
+        if (key == console::LoopKey::Stop) return true;  // nobody can press a key: the next line is left whole
         // A lone prefix of a function key reads as no name: the monitor goes on.
-        if (key == LoopKey::Pressed && !ReadKeyName().empty()) return true;
+        if (key == console::LoopKey::Pressed && !console::ReadKeyName().empty()) return true;
     }
 }
+
+}  // namespace regmem

@@ -6,7 +6,9 @@
 #pragma once
 #include <cstdint>
 
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
+
+namespace regmem {
 
 bool CmdXbs(int argc, ArgVector& argv, Value& result);
 
@@ -49,3 +51,5 @@ void SetUpXbsGpio(XbsMonitor& monitor);
 // routed pin with its bit, changed or not, so that a pin shows its bit from
 // the start. False when the output was abandoned at a page pause.
 bool RunXbsPass(XbsMonitor& monitor);
+
+}  // namespace regmem

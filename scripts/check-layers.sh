@@ -18,7 +18,7 @@ build=${1:-build}
 layers=(
   "platform compose"
   "hcl"
-  "langvalue"
+  "value"
   "console"
   "chipdef"
   "lang"
@@ -47,32 +47,17 @@ status=0
 
 # ---- includes ----------------------------------------------------------------
 
-# lang/ holds two libraries: vorn_langvalue is built from the sources that
-# lang/CMakeLists.txt lists as _values; their headers, and the header-only
-# value types named here, are its too. Every other file of lang/ is vorn_lang's.
-langvalue_headers="Value.h ArgVector.h"
-langvalue_sources=$(sed -n 's/^set(_values \(.*\))$/\1/p' lang/CMakeLists.txt)
-if [ -z "$langvalue_sources" ]; then
-  echo "ERROR: lang/CMakeLists.txt no longer says set(_values ...): which files are vorn_langvalue's?" >&2
-  exit 1
-fi
-declare -A langvalue
-for f in $langvalue_headers $langvalue_sources; do
-  langvalue[${f%.*}]=1
-done
-
 # library <folder/file>: sets lib to the library a source file belongs to
 # ("" for none).
 library() {
-  local folder=${1%%/*} name=${1##*/}
+  local folder=${1%%/*}
   lib=
   case "$folder" in
-    lang) if [ -n "${langvalue[${name%.*}]:-}" ]; then lib=langvalue; else lib=lang; fi ;;
-    platform | hcl | console | chipdef | regmem | display | shell | sim | simdriver) lib=$folder ;;
+    platform | hcl | value | console | chipdef | lang | regmem | display | shell | sim | simdriver) lib=$folder ;;
   esac
 }
 
-folders=(platform hcl lang console chipdef regmem display shell sim simdriver)
+folders=(platform hcl value lang console chipdef regmem display shell sim simdriver)
 sources=()
 for folder in "${folders[@]}"; do
   for path in "$folder"/*.h "$folder"/*.cpp; do

@@ -2,7 +2,9 @@
 #pragma once
 #include <span>
 
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
+
+namespace shell {
 
 enum CommandGroup : int { GROUP_HIDDEN = -1, GROUP_BASIC = 0, GROUP_ADVANCED = 1, GROUP_SCRIPT = 2 };
 
@@ -20,3 +22,5 @@ extern const int kCommandCount;
 
 // Finds the first row with an alias equal to `word` (already lower case).
 bool FindCommand(const char* word, int* position);
+
+}  // namespace shell

@@ -3,6 +3,8 @@
 #include "console/Log.h"
 #include "hcl/DebugHooks.h"
 
+namespace shell {
+
 bool CmdDebug(int argc, ArgVector& argv, Value&) {
     if (argc > 1 && argv[1][0] == '?') {
         LogPrint(MSG_OUT, "\n");
@@ -16,3 +18,5 @@ bool CmdDebug(int argc, ArgVector& argv, Value&) {
     seSetDebugWrites(on);
     return LogPrint(MSG_SET, "HCL debugging is %s!\n", on ? "ENABLED" : "DISABLED");
 }
+
+}  // namespace shell

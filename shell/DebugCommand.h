@@ -1,5 +1,9 @@
 // DEBUG: toggles the HCL's register-write echo.
 #pragma once
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
+
+namespace shell {
 
 bool CmdDebug(int argc, ArgVector& argv, Value& result);
+
+}  // namespace shell

@@ -16,6 +16,8 @@
 #include "shell/ShellState.h"
 #include "shell/Statement.h"
 
+namespace shell {
+
 namespace {
 
 // Where the words of the running statement stand on the echoed line.
@@ -38,16 +40,16 @@ struct WordBuilder {
 // The commands that prepare themselves for a statement run many times.
 struct PreparerRow {
     CommandHandler handler;
-    CommandPreparer prepare;
+    lang::CommandPreparer prepare;
 };
 const PreparerRow kPreparers[] = {
-    {CmdSet, PrepareSet},
+    {lang::CmdSet, lang::PrepareSet},
     {CmdIf, PrepareIf},
     {CmdElse, PrepareElse},
     {CmdWhile, PrepareWhile},
 };
 
-CommandPreparer PreparerFor(CommandHandler handler) {
+lang::CommandPreparer PreparerFor(CommandHandler handler) {
     for (const PreparerRow& row : kPreparers)
         if (row.handler == handler) return row.prepare;
     return nullptr;
@@ -91,7 +93,7 @@ struct PreparedStatement {
     std::vector<std::string> words;   // word 0 in lower case when it is a command
     std::vector<int> columns;         // each word's column on the echoed line
     int row = -1;                     // the command's table row; -1: word 0 names a script
-    std::unique_ptr<PreparedCommand> command;  // null: the handler runs with the words
+    std::unique_ptr<lang::PreparedCommand> command;  // null: the handler runs with the words
     bool needsController = false;     // the prepared command waits for the controller
     std::string token;                // an assignment's token
 };
@@ -130,7 +132,7 @@ void PrepareStatement(const char* text, std::size_t length, std::size_t base, Pr
     if (st.count > 0 && st.count < kArgWords) {
         st.row = FindCommandWord(argv[0]);
         if (st.row >= 0) {
-            if (CommandPreparer prepare = PreparerFor(g_Commands[st.row].handler)) {
+            if (lang::CommandPreparer prepare = PreparerFor(g_Commands[st.row].handler)) {
                 g_haveColumns = true;  // as while the handler runs
                 st.command = prepare(st.count, argv);
                 g_haveColumns = false;
@@ -307,3 +309,5 @@ int Tokenize(const char* text, std::size_t length, ArgVector& argv, int* columns
 bool ExecuteCommand(int argc, ArgVector& argv, Value& result) {
     return RunCommandRow(FindCommandWord(argv[0]), argc, argv, result);
 }
+
+}  // namespace shell

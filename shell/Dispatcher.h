@@ -13,8 +13,10 @@
 #include <memory>
 #include <string_view>
 
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 #include "lang/PreparedCommand.h"
+
+namespace shell {
 
 // Runs every statement of one line. *ran (when given) becomes true when at
 // least one statement with words ran; *last (when given) receives the result
@@ -37,3 +39,5 @@ bool RunPreparedLine(PreparedLine& line, bool* ran = nullptr, Value* last = null
 // Column of word n of the statement being executed, counted on the echoed line
 // (as LogErrorAt counts); -1 when the dispatcher did not record it.
 int StatementWordColumn(int n);
+
+}  // namespace shell

@@ -13,6 +13,8 @@
 #include "shell/ShellState.h"
 #include "shell/Startup.h"
 
+namespace shell {
+
 namespace {
 
 void SetEmbeddedDefaults() {
@@ -26,7 +28,7 @@ void SetEmbeddedDefaults() {
         shell.runPath[0] = cwd;
         if (shell.runPath[0].empty() || shell.runPath[0].back() != '/') shell.runPath[0] += '/';
     }
-    OutputState& out = Output();
+    console::OutputState& out = console::Output();
     out.consoleMask = MSG_ALL;
     out.logMask = MSG_ALL;
     out.haltLines = 0;  // nobody to press a key at a page pause
@@ -40,16 +42,18 @@ bool EmbeddedStart() {
     SetEmbeddedDefaults();
     StartupInstallCallbacks();
     // Input is always over for an embedded VORN; that must not stop it as Q would.
-    SetInputEndedHook(nullptr);
+    console::SetInputEndedHook(nullptr);
     if (!StartupAcquire()) return false;
     StartupPrepareChipModel(true);
     return true;
 }
 
 void EmbeddedFinish() {
-    DeleteAllVariables();
+    lang::DeleteAllVariables();
     seClearAcquired();
     hcl::SetUsbDriver(nullptr);
     hcl::ResetBridgeLock();
-    TheChipDef().SetLive(false);
+    chipdef::TheChipDef().SetLive(false);
 }
+
+}  // namespace shell

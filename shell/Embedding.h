@@ -4,6 +4,8 @@
 // assertion hook (hcl/HclAssert.h) if it cannot answer the prompt.
 #pragma once
 
+namespace shell {
+
 // The shell's defaults (no paging, every class shown), the language
 // callbacks, the acquisition of the controller from the adapter the
 // environment names (VORN_ADAPTER, KQ9BOARD, VORN_USB_ID), and the chip model
@@ -14,3 +16,5 @@ bool EmbeddedStart();
 // forgotten, the adapter's driver is closed and dropped (the next start
 // chooses it again by the environment) and the bridge lock's file is closed.
 void EmbeddedFinish();
+
+}  // namespace shell

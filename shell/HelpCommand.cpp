@@ -10,10 +10,12 @@
 #include "console/Keyboard.h"
 #include "console/Log.h"
 #include "console/OutputState.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "chipdef/ChipDefInfo.h"
 #include "lang/SetCommand.h"
 #include "shell/CommandTable.h"
+
+namespace shell {
 
 namespace {
 
@@ -120,7 +122,7 @@ bool PageThroughReference() {
         bool unimplemented = false;
         if (!PrintPage(page, &unimplemented) || !LogPrint(MSG_ALL, "\n")) return false;
         if (unimplemented && !LogPrint(MSG_ALL, "*Marked commands have not been implemented yet.\n")) return false;
-        Output().pagingCounter = 0;
+        console::Output().pagingCounter = 0;
         std::string menu = "HELP ";
         for (int other = 0; other < kPageCount; ++other) {
             if (other == page) continue;
@@ -131,11 +133,11 @@ bool PageThroughReference() {
         else menu += std::string(" [") + static_cast<char>('1' + page + 1) + "]>";
         if (!LogPrint(MSG_ALL, "%s", menu.c_str())) return false;
 
-        const int key = GetKey();
+        const int key = console::GetKey();
         int next = -1;
         if (key == kEnter || key == kLineFeed) next = page + 1 < kPageCount ? page + 1 : -1;
         else if (key >= '1' && key < '1' + kPageCount) next = key - '1';
-        else if (IsKeyPrefix(key)) GetKey();  // the second half of an extended key
+        else if (console::IsKeyPrefix(key)) console::GetKey();  // the second half of an extended key
         LogPrint(MSG_ALL, "\n");
         if (next < 0) return true;
         page = next;
@@ -206,11 +208,11 @@ std::string Lower(const std::string& text) {
 }
 
 bool Search(const std::string& phrase) {
-    ChipDef& chip = TheChipDef();
+    ChipDef& chip = chipdef::TheChipDef();
     uint32_t index = 0;
     if (ParseNumber(phrase, 16, &index)) {
         std::string page;
-        GetRegisterInfo(chip, index, page, false, " ", "\n", kInfoPageColumns, false);
+        chipdef::GetRegisterInfo(chip, index, page, false, " ", "\n", lang::kInfoPageColumns, false);
         return LogPrint(MSG_OUT, "\n") && LogPrint(MSG_OUT, "%s", page.c_str()) && LogPrint(MSG_OUT, "\n");
     }
     if (!LogPrint(MSG_OUT, "\n") || !ListRegisters(chip, phrase) || !ListFeatures(chip, phrase)) return false;
@@ -219,7 +221,7 @@ bool Search(const std::string& phrase) {
     if (key.size() <= kMaxFeatureNameLen && chip.IsFeatureAvailable(key.c_str())) {
         if (!LogPrint(MSG_OUT, "\n ====================ONE=FEATURE=FOUND=WITH=AN=EXACT=MATCH=====================\n"))
             return false;
-        if (ShowFeatureInfo(key.c_str(), " ") == kPromptStopped) return false;
+        if (lang::ShowFeatureInfo(key.c_str(), " ") == lang::kPromptStopped) return false;
     }
 
     int row = 0;
@@ -251,3 +253,5 @@ bool CmdHelp(int argc, ArgVector& argv, Value&) {
     }
     return Search(phrase);
 }
+
+}  // namespace shell

@@ -5,6 +5,10 @@
 // and then shows the feature or command it names exactly. Runs without a
 // controller: everything comes from the chip definition.
 #pragma once
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
+
+namespace shell {
 
 bool CmdHelp(int argc, ArgVector& argv, Value& result);
+
+}  // namespace shell

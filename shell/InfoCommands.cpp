@@ -6,8 +6,10 @@
 #include "chipdef/ChipDef.h"
 #include "console/Log.h"
 
+namespace shell {
+
 bool CmdMode(int, ArgVector&, Value&) {
-    return LogPrint(MSG_OUT, "\n") && LogPrint(MSG_OUT, "%s", TheChipDef().GetSummary(" "));
+    return LogPrint(MSG_OUT, "\n") && LogPrint(MSG_OUT, "%s", chipdef::TheChipDef().GetSummary(" "));
 }
 
 bool CmdDiagnose(int argc, ArgVector& argv, Value&) {
@@ -18,7 +20,7 @@ bool CmdDiagnose(int argc, ArgVector& argv, Value&) {
 
     std::vector<char> text(kErrDiagnoseSize, '\0');
     const int size = static_cast<int>(text.size());
-    ChipDef& chip = TheChipDef();
+    ChipDef& chip = chipdef::TheChipDef();
     int length = chip.GetErrorText(text.data(), size);
     if (length < 0) length = 0;
     if (length > size - 1) length = size - 1;
@@ -31,3 +33,5 @@ bool CmdDiagnose(int argc, ArgVector& argv, Value&) {
     if (text[0] == '\0') return LogPrint(MSG_OUT, "No problems detected.\n");
     return LogPrint(MSG_OUT, "%s", text.data());
 }
+
+}  // namespace shell

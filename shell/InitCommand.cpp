@@ -6,6 +6,8 @@
 #include "hcl/Acquire.h"
 #include "shell/HclCommands.h"
 
+namespace shell {
+
 namespace {
 
 const char* const kHelp[] = {
@@ -74,3 +76,5 @@ bool CmdInit(int argc, ArgVector& argv, Value&) {
     }
     return true;
 }
+
+}  // namespace shell

@@ -11,7 +11,7 @@
 #include "console/LineEditor.h"
 #include "console/Log.h"
 #include "console/OutputState.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "platform/Console.h"
 #include "platform/CpuSlot.h"
 #include "platform/Process.h"
@@ -21,6 +21,8 @@
 #include "shell/Startup.h"
 #include "shell/Switches.h"
 #include "shell/Usage.h"
+
+namespace shell {
 
 namespace {
 
@@ -39,7 +41,7 @@ void SetDefaults() {
         shell.runPath[0] = cwd;
         if (shell.runPath[0].empty() || shell.runPath[0].back() != '/') shell.runPath[0] += '/';
     }
-    OutputState& out = Output();
+    console::OutputState& out = console::Output();
     out.consoleMask = MSG_ALL;
     out.logMask = MSG_ALL;
     out.haltLines = 0;
@@ -64,11 +66,11 @@ void RunStartupScript(bool quiet) {
     ArgVector& argv = *shell.argv;
     argv.Clear();
     std::snprintf(argv[0], kArgWordSize, "%s", shell.startupScript.c_str());
-    Output().consoleMask = 0;
+    console::Output().consoleMask = 0;
     Value result;
     result.Clear();
     const bool ran = RunScript(false, 1, argv, result);
-    Output().consoleMask = MSG_ALL;
+    console::Output().consoleMask = MSG_ALL;
     if (ran && !quiet) LogPrint(MSG_ALL, "User preferences loaded from '%s'.\n\n", shell.startupScript.c_str());
     // A startup script that is there but cannot be read is not silently skipped.
     if (!ran) StartupReportUnreadableScript(shell.startupScript);
@@ -83,7 +85,7 @@ int RunOneShot(const std::vector<std::string>& words) {
         if (i > 0) line += ' ';
         line += words[i];
     }
-    Output().haltLines = 0;
+    console::Output().haltLines = 0;
     const bool ok = ExecuteLine(line.c_str(), line.size());
     if (!ok) return 1;
     return Shell().quit ? Shell().exitStatus : 0;
@@ -94,10 +96,10 @@ void InteractiveLoop() {
     char line[kLineSize];
     while (!shell.quit) {
         std::memset(line, 0, sizeof line);
-        Output().pagingCounter = 0;
+        console::Output().pagingCounter = 0;
         LogPrint(MSG_CMD, "%s", shell.prompt.c_str());
         bool ended = false;
-        char* text = ReadLine(line, sizeof line, &ended);
+        char* text = console::ReadLine(line, sizeof line, &ended);
         if (text) {
             bool ran = false;
             ExecuteLine(text, std::strlen(text), &ran);
@@ -112,7 +114,7 @@ void InteractiveLoop() {
 // output that was lost makes the status say so.
 int Finish(int status) {
     const bool finished = StartupFinish();
-    if ((!finished || Output().logWriteFailed) && status == 0) status = 1;
+    if ((!finished || console::Output().logWriteFailed) && status == 0) status = 1;
     const int outputError = platform::ConsoleOutputError();
     if (outputError == EPIPE) return status == 0 ? kClosedPipeStatus : status;  // the reader left: quietly
     if (outputError != 0) {
@@ -168,3 +170,5 @@ int RunProgram(int argc, char** argv, const char* packageVersion) {
     InteractiveLoop();
     return Finish(Shell().exitStatus);
 }
+
+}  // namespace shell

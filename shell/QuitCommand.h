@@ -1,5 +1,9 @@
 // Q: ends the interactive loop and stops running scripts.
 #pragma once
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
+
+namespace shell {
 
 bool CmdQuit(int argc, ArgVector& argv, Value& result);
+
+}  // namespace shell

@@ -8,6 +8,8 @@
 #include "hcl/HclData.h"
 #include "platform/Environment.h"
 
+namespace shell {
+
 namespace {
 
 const char* const kHelp[] = {
@@ -82,3 +84,5 @@ bool CmdReset(int argc, ArgVector& argv, Value&) {
     LogPrint(MSG_OUT, " done. Current board number is %c\n", board);
     return true;
 }
+
+}  // namespace shell

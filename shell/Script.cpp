@@ -10,13 +10,15 @@
 #include "console/Log.h"
 #include "console/OutputState.h"
 #include "lang/Evaluator.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "lang/Variables.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
 #include "shell/Dispatcher.h"
 #include "shell/ScriptFrame.h"
 #include "shell/ShellState.h"
+
+namespace shell {
 
 namespace {
 
@@ -147,12 +149,12 @@ bool RunEarlyVerbose(const ScriptFrame& frame) {
 bool SingleStepPrompt() {
     static constexpr std::string_view kPrompt = "Press any key to continue or ESC to exit...";
     platform::ConsoleWrite(kPrompt);
-    const int key = ReadExtendedKey();
+    const int key = console::ReadExtendedKey();
     std::string erase(kPrompt.size(), '\b');
     erase.append(kPrompt.size(), ' ');
     erase.append(kPrompt.size(), '\b');
     platform::ConsoleWrite(erase);
-    return key == KEY_ESC;
+    return key == console::KEY_ESC;
 }
 
 // Runs the lines of the current frame; false when a line failed.
@@ -183,7 +185,7 @@ ScriptFrame* CurrentScriptFrame() { return g_depth > 0 ? &g_frames[g_depth - 1] 
 int ScriptDepth() { return g_depth; }
 
 void InstallScriptView() {
-    ScriptView view;
+    console::ScriptView view;
     view.running = ViewRunning;
     view.verboseMask = ViewVerboseMask;
     view.setVerboseMask = ViewSetVerboseMask;
@@ -198,7 +200,7 @@ bool RunScript(bool reportErrors, int argc, ArgVector& argv, Value& result) {
     if (argc < 1) argc = 1;
     if (argc > kArgWords) argc = kArgWords;
 
-    const char* callerScope = CurrentScope();
+    const char* callerScope = lang::CurrentScope();
     const std::string word0 = argv[0];
     const std::string name = ScriptName(word0, callerScope);
     std::string text;
@@ -213,7 +215,7 @@ bool RunScript(bool reportErrors, int argc, ArgVector& argv, Value& result) {
 
     // The new level, set up in the caller's scope.
     ScriptFrame& frame = g_frames[g_depth];
-    ScriptLevel& level = frame.level;
+    lang::ScriptLevel& level = frame.level;
     level.args.clear();
     level.args.reserve(static_cast<std::size_t>(argc));
     level.args.push_back(word0);
@@ -230,14 +232,14 @@ bool RunScript(bool reportErrors, int argc, ArgVector& argv, Value& result) {
     frame.sections.clear();
     level.retval.Clear();
     level.verboseMask = 15;
-    Output().pagingCounter = 0;
+    console::Output().pagingCounter = 0;
 
     FindSections(frame);
     const bool ok = RunEarlyVerbose(frame) && RunLines(frame);
 
     // The end of the level, whatever happened.
     result = level.retval;
-    DeleteVariableScope(level.scope.c_str());
+    lang::DeleteVariableScope(level.scope.c_str());
     level.args.clear();
     frame.text.clear();
     frame.text.shrink_to_fit();
@@ -247,3 +249,5 @@ bool RunScript(bool reportErrors, int argc, ArgVector& argv, Value& result) {
     level.scope.clear();
     return ok;
 }
+
+}  // namespace shell

@@ -7,13 +7,15 @@
 
 #include "console/Log.h"
 #include "lang/Evaluator.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "lang/ScriptLevel.h"
 #include "platform/Files.h"
 #include "shell/Dispatcher.h"
 #include "shell/Script.h"
 #include "shell/ScriptFrame.h"
 #include "shell/ShellState.h"
+
+namespace shell {
 
 namespace {
 
@@ -96,14 +98,14 @@ struct ControlBody {
     bool Run() { return line ? RunPreparedLine(*line) : ExecuteLine(text.c_str(), text.size()); }
 };
 
-PreparedExpression WordExpression(const ArgVector& argv, int n) {
-    return PrepareExpression(std::string_view(argv[n], strnlen(argv[n], kArgWordSize)));
+lang::PreparedExpression WordExpression(const ArgVector& argv, int n) {
+    return lang::PrepareExpression(std::string_view(argv[n], strnlen(argv[n], kArgWordSize)));
 }
 
 // IF: the condition is word 1 alone; its value is kept as the last IF
 // condition; when true, the statements run (all of them belong to the IF).
-struct PreparedIf final : PreparedCommand {
-    PreparedExpression condition;
+struct PreparedIf final : lang::PreparedCommand {
+    lang::PreparedExpression condition;
     int column;
     ControlBody body;
 
@@ -112,7 +114,7 @@ struct PreparedIf final : PreparedCommand {
     bool Run(Value&) override {
         Value v;
         const char* message = nullptr;
-        if (int error = Evaluate(condition, v, CurrentScope(), &message))
+        if (int error = Evaluate(condition, v, lang::CurrentScope(), &message))
             return LogErrorAt(column + error - 1, "ERROR: %s\n", message);
         g_lastIf = v;
         if (!v.IsTrue()) return true;
@@ -121,7 +123,7 @@ struct PreparedIf final : PreparedCommand {
 };
 
 // ELSE: the statements run when the last IF condition, wherever it was, is false.
-struct PreparedElse final : PreparedCommand {
+struct PreparedElse final : lang::PreparedCommand {
     ControlBody body;
 
     PreparedElse(const ArgVector& argv, int argc) : body(argv, 1, argc) {}
@@ -130,8 +132,8 @@ struct PreparedElse final : PreparedCommand {
 
 // WHILE: the statements run while the condition holds; an error of the
 // condition after the first round is printed without a caret.
-struct PreparedWhile final : PreparedCommand {
-    PreparedExpression condition;
+struct PreparedWhile final : lang::PreparedCommand {
+    lang::PreparedExpression condition;
     int column;
     ControlBody body;
 
@@ -140,12 +142,12 @@ struct PreparedWhile final : PreparedCommand {
     bool Run(Value&) override {
         Value v(kScratch);
         const char* message = nullptr;
-        if (int error = Evaluate(condition, v, CurrentScope(), &message))
+        if (int error = Evaluate(condition, v, lang::CurrentScope(), &message))
             return LogErrorAt(column + error - 1, "ERROR: %s\n", message);
         while (v.IsTrue()) {
             if (!body.Run()) return false;
             if (Shell().quit) return true;
-            if (Evaluate(condition, v, CurrentScope(), &message)) return LogPrint(MSG_ERR, "ERROR: %s\n", message);
+            if (Evaluate(condition, v, lang::CurrentScope(), &message)) return LogPrint(MSG_ERR, "ERROR: %s\n", message);
         }
         return true;
     }
@@ -225,7 +227,7 @@ bool CmdRunPath(int argc, ArgVector& argv, Value&) {
             Value v;
             const char* message = nullptr;
             std::string path = argv[i];
-            if (Evaluate(argv[i], kArgWordSize, v, CurrentScope(), &message) == 0) {
+            if (Evaluate(argv[i], kArgWordSize, v, lang::CurrentScope(), &message) == 0) {
                 if (!v.isText)
                     return LogErrorAt(WordColumn(argv, i),
                                       "ERROR: The Path argument must be text (not a numerical value).\n");
@@ -272,7 +274,7 @@ bool CmdGoto(int argc, ArgVector& argv, Value&) {
     }
     Value v;
     const char* message = nullptr;
-    if (Evaluate(argv[1], kArgWordSize, v, CurrentScope(), &message) != 0)
+    if (Evaluate(argv[1], kArgWordSize, v, lang::CurrentScope(), &message) != 0)
         return LogPrint(MSG_ERR, "ERROR: '%s' section not found.\n", argv[1]);
     if (!v.isText)
         return LogPrint(MSG_ERR,
@@ -290,7 +292,7 @@ bool CmdGoto(int argc, ArgVector& argv, Value&) {
 bool CmdIf(int argc, ArgVector& argv, Value& result) {
     if (AskedForHelp(argv))
         return Help(argv[0], {"\n", " IF expression [THEN] statements\n\n", " Conditional IF construct.\n"});
-    const std::unique_ptr<PreparedCommand> prepared = PrepareIf(argc, argv);
+    const std::unique_ptr<lang::PreparedCommand> prepared = PrepareIf(argc, argv);
     if (!prepared) return LogPrint(MSG_ERR, "ERROR: Improper IF construct.\n");
     return prepared->Run(result);
 }
@@ -298,7 +300,7 @@ bool CmdIf(int argc, ArgVector& argv, Value& result) {
 bool CmdElse(int argc, ArgVector& argv, Value& result) {
     if (AskedForHelp(argv))
         return Help(argv[0], {"\n", " ELSE statements\n\n", " Contrary condition of the last IF statement.\n"});
-    const std::unique_ptr<PreparedCommand> prepared = PrepareElse(argc, argv);
+    const std::unique_ptr<lang::PreparedCommand> prepared = PrepareElse(argc, argv);
     if (!prepared) return LogPrint(MSG_ERR, "ERROR: Missing statements in ELSE construct.\n");
     return prepared->Run(result);
 }
@@ -307,7 +309,7 @@ bool CmdWhile(int argc, ArgVector& argv, Value& result) {
     if (AskedForHelp(argv))
         return Help(argv[0], {"\n", " WHILE expression [DO] statements\n\n", " Conditional WHILE construct.\n"});
     // The prepared command keeps what the loop needs: the statements overwrite the shared vector.
-    const std::unique_ptr<PreparedCommand> prepared = PrepareWhile(argc, argv);
+    const std::unique_ptr<lang::PreparedCommand> prepared = PrepareWhile(argc, argv);
     if (!prepared) return LogPrint(MSG_ERR, "ERROR: Improper WHILE construct.\n");
     return prepared->Run(result);
 }
@@ -330,21 +332,23 @@ bool CmdSingleStep(int argc, ArgVector& argv, Value&) {
 }
 
 // The forms the handlers above answer with help or an error run through the handlers.
-std::unique_ptr<PreparedCommand> PrepareIf(int argc, const ArgVector& argv) {
+std::unique_ptr<lang::PreparedCommand> PrepareIf(int argc, const ArgVector& argv) {
     if (AskedForHelp(argv)) return nullptr;
     const int first = argc > 2 && CompareNoCase(argv[2], "THEN", 4) == 0 ? 3 : 2;
     if (first >= argc) return nullptr;
     return std::make_unique<PreparedIf>(argv, first, argc);
 }
 
-std::unique_ptr<PreparedCommand> PrepareElse(int argc, const ArgVector& argv) {
+std::unique_ptr<lang::PreparedCommand> PrepareElse(int argc, const ArgVector& argv) {
     if (AskedForHelp(argv) || argc < 2) return nullptr;
     return std::make_unique<PreparedElse>(argv, argc);
 }
 
-std::unique_ptr<PreparedCommand> PrepareWhile(int argc, const ArgVector& argv) {
+std::unique_ptr<lang::PreparedCommand> PrepareWhile(int argc, const ArgVector& argv) {
     if (AskedForHelp(argv)) return nullptr;
     const int first = argc > 2 && CompareNoCase(argv[2], "DO", 2) == 0 ? 3 : 2;
     if (first >= argc) return nullptr;
     return std::make_unique<PreparedWhile>(argv, first, argc);
 }
+
+}  // namespace shell

@@ -5,8 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 #include "lang/PreparedCommand.h"
+
+namespace shell {
 
 bool CmdRun(int argc, ArgVector& argv, Value& result);
 bool CmdRunPath(int argc, ArgVector& argv, Value& result);
@@ -19,9 +21,9 @@ bool CmdSingleStep(int argc, ArgVector& argv, Value& result);
 
 // IF, ELSE and WHILE prepared once (lang/PreparedCommand.h): the condition
 // and the statements they run are prepared when the statement first runs.
-std::unique_ptr<PreparedCommand> PrepareIf(int argc, const ArgVector& argv);
-std::unique_ptr<PreparedCommand> PrepareElse(int argc, const ArgVector& argv);
-std::unique_ptr<PreparedCommand> PrepareWhile(int argc, const ArgVector& argv);
+std::unique_ptr<lang::PreparedCommand> PrepareIf(int argc, const ArgVector& argv);
+std::unique_ptr<lang::PreparedCommand> PrepareElse(int argc, const ArgVector& argv);
+std::unique_ptr<lang::PreparedCommand> PrepareWhile(int argc, const ArgVector& argv);
 
 // Prints help lines in class OUT, each by its own print; "%s" in a line is
 // `word`. False when the user left a page pause with ESC.
@@ -35,3 +37,5 @@ std::string JoinWords(const ArgVector& argv, int first, int argc);
 std::string UpperWord(const char* word);
 // The condition of the IF that ran last (the number 0 before any).
 const Value& LastIfCondition();
+
+}  // namespace shell

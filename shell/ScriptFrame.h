@@ -7,6 +7,8 @@
 
 #include "lang/ScriptLevel.h"
 
+namespace shell {
+
 inline constexpr int kMaxScriptDepth = 10;
 inline constexpr std::size_t kMaxScriptBytes = 204799;  // the rest of a longer file is ignored
 inline constexpr std::size_t kMaxSections = 64;
@@ -21,8 +23,10 @@ struct ScriptFrame {
     std::string text;
     std::size_t position = 0;  // next character to run
     std::vector<ScriptSection> sections;
-    ScriptLevel level;
+    lang::ScriptLevel level;
 };
 
 // The running level's frame, or null at the prompt.
 ScriptFrame* CurrentScriptFrame();
+
+}  // namespace shell

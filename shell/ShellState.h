@@ -2,7 +2,9 @@
 #pragma once
 #include <string>
 
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
+
+namespace shell {
 
 inline constexpr int kRunPathEntries = 8;
 
@@ -19,3 +21,5 @@ struct ShellState {
 };
 
 ShellState& Shell();
+
+}  // namespace shell

@@ -13,7 +13,7 @@
 #include "hcl/HclAssert.h"
 #include "hcl/usbibridge.h"
 #include "lang/Language.h"
-#include "lang/StringPool.h"
+#include "value/StringPool.h"
 #include "lang/Tokens.h"
 #include "lang/SetCommand.h"
 #include "lang/Variables.h"
@@ -26,6 +26,8 @@
 #include "shell/Script.h"
 #include "shell/ScriptCommands.h"
 #include "shell/ShellState.h"
+
+namespace shell {
 
 namespace {
 // Set once a /debug: switch was accepted: the access log is then written at the end.
@@ -42,7 +44,7 @@ bool FinishRun() {
         ok = hcl::WriteAccessLog();
     }
     if (!g_historyFile.empty()) {
-        SaveHistoryFile(CommandHistory(), g_historyFile);
+        SaveHistoryFile(console::CommandHistory(), g_historyFile);
         g_historyFile.clear();
     }
     return ok;
@@ -58,11 +60,11 @@ void QuitOnEndedInput() { Shell().quit = true; }
 
 void StartupInstallCallbacks() {
     InitStringPool();
-    InstallLanguageHooks();
-    InstallTokens();
-    SetWordColumnSource(WordColumn);
+    lang::InstallLanguageHooks();
+    lang::InstallTokens();
+    lang::SetWordColumnSource(WordColumn);
     InstallScriptView();
-    SetInputEndedHook(QuitOnEndedInput);
+    console::SetInputEndedHook(QuitOnEndedInput);
     hcl::ResetBreakpoints();
 }
 
@@ -80,8 +82,8 @@ bool StartupBreakSwitch(const char* text) {
     return false;
 }
 void StartupFillWordTree() {
-    static WordTree features;
-    ForEachFeatureKeyName(TheChipDef(), [](const char* keyName) { features.Insert(keyName); });
+    static console::WordTree features;
+    chipdef::ForEachFeatureKeyName(chipdef::TheChipDef(), [](const char* keyName) { features.Insert(keyName); });
     SetCompletionTree(&features);
 }
 
@@ -117,15 +119,15 @@ bool StartupListAdapters() {
 }
 
 void StartupPrepareChipModel(bool live) {
-    TheChipDef().SetLive(live);
-    ResetAutoStrideFeatures(TheChipDef());
+    chipdef::TheChipDef().SetLive(live);
+    chipdef::ResetAutoStrideFeatures(chipdef::TheChipDef());
 }
 
 void StartupPrepareEnd(bool interactive) {
     // The history is kept between runs only for a user at a terminal.
     if (interactive && platform::ConsoleIsTerminal()) {
-        g_historyFile = HistoryFilePath();
-        LoadHistoryFile(CommandHistory(), g_historyFile);
+        g_historyFile = console::HistoryFilePath();
+        LoadHistoryFile(console::CommandHistory(), g_historyFile);
     }
     if (g_debugLogStarted || !g_historyFile.empty()) platform::SetEndHandler(FinishOnSignal);
 }
@@ -138,7 +140,9 @@ void StartupReportUnreadableScript(const std::string& name) {
 
 bool StartupFinish() {
     const bool ok = FinishRun();
-    DeleteAllVariables();
+    lang::DeleteAllVariables();
     FreeAllStringPools();
     return ok;
 }
+
+}  // namespace shell

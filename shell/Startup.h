@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+namespace shell {
+
 // Installs the token reader and the number parser's expression fallback.
 void StartupInstallCallbacks();
 // /debug: and /break: switches; false when the switch's parser rejected it.
@@ -27,3 +29,5 @@ void StartupReportUnreadableScript(const std::string& name);
 // Finishes what the program started (the debug log, the history, the user
 // variables). False when the debug log could not be written.
 bool StartupFinish();
+
+}  // namespace shell

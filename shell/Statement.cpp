@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace shell {
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -76,3 +78,5 @@ StatementSplit SplitStatement(const char* text, std::size_t length) {
     }
     return split;
 }
+
+}  // namespace shell

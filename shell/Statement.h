@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <string>
 
+namespace shell {
+
 struct StatementSplit {
     std::size_t start = 0;         // first character after the leading blanks
     std::size_t commandStart = 0;  // first character of the command's words
@@ -27,3 +29,5 @@ struct StatementSplit {
 
 // Splits the first statement off `text` (at most `length` characters).
 StatementSplit SplitStatement(const char* text, std::size_t length);
+
+}  // namespace shell

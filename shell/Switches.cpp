@@ -3,12 +3,14 @@
 #include <string_view>
 
 #include "console/Log.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "platform/Console.h"
 #include "platform/Text.h"
 #include "shell/ShellState.h"
 #include "shell/Startup.h"
 #include "shell/Usage.h"
+
+namespace shell {
 
 namespace {
 
@@ -68,7 +70,7 @@ int Break(const std::string&, const std::string& value, StartOptions&) {
 int List(const std::string&, const std::string&, StartOptions&) { return StartupListAdapters() ? 0 : 1; }
 
 int Cpu(const std::string& argument, const std::string& value, StartOptions& options) {
-    if (ReadNumberArg(value.c_str(), 16, &options.cpuMask) != 0)
+    if (!ReadNumberArg(value.c_str(), options.cpuMask))
         return Reject(argument, "the CPU mask is a hexadecimal number");
     options.cpuGiven = true;
     return kKeepRunning;
@@ -132,3 +134,5 @@ int Read(int argc, char** argv, StartOptions& options, bool early) {
 int ReadEarlySwitches(int argc, char** argv, StartOptions& options) { return Read(argc, argv, options, true); }
 int ReadSwitches(int argc, char** argv, StartOptions& options) { return Read(argc, argv, options, false); }
 void SetPackageVersion(const char* version) { g_packageVersion = version ? version : "0"; }
+
+}  // namespace shell

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace shell {
+
 // What the switches asked for.
 struct StartOptions {
     bool quiet = false;      // /q: no banner, no start-up notes, only what commands print
@@ -29,3 +31,5 @@ int ReadSwitches(int argc, char** argv, StartOptions& options);
 
 // The package version the program reports with --version ("1.0.0").
 void SetPackageVersion(const char* version);
+
+}  // namespace shell

@@ -2,7 +2,9 @@
 
 #include "console/Log.h"
 #include "hcl/Timing.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
+
+namespace shell {
 
 namespace {
 
@@ -20,7 +22,7 @@ bool RunWait(const Wait& w, int argc, ArgVector& argv) {
     }
     if (argc != 2) return LogPrint(MSG_ERR, "ERROR: Invalid/missing argument.\n");
     uint32_t time = 0;
-    if (ReadNumberArg(argv[1], 10, &time) != 0) return LogPrint(MSG_ERR, w.invalid, argv[1]);
+    if (!ReadNumberArg(argv[1], time, 10)) return LogPrint(MSG_ERR, w.invalid, argv[1]);
     w.wait(time);
     return true;
 }
@@ -49,3 +51,5 @@ bool CmdSleep(int argc, ArgVector& argv, Value&) {
     static const Wait w{kSleepHelp, 4, "ERROR: '%s' isn't a valid sleep time.\n", seSleepMs};
     return RunWait(w, argc, argv);
 }
+
+}  // namespace shell

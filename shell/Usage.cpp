@@ -6,6 +6,8 @@
 #include "console/Log.h"
 #include "hcl/Version.h"
 
+namespace shell {
+
 namespace {
 constexpr const char* kProgramName = "VORN";
 constexpr const char* kDescription = "test utility";
@@ -40,3 +42,5 @@ unsigned BuildNumber() {
     const char* colon = std::strchr(kRevision, ':');
     return colon ? static_cast<unsigned>(std::strtoul(colon + 1, nullptr, 10)) : 0;
 }
+
+}  // namespace shell

@@ -6,10 +6,12 @@
 #include "console/LineEditor.h"
 #include "console/Log.h"
 #include "lang/Evaluator.h"
-#include "lang/Helper.h"
+#include "value/Helper.h"
 #include "lang/ScriptLevel.h"
 #include "platform/CommandInterpreter.h"
 #include "shell/ScriptCommands.h"
+
+namespace shell {
 
 namespace {
 
@@ -26,7 +28,7 @@ bool CmdCalc(int argc, ArgVector& argv, Value&) {
     if (argc == 2) {
         Value v;
         const char* message = nullptr;
-        if (int column = Evaluate(argv[1], kArgWordSize, v, CurrentScope(), &message))
+        if (int column = Evaluate(argv[1], kArgWordSize, v, lang::CurrentScope(), &message))
             return LogErrorAt(WordColumn(argv, 1) + column - 1, "ERROR: %s\n", message);
         g_lastCalc = v;
     }
@@ -58,7 +60,7 @@ bool CmdPrint(int argc, ArgVector& argv, Value&) {
         Value v;
         const char* message = nullptr;
         const int column = WordColumn(argv, i);
-        if (int error = Evaluate(argv[i], kArgWordSize, v, CurrentScope(), &message)) {
+        if (int error = Evaluate(argv[i], kArgWordSize, v, lang::CurrentScope(), &message)) {
             LogPrint(MSG_ERR, "\n");
             return LogErrorAt(column + error - 1, "\nERROR: %s\n", message);
         }
@@ -85,16 +87,16 @@ bool CmdInput(int argc, ArgVector& argv, Value& result) {
     if (argc < 2) return LogPrint(MSG_ERR, "ERROR: Not enough arguments.\n");
     if (argc > 2) return LogPrint(MSG_ERR, "ERROR: Too many arguments.\n");
     if (EqualNoCase(argv[1], "key")) {
-        result.SetText(ReadKeyName());
+        result.SetText(console::ReadKeyName());
         return true;
     }
     if (EqualNoCase(argv[1], "peek")) {
-        result.SetText(KeyWaiting() ? ReadKeyName() : std::string());
+        result.SetText(console::KeyWaiting() ? console::ReadKeyName() : std::string());
         return true;
     }
     if (EqualNoCase(argv[1], "line")) {
         char line[kValueTextSize] = {};
-        const char* got = ReadLineNoHistory(line, sizeof line);
+        const char* got = console::ReadLineNoHistory(line, sizeof line);
         result.SetText(got ? got : "");
         return true;
     }
@@ -128,7 +130,7 @@ bool CmdShell(int argc, ArgVector& argv, Value& result) {
         Value v;
         const char* message = nullptr;
         const int column = WordColumn(argv, i);
-        if (int error = Evaluate(argv[i], kArgWordSize, v, CurrentScope(), &message))
+        if (int error = Evaluate(argv[i], kArgWordSize, v, lang::CurrentScope(), &message))
             return LogErrorAt(column + error - 1, "ERROR: %s\n", message);
         if (!v.isText) return LogErrorAt(column, "ERROR: All SHELL arguments must be text (not numbers).\n");
         if (i > 1) line += ' ';
@@ -139,3 +141,5 @@ bool CmdShell(int argc, ArgVector& argv, Value& result) {
     result.SetNumber(static_cast<uint32_t>(status));
     return true;
 }
+
+}  // namespace shell

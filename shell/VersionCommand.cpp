@@ -3,6 +3,8 @@
 #include "console/Log.h"
 #include "hcl/Version.h"
 
+namespace shell {
+
 namespace {
 constexpr const char* kProgramName = "VORN";
 constexpr const char* kDescription = "test utility";
@@ -22,3 +24,5 @@ bool CmdVer(int argc, ArgVector& argv, Value&) {
     LogPrint(MSG_OUT, "%s", banner);
     return true;
 }
+
+}  // namespace shell

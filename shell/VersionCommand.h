@@ -1,5 +1,9 @@
 // VER: the identification banner, as at start.
 #pragma once
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
+
+namespace shell {
 
 bool CmdVer(int argc, ArgVector& argv, Value& result);
+
+}  // namespace shell

@@ -7,5 +7,5 @@
 
 int main(int argc, char** argv) {
     simdriver::InstallSimDriver();  // VORN_ADAPTER=sim
-    return RunProgram(argc, argv, VORN_PACKAGE_VERSION);
+    return shell::RunProgram(argc, argv, VORN_PACKAGE_VERSION);
 }

@@ -13,7 +13,7 @@
 #include "hcl/Breakpoints.h"
 #include "hcl/HclAssert.h"
 #include "hcl/Timing.h"
-#include "lang/ArgVector.h"
+#include "value/ArgVector.h"
 #include "lang/Variables.h"
 #include "shell/ShellState.h"
 #include "shell/Startup.h"
@@ -43,28 +43,28 @@ inline void StartNoCard() {
     QuietHcl();
     setenv("VORN_ADAPTER", "sim", 1);  // RESET may open an adapter: never a real one
     simdriver::InstallSimDriver();
-    Shell() = ShellState{};
-    Shell().argv = &argv;
-    Shell().controllerPresent = false;
-    StartupInstallCallbacks();
-    StartupPrepareChipModel(false);
+    shell::Shell() = shell::ShellState{};
+    shell::Shell().argv = &argv;
+    shell::Shell().controllerPresent = false;
+    shell::StartupInstallCallbacks();
+    shell::StartupPrepareChipModel(false);
 }
 
 // Back to the state of a fresh start before each input, so that every input
 // runs alone and a finding reproduces from its file.
 inline void ResetNoCard(const std::string& runDirectory) {
-    ArgVector* argv = Shell().argv;
-    Shell() = ShellState{};
-    Shell().argv = argv;
-    Shell().controllerPresent = false;
-    Shell().runPath[0] = runDirectory;
+    ArgVector* argv = shell::Shell().argv;
+    shell::Shell() = shell::ShellState{};
+    shell::Shell().argv = argv;
+    shell::Shell().controllerPresent = false;
+    shell::Shell().runPath[0] = runDirectory;
     argv->Clear();
-    OutputState& out = Output();
+    console::OutputState& out = console::Output();
     out.consoleMask = 0;
     out.logMask = 0;
     out.haltLines = 0;
     out.pagingCounter = 0;
-    DeleteAllVariables();
+    lang::DeleteAllVariables();
     hcl::ResetBreakpoints();
     hcl::ResetAccessLog();
 }

@@ -94,8 +94,8 @@ inline std::vector<std::string> Doc(const std::vector<std::string>& body) {
 // Records the conditions of failed internal checks while alive.
 class CheckCapture {
 public:
-    CheckCapture() { previous_ = SetChipDefCheckHandler(&Record); }
-    ~CheckCapture() { SetChipDefCheckHandler(previous_); }
+    CheckCapture() { previous_ = chipdef::SetChipDefCheckHandler(&Record); }
+    ~CheckCapture() { chipdef::SetChipDefCheckHandler(previous_); }
     static std::vector<std::string>& Conditions() {
         static std::vector<std::string> c;
         return c;
@@ -104,7 +104,7 @@ public:
 
 private:
     static void Record(const char*, int, const char* condition) { Conditions().emplace_back(condition); }
-    ChipDefCheckHandler previous_;
+    chipdef::ChipDefCheckHandler previous_;
 };
 
 // A fresh model of the built-in document over a copy of the shipped block.

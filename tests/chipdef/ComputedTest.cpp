@@ -380,10 +380,10 @@ TEST(AutoStride, SetsTheFeaturesTheDefinitionHas) {
     t.Load(Doc({R"(<REGISTER REG="40" LEXNAME="M" NAME="m"/>)",
                 R"(<FEATURE KEYNAME="autostride" TYPE="bool" REG="40" MASK="0020"/>)"}));
     t.list = {{0x40, 0x0021}};
-    ResetAutoStrideFeatures(t);
+    chipdef::ResetAutoStrideFeatures(t);
     EXPECT_EQ(t.list[0].second, 0x0001u);
     auto chip = MakeChipDef();
-    ResetAutoStrideFeatures(*chip);  // the built-in document has none: nothing happens
+    chipdef::ResetAutoStrideFeatures(*chip);  // the built-in document has none: nothing happens
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ TEST(Document, LoadsWithoutFaults) {
     auto chip = MakeChipDef();
     char errors[kErrDiagnoseSize];
     EXPECT_EQ(chip->GetLoadErrors(errors, sizeof errors), 0) << errors;
-    EXPECT_EQ(BuiltInChipDefLines().size(), 493u);
+    EXPECT_EQ(chipdef::BuiltInChipDefLines().size(), 493u);
     EXPECT_EQ(chip->GetProductCount(), 1u);
     EXPECT_EQ(chip->GetCategoryCount(), 6u);
     EXPECT_EQ(chip->GetRegisterCount(), 61u);
@@ -26,7 +26,7 @@ TEST(Document, LoadsWithoutFaults) {
     EXPECT_EQ(p.KeyName, "52640");
     EXPECT_EQ(p.Prefix, "KQ9");
     EXPECT_EQ(p.DataSheet, "J52K-D-310-00 Revision 0.41");
-    EXPECT_EQ(std::string(BuiltInChipDefLines()[0]), "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>");
+    EXPECT_EQ(std::string(chipdef::BuiltInChipDefLines()[0]), "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>");
 }
 
 TEST(Document, FeatureOrder) {
@@ -138,7 +138,7 @@ TEST(Document, RegisterFeaturesDoNotOverlap) {
         ASSERT_TRUE(f.HasMask()) << f.KeyName;
         EXPECT_TRUE(chip->RegisterExists(f.Reg, false)) << f.KeyName;
         EXPECT_EQ(f.Mask & ~0xFFFFu, 0u) << f.KeyName;
-        BitRange r = MaskBitRange(f.Mask);
+        chipdef::BitRange r = chipdef::MaskBitRange(f.Mask);
         EXPECT_EQ(f.Mask, ((r.hi == 31 ? 0xFFFFFFFFu : (1u << (r.hi + 1)) - 1) & ~((1u << r.lo) - 1))) << f.KeyName;
         EXPECT_EQ(used[f.Reg] & f.Mask, 0u) << f.KeyName << " overlaps in REG " << std::hex << f.Reg;
         used[f.Reg] |= f.Mask;

@@ -58,7 +58,7 @@ TEST(Model, GetFeatureKeyNameListsTheProductsFeatures) {
     while (chip->GetFeatureKeyName(count, name)) ++count;
     EXPECT_EQ(count, 224);
     EXPECT_STREQ(name, "cmclkoffdelay");
-    int inserted = ForEachFeatureKeyName(*chip, [](const char*) {});
+    int inserted = chipdef::ForEachFeatureKeyName(*chip, [](const char*) {});
     EXPECT_EQ(inserted, 224);
 }
 
@@ -261,14 +261,14 @@ TEST(Model, UnknownNamesAreCallerErrors) {
 
 TEST(Model, CheckHandlerDefaultPrintsAnError) {
     // The default handler must not crash while the console is not set up.
-    ChipDefCheckHandler previous = SetChipDefCheckHandler(nullptr);
+    chipdef::ChipDefCheckHandler previous = chipdef::SetChipDefCheckHandler(nullptr);
     auto chip = MakeChipDef();
     EXPECT_EQ(chip->GetRawValue("nosuch"), 0u);
-    SetChipDefCheckHandler(previous);
+    chipdef::SetChipDefCheckHandler(previous);
 }
 
 TEST(Model, TheProgramsChipDefIsBuilt) {
-    ChipDef& chip = TheChipDef();
+    ChipDef& chip = chipdef::TheChipDef();
     EXPECT_EQ(chip.GetFeatureCount(), 224u);
     EXPECT_EQ(chip.GetRegisterCount(), 61u);
     EXPECT_EQ(chip.GetSelectedProduct(), 0);

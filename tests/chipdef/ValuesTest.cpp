@@ -232,7 +232,7 @@ TEST_F(Values, Frequencies) {
         const char* text;
     } formats[] = {{24000000, "24.000 MHz"}, {1000, "1000 Hz"}, {1001, "1.001 KHz"}, {100001, "0.100 MHz"},
                    {100000, "100.000 KHz"}, {0, "0 Hz"}, {6750000, "6.750 MHz"}};
-    for (const auto& f : formats) EXPECT_EQ(FormatFrequency(f.hz), f.text);
+    for (const auto& f : formats) EXPECT_EQ(chipdef::FormatFrequency(f.hz), f.text);
     struct {
         const char* text;
         bool ok;
@@ -243,7 +243,7 @@ TEST_F(Values, Frequencies) {
                  {"5000 MHz", false, 0}, {"", false, 0}};
     for (const auto& r : reads) {
         uint32_t hz = 0;
-        EXPECT_EQ(ParseFrequency(r.text, hz), r.ok) << r.text;
+        EXPECT_EQ(chipdef::ParseFrequency(r.text, hz), r.ok) << r.text;
         if (r.ok) {
             EXPECT_EQ(hz, r.hz) << r.text;
         }
@@ -258,16 +258,16 @@ TEST_F(Values, Ops) {
                  {'e', 0, 5, 32, 5}, {'e', 0, 0, 1, 0}, {'m', 0, 0, 1, 0}, {'m', 0, 7, 7, 7}};
     for (const auto& c : cases) {
         FeatureOp op{c.op, c.n};
-        EXPECT_EQ(OpForward(op, c.raw), c.display) << c.op;
-        EXPECT_EQ(OpInverse(op, c.display), c.back) << c.op;
+        EXPECT_EQ(chipdef::OpForward(op, c.raw), c.display) << c.op;
+        EXPECT_EQ(chipdef::OpInverse(op, c.display), c.back) << c.op;
     }
-    EXPECT_EQ(OpInverse({'e', 0}, 0), 0u);
-    EXPECT_EQ(OpText({'+', 1}), "+ 1");
-    EXPECT_EQ(OpText({'*', 90}), "* 90");
-    EXPECT_EQ(OpText({'e', 0}), "e");
+    EXPECT_EQ(chipdef::OpInverse({'e', 0}, 0), 0u);
+    EXPECT_EQ(chipdef::OpText({'+', 1}), "+ 1");
+    EXPECT_EQ(chipdef::OpText({'*', 90}), "* 90");
+    EXPECT_EQ(chipdef::OpText({'e', 0}), "e");
     CheckCapture capture;
     CheckCapture::Clear();
-    EXPECT_EQ(OpForward({'%', 3}, 9), 0u);
+    EXPECT_EQ(chipdef::OpForward({'%', 3}, 9), 0u);
     EXPECT_EQ(CheckCapture::Conditions().size(), 1u);
 }
 

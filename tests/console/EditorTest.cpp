@@ -23,7 +23,7 @@ public:
         io_.readKey = [this] {
             if (keys.empty()) {
                 if (atEnd) atEnd();
-                return KEY_INPUT_ENDED;
+                return console::KEY_INPUT_ENDED;
             }
             int k = keys.front();
             keys.pop_front();
@@ -43,7 +43,7 @@ public:
         io_.terminal = terminal;
         SetEditorIo(&io_);
     }
-    ~FakeConsole() { SetEditorIo(nullptr); }
+    ~FakeConsole() { console::SetEditorIo(nullptr); }
 
     FakeConsole& Type(std::string_view text) {
         for (char c : text) keys.push_back(static_cast<unsigned char>(c));
@@ -57,7 +57,7 @@ public:
     std::string Read(bool history = true, std::size_t size = 256) {
         io_.write("=");
         std::vector<char> buffer(size + 1, 'X');
-        char* r = history ? ReadLine(buffer.data(), size, &ended) : ReadLineNoHistory(buffer.data(), size, &ended);
+        char* r = history ? console::ReadLine(buffer.data(), size, &ended) : console::ReadLineNoHistory(buffer.data(), size, &ended);
         if (r) {
             EXPECT_EQ(r, buffer.data());
         }
@@ -76,16 +76,16 @@ public:
     bool ended = false;
 
 private:
-    EditorIo io_;
+    console::EditorIo io_;
     int columns_;
 };
 
 class Editor : public ::testing::Test {
 protected:
-    void SetUp() override { CommandHistory().Clear(); }
+    void SetUp() override { console::CommandHistory().Clear(); }
     void TearDown() override {
-        SetCompletionTree(nullptr);
-        CommandHistory().Clear();
+        console::SetCompletionTree(nullptr);
+        console::CommandHistory().Clear();
     }
 };
 
@@ -109,20 +109,20 @@ TEST_F(Editor, EditingKeys) {
     const EditCase cases[] = {
         {"plain text", K("set hdp 320t"), "set hdp 320t"},
         {"backspace", K("abc", {kBs}), "ab"},
-        {"backspace at the start does nothing", K("a", {KEY_HOME, kBs}), "a"},
-        {"insert in the middle", K("ac", {KEY_LEFT}) + K("b"), "abc"},
-        {"DEL at the cursor", K("abc", {KEY_HOME, KEY_DEL}), "bc"},
-        {"DEL at the end does nothing", K("abc", {KEY_DEL}), "abc"},
-        {"LEFT stops at 0, RIGHT at the end", K("ab", {KEY_LEFT, KEY_LEFT, KEY_LEFT, KEY_RIGHT, KEY_RIGHT,
-                                                       KEY_RIGHT}) + K("c"), "abc"},
-        {"HOME and END", K("bc", {KEY_HOME}) + K("a", {KEY_END}) + K("d"), "abcd"},
-        {"ESC clears the whole line", K("abc", {KEY_LEFT, 27}) + K("x"), "x"},
+        {"backspace at the start does nothing", K("a", {console::KEY_HOME, kBs}), "a"},
+        {"insert in the middle", K("ac", {console::KEY_LEFT}) + K("b"), "abc"},
+        {"DEL at the cursor", K("abc", {console::KEY_HOME, console::KEY_DEL}), "bc"},
+        {"DEL at the end does nothing", K("abc", {console::KEY_DEL}), "abc"},
+        {"LEFT stops at 0, RIGHT at the end", K("ab", {console::KEY_LEFT, console::KEY_LEFT, console::KEY_LEFT, console::KEY_RIGHT, console::KEY_RIGHT,
+                                                       console::KEY_RIGHT}) + K("c"), "abc"},
+        {"HOME and END", K("bc", {console::KEY_HOME}) + K("a", {console::KEY_END}) + K("d"), "abcd"},
+        {"ESC clears the whole line", K("abc", {console::KEY_LEFT, 27}) + K("x"), "x"},
         {"Ctrl-Backspace: word, then the blanks before it", K("d 0  10", {kCtrlBs}), "d 0"},
-        {"Ctrl-Backspace in a word takes its start and the blank before", K("set hdp", {KEY_LEFT, kCtrlBs}), "setp"},
+        {"Ctrl-Backspace in a word takes its start and the blank before", K("set hdp", {console::KEY_LEFT, kCtrlBs}), "setp"},
         {"Ctrl-Backspace right after blanks takes only the blanks", K("ab cd  ", {kCtrlBs}), "ab cd"},
-        {"Ctrl-Backspace at the start does nothing", K("ab", {KEY_HOME, kCtrlBs}), "ab"},
+        {"Ctrl-Backspace at the start does nothing", K("ab", {console::KEY_HOME, kCtrlBs}), "ab"},
         {"line feed finishes like Enter", K("q"), "q"},
-        {"unknown keys ring and change nothing", K("a", {1, 0x3C00, KEY_INS, 200}) + K("b"), "ab"},
+        {"unknown keys ring and change nothing", K("a", {1, 0x3C00, console::KEY_INS, 200}) + K("b"), "ab"},
     };
     for (const EditCase& c : cases) {
         FakeConsole console;
@@ -136,7 +136,7 @@ TEST_F(Editor, EditingKeys) {
 
 TEST_F(Editor, BellOnlyForUnknownKeysOnANonFullLine) {
     FakeConsole console;
-    console.Type("abcd").Key(1).Type("e").Key(KEY_LEFT).Key(kEnter);
+    console.Type("abcd").Key(1).Type("e").Key(console::KEY_LEFT).Key(kEnter);
     EXPECT_EQ(console.Read(true, 5), "abcd");  // room for 4: "e" is ignored silently
     EXPECT_EQ(console.screen.bells(), 0);
 
@@ -152,7 +152,7 @@ TEST_F(Editor, EmptyLineReturnsNothingAndIsNotKept) {
     EXPECT_EQ(console.Read(), "<null>");
     console.Type(" ").Key(kEnter);
     EXPECT_EQ(console.Read(), " ");
-    EXPECT_EQ(CommandHistory().Count(), 1u);
+    EXPECT_EQ(console::CommandHistory().Count(), 1u);
 }
 
 TEST_F(Editor, EndOfInputFinishesThePartialLine) {
@@ -167,11 +167,11 @@ TEST_F(Editor, EndOfInputFinishesThePartialLine) {
 
 TEST_F(Editor, BlockCursorIsInverseWhileWaitingAndRestored) {
     FakeConsole console;
-    console.Type("abc").Key(KEY_LEFT);
+    console.Type("abc").Key(console::KEY_LEFT);
     // Stop before the end to look at the screen while the editor waits.
     bool sawInverse = false;
     int seen = 0;
-    EditorIo io;
+    console::EditorIo io;
     io.readKey = [&]() -> int {
         ++seen;
         if (seen == 5) {  // after "abc" and LEFT: the cursor is on "c"
@@ -189,7 +189,7 @@ TEST_F(Editor, BlockCursorIsInverseWhileWaitingAndRestored) {
     SetEditorIo(&io);
     console.screen.Feed("=");
     char buffer[64];
-    ASSERT_NE(ReadLine(buffer, sizeof buffer), nullptr);
+    ASSERT_NE(console::ReadLine(buffer, sizeof buffer), nullptr);
     EXPECT_TRUE(sawInverse);
     for (int c = 0; c < 10; ++c) EXPECT_FALSE(console.screen.Inverse(0, c)) << c;
     EXPECT_EQ(console.screen.Row(0), "=abc");
@@ -198,12 +198,12 @@ TEST_F(Editor, BlockCursorIsInverseWhileWaitingAndRestored) {
 TEST_F(Editor, NoHistoryKeysInLineInput) {
     FakeConsole console;
     console.Enter("first");
-    for (int k : std::initializer_list<int>{kCtrlR, KEY_UP, KEY_DOWN, KEY_PGUP, KEY_PGDN, KEY_F1, KEY_F3, KEY_F7, KEY_F8, KEY_F9, KEY_ALT_F7})
+    for (int k : std::initializer_list<int>{kCtrlR, console::KEY_UP, console::KEY_DOWN, console::KEY_PGUP, console::KEY_PGDN, console::KEY_F1, console::KEY_F3, console::KEY_F7, console::KEY_F8, console::KEY_F9, console::KEY_ALT_F7})
         console.Key(k);
     console.Type("x").Key(kEnter);
     EXPECT_EQ(console.Read(false), "x");
     EXPECT_EQ(console.screen.bells(), 0);
-    EXPECT_EQ(CommandHistory().Count(), 1u);  // line input adds nothing, Alt-F7 cleared nothing
+    EXPECT_EQ(console::CommandHistory().Count(), 1u);  // line input adds nothing, Alt-F7 cleared nothing
 }
 
 TEST_F(Editor, UpAndDownWalkTheHistory) {
@@ -211,20 +211,20 @@ TEST_F(Editor, UpAndDownWalkTheHistory) {
     console.Enter("a");
     console.Enter("b");
     console.Enter("c");
-    console.Key(KEY_UP);
+    console.Key(console::KEY_UP);
     console.Key(kEnter);
     EXPECT_EQ(console.Read(), "c");
     // After entering c again: UP c, UP b, DOWN c, DOWN clears.
-    console.Key(KEY_UP).Key(KEY_UP).Key(KEY_DOWN).Key(kEnter);
+    console.Key(console::KEY_UP).Key(console::KEY_UP).Key(console::KEY_DOWN).Key(kEnter);
     EXPECT_EQ(console.Read(), "c");
-    console.Key(KEY_UP).Key(KEY_UP).Key(KEY_DOWN).Key(KEY_DOWN).Key(kEnter);
+    console.Key(console::KEY_UP).Key(console::KEY_UP).Key(console::KEY_DOWN).Key(console::KEY_DOWN).Key(kEnter);
     EXPECT_EQ(console.Read(), "<null>");
 }
 
 TEST_F(Editor, RecallReplacesTheLineOnScreen) {
     FakeConsole console;
     console.Enter("d");
-    console.Type("a long line here").Key(KEY_UP).Key(kEnter);
+    console.Type("a long line here").Key(console::KEY_UP).Key(kEnter);
     EXPECT_EQ(console.Read(), "d");
     EXPECT_EQ(console.screen.Row(1), "=d");
 }
@@ -236,29 +236,29 @@ TEST_F(Editor, RecallKeys) {
         const char* line;
     };
     const Case cases[] = {
-        {"Ctrl-R gives the line added last", {KEY_PGUP, kCtrlR}, "set hdp 10"},
-        {"PGUP the oldest", {KEY_PGUP}, "d 0"},
-        {"PGDN the newest", {KEY_PGUP, KEY_PGDN}, "set hdp 10"},
-        {"F3 the current entry", {KEY_PGUP, 27, KEY_F3}, "d 0"},
-        {"F1 copies one character", {KEY_F1}, "s"},
-        {"F1 again one more", {KEY_F1, KEY_F1, KEY_F1}, "set"},
-        {"F1 after other text starts over", K("x", {KEY_F1}), "s"},
-        {"F1 on a leading part extends it", K("set h", {KEY_F1}), "set hd"},
-        {"F8 searches by the text before the cursor", K("d", {KEY_F8}), "d 0"},
-        {"F8 again finds the next", K("d", {KEY_F8, KEY_F8}), "d 100"},
-        {"F8 with no match leaves the line", K("zz", {KEY_F8}), "zz"},
-        {"F8 keeps the cursor", K("d", {KEY_F8}) + K("b"), "db 0"},
-        {"F9 and a number", {KEY_F9, '1', kEnter}, "d 100"},
-        {"F9 backspace removes a digit", {KEY_F9, '1', '2', kBs, kEnter}, "d 100"},
-        {"F9 takes three digits at most", {KEY_F9, '0', '0', '0', '1', kEnter}, "d 0"},
-        {"F9 ignores other keys", {KEY_F9, 'x', '2', KEY_UP, kEnter}, "set hdp 10"},
-        {"F9 with no such entry", {KEY_F9, '9', '9', kEnter}, "<null>"},
-        {"F9 without digits", {KEY_F9, kEnter}, "<null>"},
-        {"F9 line is ready for editing", {KEY_F9, '0', kEnter, kBs, '5'}, "d 5"},
-        {"Alt-F7 clears the history, the line stays", K("x", {KEY_ALT_F7, KEY_UP, KEY_PGUP}), "x"},
+        {"Ctrl-R gives the line added last", {console::KEY_PGUP, kCtrlR}, "set hdp 10"},
+        {"PGUP the oldest", {console::KEY_PGUP}, "d 0"},
+        {"PGDN the newest", {console::KEY_PGUP, console::KEY_PGDN}, "set hdp 10"},
+        {"F3 the current entry", {console::KEY_PGUP, 27, console::KEY_F3}, "d 0"},
+        {"F1 copies one character", {console::KEY_F1}, "s"},
+        {"F1 again one more", {console::KEY_F1, console::KEY_F1, console::KEY_F1}, "set"},
+        {"F1 after other text starts over", K("x", {console::KEY_F1}), "s"},
+        {"F1 on a leading part extends it", K("set h", {console::KEY_F1}), "set hd"},
+        {"F8 searches by the text before the cursor", K("d", {console::KEY_F8}), "d 0"},
+        {"F8 again finds the next", K("d", {console::KEY_F8, console::KEY_F8}), "d 100"},
+        {"F8 with no match leaves the line", K("zz", {console::KEY_F8}), "zz"},
+        {"F8 keeps the cursor", K("d", {console::KEY_F8}) + K("b"), "db 0"},
+        {"F9 and a number", {console::KEY_F9, '1', kEnter}, "d 100"},
+        {"F9 backspace removes a digit", {console::KEY_F9, '1', '2', kBs, kEnter}, "d 100"},
+        {"F9 takes three digits at most", {console::KEY_F9, '0', '0', '0', '1', kEnter}, "d 0"},
+        {"F9 ignores other keys", {console::KEY_F9, 'x', '2', console::KEY_UP, kEnter}, "set hdp 10"},
+        {"F9 with no such entry", {console::KEY_F9, '9', '9', kEnter}, "<null>"},
+        {"F9 without digits", {console::KEY_F9, kEnter}, "<null>"},
+        {"F9 line is ready for editing", {console::KEY_F9, '0', kEnter, kBs, '5'}, "d 5"},
+        {"Alt-F7 clears the history, the line stays", K("x", {console::KEY_ALT_F7, console::KEY_UP, console::KEY_PGUP}), "x"},
     };
     for (const Case& c : cases) {
-        CommandHistory().Clear();
+        console::CommandHistory().Clear();
         FakeConsole console;
         console.Enter("d 0");
         console.Enter("d 100");
@@ -275,7 +275,7 @@ TEST_F(Editor, RecallKeys) {
 TEST_F(Editor, NumberModeShowsItsPrompt) {
     FakeConsole console;
     console.Enter("d 0");
-    console.Type("abc").Key(KEY_F9).Key('4').Key('2');
+    console.Type("abc").Key(console::KEY_F9).Key('4').Key('2');
     std::string row;
     console.atEnd = [&] { row = console.screen.CursorRow(); };
     EXPECT_EQ(console.Read(), "<null>");  // the end of input leaves number mode with nothing
@@ -285,7 +285,7 @@ TEST_F(Editor, NumberModeShowsItsPrompt) {
 TEST_F(Editor, RecallCopiesAtMostSizeMinusOne) {
     FakeConsole console;
     console.Enter("0123456789");
-    console.Key(KEY_UP).Key(kEnter);
+    console.Key(console::KEY_UP).Key(kEnter);
     EXPECT_EQ(console.Read(true, 5), "0123");
 }
 
@@ -293,7 +293,7 @@ TEST_F(Editor, F7ListsTheHistoryAndGivesAnEmptyLine) {
     FakeConsole console;
     for (int i = 0; i < 33; ++i) console.Enter("line " + std::to_string(i));
     console.out.clear();
-    console.Type("typed").Key(KEY_F7);
+    console.Type("typed").Key(console::KEY_F7);
     EXPECT_EQ(console.Read(), "<null>");
     std::string expected = "=typed\n\n========================= Command Buffer List =================================\n\n";
     for (int i = 0; i < 32; ++i) {
@@ -304,17 +304,17 @@ TEST_F(Editor, F7ListsTheHistoryAndGivesAnEmptyLine) {
     expected += "\n===============================================================================\n\n\r\n";
     // The terminal view adds its block cursor sequences; compare the plain text.
     FakeConsole plain(80, false);
-    CommandHistory().Clear();
+    console::CommandHistory().Clear();
     for (int i = 0; i < 33; ++i) plain.Enter("line " + std::to_string(i));
     plain.out.clear();
-    plain.Type("typed").Key(KEY_F7);
+    plain.Type("typed").Key(console::KEY_F7);
     EXPECT_EQ(plain.Read(), "<null>");
     EXPECT_EQ(plain.out, expected);
 }
 
 TEST_F(Editor, F7WithEmptyHistoryDoesNothing) {
     FakeConsole console(80, false);
-    console.Type("ab").Key(KEY_F7).Type("c").Key(kEnter);
+    console.Type("ab").Key(console::KEY_F7).Type("c").Key(kEnter);
     EXPECT_EQ(console.Read(), "abc");
     EXPECT_EQ(console.out, "=abc\n");
 }
@@ -336,7 +336,7 @@ protected:
         console.Type("x zzz").Key(kTab).Key(kEnter);
         console.Read(false);
     }
-    WordTree tree;
+    console::WordTree tree;
 };
 
 TEST_F(Completion, CasesInPlainEcho) {
@@ -358,7 +358,7 @@ TEST_F(Completion, CasesInPlainEcho) {
         {"second TAB lists",
          K("set pip", {kTab, kTab}) + K("1x"), "set pip1x", "=set pip \npip1x\npip1y\npip2x\npip2y\n\n\n=set pip1x\n"},
         {"completes the last word of the line", K("set hdp 1 vd", {kTab}), "set hdp 1 vdp ", "=set hdp 1 vdp \n"},
-        {"the whole line counts, not the text before the cursor", K("set vd", {KEY_HOME, kTab}), "set vdp ",
+        {"the whole line counts, not the text before the cursor", K("set vd", {console::KEY_HOME, kTab}), "set vdp ",
          "=set vdp \n"},
     };
     for (const Case& c : cases) {
@@ -421,8 +421,8 @@ TEST_F(Editor, LongLineEditsAcrossRows) {
     FakeConsole console(width);
     console.Type(text);
     // Back 45 (onto an earlier row), delete three, insert two, DEL one.
-    for (int i = 0; i < 45; ++i) console.Key(KEY_LEFT);
-    console.Key(kBs).Key(kBs).Key(kBs).Type("XY").Key(KEY_DEL);
+    for (int i = 0; i < 45; ++i) console.Key(console::KEY_LEFT);
+    console.Key(kBs).Key(kBs).Key(kBs).Type("XY").Key(console::KEY_DEL);
     std::string edited = text;
     edited.erase(22, 3);
     edited.insert(22, "XY");
@@ -441,19 +441,19 @@ TEST_F(Editor, ScreenMatchesTheBufferAfterEveryKey) {
     std::vector<int> keys;
     const char* text = "the quick brown fox jumps over the lazy dog and on";
     for (const char* p = text; *p; ++p) keys.push_back(*p);
-    const int edits[] = {KEY_HOME, KEY_RIGHT, KEY_RIGHT, 'Z', KEY_END, kBs, KEY_LEFT, KEY_LEFT, kCtrlBs,
-                         KEY_HOME, KEY_DEL, 'Q', 'R', KEY_END, 'x', 'y', 'z', kCtrlBs, kCtrlBs, 27,
-                         'a', 'b', KEY_LEFT, KEY_HOME, KEY_END};
+    const int edits[] = {console::KEY_HOME, console::KEY_RIGHT, console::KEY_RIGHT, 'Z', console::KEY_END, kBs, console::KEY_LEFT, console::KEY_LEFT, kCtrlBs,
+                         console::KEY_HOME, console::KEY_DEL, 'Q', 'R', console::KEY_END, 'x', 'y', 'z', kCtrlBs, kCtrlBs, 27,
+                         'a', 'b', console::KEY_LEFT, console::KEY_HOME, console::KEY_END};
     keys.insert(keys.end(), std::begin(edits), std::end(edits));
     for (int i = 0; i < 14; ++i) keys.push_back('0' + i % 10);  // fills exactly two rows
-    for (int i = 0; i < 3; ++i) keys.push_back(KEY_LEFT);
+    for (int i = 0; i < 3; ++i) keys.push_back(console::KEY_LEFT);
     keys.push_back(kBs);
 
     FakeConsole console(width);
     std::string model;
     std::size_t pos = 0;
     std::size_t step = 0;
-    EditorIo io;
+    console::EditorIo io;
     io.readKey = [&]() -> int {
         // Check the screen against the model before each key.
         EXPECT_EQ(console.screen.Text(), Expected("=", model, width)) << "before key " << step;
@@ -464,11 +464,11 @@ TEST_F(Editor, ScreenMatchesTheBufferAfterEveryKey) {
         int k = keys[step++];
         if (k >= 32 && k < 127) model.insert(pos++, 1, static_cast<char>(k));
         else if (k == kBs && pos > 0) model.erase(--pos, 1);
-        else if (k == KEY_DEL && pos < model.size()) model.erase(pos, 1);
-        else if (k == KEY_LEFT && pos > 0) --pos;
-        else if (k == KEY_RIGHT && pos < model.size()) ++pos;
-        else if (k == KEY_HOME) pos = 0;
-        else if (k == KEY_END) pos = model.size();
+        else if (k == console::KEY_DEL && pos < model.size()) model.erase(pos, 1);
+        else if (k == console::KEY_LEFT && pos > 0) --pos;
+        else if (k == console::KEY_RIGHT && pos < model.size()) ++pos;
+        else if (k == console::KEY_HOME) pos = 0;
+        else if (k == console::KEY_END) pos = model.size();
         else if (k == 27) model.clear(), pos = 0;
         else if (k == kCtrlBs) {
             std::size_t from = pos;
@@ -492,7 +492,7 @@ TEST_F(Editor, ScreenMatchesTheBufferAfterEveryKey) {
     SetEditorIo(&io);
     console.screen.Feed("=");
     char buffer[256];
-    char* r = ReadLine(buffer, sizeof buffer);
+    char* r = console::ReadLine(buffer, sizeof buffer);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(std::string(r), model);
 }
@@ -500,7 +500,7 @@ TEST_F(Editor, ScreenMatchesTheBufferAfterEveryKey) {
 TEST_F(Editor, PromptThatFillsTheRow) {
     FakeConsole console(10);
     console.screen.Feed("123456789");  // with "=" the row is full
-    console.Type("abc").Key(KEY_LEFT).Key(kBs).Key(kEnter);
+    console.Type("abc").Key(console::KEY_LEFT).Key(kBs).Key(kEnter);
     EXPECT_EQ(console.Read(), "ac");
     EXPECT_EQ(console.screen.Text(), "123456789=\nac");
 }
@@ -519,7 +519,7 @@ TEST_F(Editor, EnterOnALineThatFillsItsRowsLeavesNoEmptyRow) {
 
 TEST_F(Editor, PlainEchoWritesOnlyTheFinishedLine) {
     FakeConsole console(80, false);
-    console.Type("abx").Key(kBs).Key(KEY_LEFT).Type("Z").Key(1).Key(kEnter);
+    console.Type("abx").Key(kBs).Key(console::KEY_LEFT).Type("Z").Key(1).Key(kEnter);
     EXPECT_EQ(console.Read(), "aZb");
     EXPECT_EQ(console.out, "=aZb\n");
 }

@@ -9,14 +9,14 @@ namespace {
 
 std::string Text(const std::string* entry) { return entry ? *entry : "<none>"; }
 
-History Filled(std::initializer_list<const char*> lines) {
-    History h;
+console::History Filled(std::initializer_list<const char*> lines) {
+    console::History h;
     for (const char* line : lines) h.Add(line);
     return h;
 }
 
 TEST(History, UpGoesBackFromTheLineJustEnteredDownComesForwardAndClearsPastTheNewest) {
-    History h = Filled({"a", "b", "c"});
+    console::History h = Filled({"a", "b", "c"});
     EXPECT_EQ(Text(h.Up()), "c");
     EXPECT_EQ(Text(h.Up()), "b");
     EXPECT_EQ(Text(h.Down()), "c");
@@ -29,21 +29,21 @@ TEST(History, UpGoesBackFromTheLineJustEnteredDownComesForwardAndClearsPastTheNe
 }
 
 TEST(History, FirstUpAfterTheVeryFirstLineShowsIt) {
-    History h = Filled({"only"});
+    console::History h = Filled({"only"});
     EXPECT_EQ(Text(h.Up()), "only");
     EXPECT_EQ(Text(h.Up()), "only");
 }
 
 TEST(History, EmptyHistoryFindsNothing) {
-    History h;
-    for (auto recall : {&History::Up, &History::Oldest, &History::Newest, &History::Current, &History::LastAdded})
+    console::History h;
+    for (auto recall : {&console::History::Up, &console::History::Oldest, &console::History::Newest, &console::History::Current, &console::History::LastAdded})
         EXPECT_EQ((h.*recall)(), nullptr);
     EXPECT_EQ(Text(h.Down()), "");
     EXPECT_EQ(h.Search(""), nullptr);
 }
 
 TEST(History, AddingResetsTheRecallPositions) {
-    History h = Filled({"a", "b", "c"});
+    console::History h = Filled({"a", "b", "c"});
     h.Up();
     h.Up();
     h.Up();  // at a
@@ -55,7 +55,7 @@ TEST(History, AddingResetsTheRecallPositions) {
 }
 
 TEST(History, PageKeysCtrlRAndF3) {
-    History h = Filled({"a", "b", "c"});
+    console::History h = Filled({"a", "b", "c"});
     EXPECT_EQ(Text(h.Oldest()), "a");
     EXPECT_EQ(Text(h.Current()), "a");
     EXPECT_EQ(Text(h.LastAdded()), "c");
@@ -64,7 +64,7 @@ TEST(History, PageKeysCtrlRAndF3) {
 }
 
 TEST(History, KeepsTheLast32AndIgnoresEmptyLines) {
-    History h;
+    console::History h;
     h.Add("");
     EXPECT_EQ(h.Count(), 0u);
     for (int i = 0; i < 33; ++i) h.Add("line " + std::to_string(i));
@@ -78,7 +78,7 @@ TEST(History, KeepsTheLast32AndIgnoresEmptyLines) {
 }
 
 TEST(History, DownClearsPastTheNewestAlsoWhenFull) {
-    History h;
+    console::History h;
     for (int i = 0; i < 32; ++i) h.Add(std::to_string(i));
     EXPECT_EQ(Text(h.Up()), "31");
     EXPECT_EQ(Text(h.Down()), "");
@@ -86,7 +86,7 @@ TEST(History, DownClearsPastTheNewestAlsoWhenFull) {
 }
 
 TEST(History, SearchMovesOnAndWrapsOnceWhenItStartedAboveZero) {
-    History h = Filled({"d 0", "set hdp 1", "d 100", "set vdp 2", "db"});
+    console::History h = Filled({"d 0", "set hdp 1", "d 100", "set vdp 2", "db"});
     EXPECT_EQ(Text(h.Search("d ")), "d 0");
     EXPECT_EQ(Text(h.Search("d ")), "d 100");
     EXPECT_EQ(Text(h.Search("d ")), "d 0");  // past the end: wraps to the oldest
@@ -99,7 +99,7 @@ TEST(History, SearchMovesOnAndWrapsOnceWhenItStartedAboveZero) {
 }
 
 TEST(History, ClearEmptiesIt) {
-    History h = Filled({"a", "b"});
+    console::History h = Filled({"a", "b"});
     h.Clear();
     EXPECT_EQ(h.Count(), 0u);
     EXPECT_EQ(h.Up(), nullptr);

@@ -10,8 +10,8 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-WordTree& Features() {
-    static WordTree tree;
+console::WordTree& Features() {
+    static console::WordTree tree;
     static bool filled = false;
     if (!filled) {
         filled = true;
@@ -57,7 +57,7 @@ TEST(WordTree, ContainsOnlyWholeWords) {
 }
 
 TEST(WordTree, CountsNodesAndIgnoresDuplicatesAndEmptyWords) {
-    WordTree tree;
+    console::WordTree tree;
     EXPECT_EQ(tree.NumNodes(), 1u);  // the root
     EXPECT_EQ(tree.Root().text, "");
     tree.Insert("abc");

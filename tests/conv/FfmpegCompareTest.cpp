@@ -64,9 +64,9 @@ protected:
 };
 
 std::vector<uint8_t> Vorn(const std::vector<uint8_t>& bgra, uint32_t w, uint32_t h, int row) {
-    std::vector<uint8_t> out(PixelFormatImageSize(row, w, h), 0xEE);
+    std::vector<uint8_t> out(display::PixelFormatImageSize(row, w, h), 0xEE);
     vorntest::CaptureOutput quiet;
-    convertImage({const_cast<uint8_t*>(bgra.data()), bgra.size(), kFmtARGB8888, w, h, 0}, {out.data(), out.size(), row, w, h, 0});
+    display::convertImage({const_cast<uint8_t*>(bgra.data()), bgra.size(), display::kFmtARGB8888, w, h, 0}, {out.data(), out.size(), row, w, h, 0});
     return out;
 }
 
@@ -87,7 +87,7 @@ TEST_F(FfmpegCompare, RgbRowsWithTheSameLayout) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.row) + " / " + c.pixFmt);
-        const int row = FindPixelFormat(c.row);
+        const int row = display::FindPixelFormat(c.row);
         ASSERT_GE(row, 0);
         std::vector<uint8_t> bgra;
         uint32_t s = static_cast<uint32_t>(row) + 1;
@@ -130,7 +130,7 @@ TEST_F(FfmpegCompare, GreyLevels) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.row) + " / " + c.pixFmt);
-        const int row = FindPixelFormat(c.row);
+        const int row = display::FindPixelFormat(c.row);
         ASSERT_GE(row, 0);
         std::vector<uint8_t> vorn = Vorn(bgra, w, h, row);
         for (std::size_t i = 0; i < vorn.size(); ++i) {

@@ -27,7 +27,7 @@ class Help : public ::testing::Test {
 protected:
     std::unique_ptr<ArgVector> argv = std::make_unique<ArgVector>();
 
-    void SetUp() override { Output().consoleMask = 15; }
+    void SetUp() override { console::Output().consoleMask = 15; }
 
     // "? words..." as the dispatcher hands it over.
     std::string Search(const std::string& words, bool* ok = nullptr) {
@@ -43,7 +43,7 @@ protected:
         }
         Value result;
         vorntest::CaptureOutput capture;
-        const bool r = CmdHelp(n, *argv, result);
+        const bool r = shell::CmdHelp(n, *argv, result);
         if (ok) *ok = r;
         return capture.Take();
     }
@@ -51,7 +51,7 @@ protected:
 
 TEST_F(Help, ANumberShowsThatRegistersPage) {
     std::string page;
-    GetRegisterInfo(TheChipDef(), 0x28, page, false, " ", "\n", 80, false);
+    chipdef::GetRegisterInfo(chipdef::TheChipDef(), 0x28, page, false, " ", "\n", 80, false);
     bool ok = false;
     EXPECT_EQ(Search("28", &ok), "\n" + page + "\n");
     EXPECT_TRUE(ok);

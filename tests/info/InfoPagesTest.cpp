@@ -20,13 +20,13 @@ std::unique_ptr<ChipDef> BuiltIn() { return std::make_unique<ChipDef>(seHclData)
 std::string RegisterPage(ChipDefBase& chip, uint32_t index, int columns = 80, bool brief = false,
                          const char* prefix = " ") {
     std::string out;
-    GetRegisterInfo(chip, index, out, false, brief ? nullptr : prefix, "\n", columns, brief);
+    chipdef::GetRegisterInfo(chip, index, out, false, brief ? nullptr : prefix, "\n", columns, brief);
     return out;
 }
 
 std::string FeaturePage(ChipDefBase& chip, const char* name, bool withColumn = false) {
     std::string out = "left over";
-    GetFeatureInfo(chip, name, out, " ", "\n", withColumn, 80);
+    chipdef::GetFeatureInfo(chip, name, out, " ", "\n", withColumn, 80);
     return out;
 }
 
@@ -158,7 +158,7 @@ TEST(RegisterPage, SpanPageFollowsItsLastPart) {
 TEST(FeaturePage, NumericFeatureShowsSourceRawAndValue) {
     vorntest::FakeController controller(true);
     vorntest::Fake().regs[0x14] = 0x29;
-    EXPECT_EQ(FeaturePage(TheChipDef(), "lcounter"),
+    EXPECT_EQ(FeaturePage(chipdef::TheChipDef(), "lcounter"),
               " L-Counter\n"
               "   lcounter = REG[14h-b9:0] + 1\n"
               "   lcounter = 29h + 1\n"
@@ -189,10 +189,10 @@ TEST(FeaturePage, EveryType) {
 
 TEST(FeaturePage, Descriptions) {
     auto chip = BuiltIn();
-    EXPECT_EQ(GetFeatureDescription(*chip, "saddrB1"), "These are partial bits (B1) of the Main Layer Start Address.");
-    EXPECT_EQ(GetFeatureDescription(*chip, "gpio0s"), "An input reads its pin's level; an output drives the level written here.");
-    EXPECT_EQ(GetFeatureDescription(*chip, "hdp"), "");
-    EXPECT_EQ(GetFeatureDescription(*chip, "nosuch"), "");
+    EXPECT_EQ(chipdef::GetFeatureDescription(*chip, "saddrB1"), "These are partial bits (B1) of the Main Layer Start Address.");
+    EXPECT_EQ(chipdef::GetFeatureDescription(*chip, "gpio0s"), "An input reads its pin's level; an output drives the level written here.");
+    EXPECT_EQ(chipdef::GetFeatureDescription(*chip, "hdp"), "");
+    EXPECT_EQ(chipdef::GetFeatureDescription(*chip, "nosuch"), "");
 }
 
 // A document of our own for what the built-in one does not have.

@@ -41,13 +41,13 @@ TEST(Summary, FollowsTheLiveChip) {
     regs[0x24] = 40;      // 320 pixels
     regs[0x28] = 240;
     regs[0x62] = 0;       // alpha 0: the PIP window is not marked
-    const std::string s = TheChipDef().GetSummary("");
+    const std::string s = chipdef::TheChipDef().GetSummary("");
     EXPECT_NE(s.find("\n Display          320x240x"), std::string::npos) << s;
     EXPECT_NE(s.find("Passive Panel\n"), std::string::npos) << s;
     EXPECT_NE(s.find("\n*Main Window"), std::string::npos) << s;
     EXPECT_NE(s.find("\n PIP Window"), std::string::npos) << s;
     regs[0x62] = 1;
-    EXPECT_NE(std::string(TheChipDef().GetSummary("")).find("\n*PIP Window"), std::string::npos);
+    EXPECT_NE(std::string(chipdef::TheChipDef().GetSummary("")).find("\n*PIP Window"), std::string::npos);
 }
 
 TEST(Diagnose, BuiltInConfigurationHasNoProblems) {
@@ -63,12 +63,12 @@ TEST(Diagnose, StrayBitsAndReservedSettings) {
     char text[kErrDiagnoseSize];
 
     regs[0x20] = 0x4000;  // bit 14 belongs to no feature
-    EXPECT_GT(TheChipDef().Diagnose(text, sizeof text), 0);
+    EXPECT_GT(chipdef::TheChipDef().Diagnose(text, sizeof text), 0);
     EXPECT_STREQ(text, "WARNING: REG[20h] bit 14 should not be set (should be zero).\n");
 
     regs[0x20] = 0xC010;
     regs[0x40] = 0x0003;  // format 3 is no value of the list
-    const int n = TheChipDef().Diagnose(text, sizeof text);
+    const int n = chipdef::TheChipDef().Diagnose(text, sizeof text);
     EXPECT_STREQ(text,
                  "WARNING: Main Layer Color Format (REG[40h-b2:0]) is set to RESERVED setting of 3.\n"
                  "WARNING: REG[20h] bits 4, 15:14 should not be set (should be zero).\n");
@@ -77,7 +77,7 @@ TEST(Diagnose, StrayBitsAndReservedSettings) {
     // A small buffer cuts the text and is never overrun.
     char small[24];
     std::memset(small, '#', sizeof small);
-    const int cut = TheChipDef().Diagnose(small, 20);
+    const int cut = chipdef::TheChipDef().Diagnose(small, 20);
     EXPECT_EQ(cut, 19);
     EXPECT_EQ(std::string(small), "WARNING: Main Layer");
     EXPECT_EQ(small[20], '#');
@@ -99,26 +99,26 @@ protected:
 };
 
 TEST_F(Commands, ModeShowsTheSummaryAndIgnoresWords) {
-    Output().consoleMask = 15;
+    console::Output().consoleMask = 15;
     bool ok = false;
-    EXPECT_EQ(Run(CmdMode, {"m"}, &ok), std::string("\n") + kBuiltInSummary);
+    EXPECT_EQ(Run(shell::CmdMode, {"m"}, &ok), std::string("\n") + kBuiltInSummary);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(Run(CmdMode, {"m", "?"}, &ok), std::string("\n") + kBuiltInSummary);
+    EXPECT_EQ(Run(shell::CmdMode, {"m", "?"}, &ok), std::string("\n") + kBuiltInSummary);
 }
 
 TEST_F(Commands, Diagnose) {
-    Output().consoleMask = 15;
+    console::Output().consoleMask = 15;
     bool ok = false;
-    EXPECT_EQ(Run(CmdDiagnose, {"diagn"}, &ok), "No problems detected.\n");
+    EXPECT_EQ(Run(shell::CmdDiagnose, {"diagn"}, &ok), "No problems detected.\n");
     EXPECT_TRUE(ok);
-    EXPECT_EQ(Run(CmdDiagnose, {"diagn", "?"}, &ok), "\n diagn\n\n Check settings against chip rules.\n");
+    EXPECT_EQ(Run(shell::CmdDiagnose, {"diagn", "?"}, &ok), "\n diagn\n\n Check settings against chip rules.\n");
     EXPECT_TRUE(ok);
-    EXPECT_EQ(Run(CmdDiagnose, {"diagnose", "now"}, &ok), "ERROR: This command doesn't support any arguments.\n");
+    EXPECT_EQ(Run(shell::CmdDiagnose, {"diagnose", "now"}, &ok), "ERROR: This command doesn't support any arguments.\n");
     EXPECT_FALSE(ok);
 
     vorntest::FakeController controller(true);
     vorntest::Fake().regs[0x20] = 0x4000;
-    EXPECT_EQ(Run(CmdDiagnose, {"diagnose"}, &ok), "WARNING: REG[20h] bit 14 should not be set (should be zero).\n");
+    EXPECT_EQ(Run(shell::CmdDiagnose, {"diagnose"}, &ok), "WARNING: REG[20h] bit 14 should not be set (should be zero).\n");
     EXPECT_TRUE(ok);
 }
 

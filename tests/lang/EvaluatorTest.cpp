@@ -67,17 +67,17 @@ void ExpectErrors(const ErrorCase* begin, const ErrorCase* end) {
 
 class EvaluatorTest : public ::testing::Test {
 protected:
-    void SetUp() override { DeleteAllVariables(); }
-    void TearDown() override { DeleteAllVariables(); }
+    void SetUp() override { lang::DeleteAllVariables(); }
+    void TearDown() override { lang::DeleteAllVariables(); }
     static void SetNumber(const char* name, uint32_t n, const char* scope = nullptr) {
         Value v;
         v.SetNumber(n);
-        ASSERT_TRUE(SetVariable(name, v, scope));
+        ASSERT_TRUE(lang::SetVariable(name, v, scope));
     }
     static void SetText(const char* name, const char* t, const char* scope = nullptr) {
         Value v;
         v.SetText(t);
-        ASSERT_TRUE(SetVariable(name, v, scope));
+        ASSERT_TRUE(lang::SetVariable(name, v, scope));
     }
 };
 
@@ -288,12 +288,12 @@ TEST_F(EvaluatorTest, VariablesScopesAndArrays) {
 
     std::string name;
     const char* message = nullptr;
-    EXPECT_EQ(ArrayElementName("$a[3]", name, nullptr, &message), 0);
+    EXPECT_EQ(lang::ArrayElementName("$a[3]", name, nullptr, &message), 0);
     EXPECT_EQ(name, "$a[00000003h]");
-    EXPECT_EQ(ArrayElementName("$plain", name, nullptr, &message), 0);
+    EXPECT_EQ(lang::ArrayElementName("$plain", name, nullptr, &message), 0);
     EXPECT_EQ(name, "$plain");
     const std::string longName = "$" + std::string(250, 'n') + "[1]";
-    EXPECT_EQ(ArrayElementName(longName, name, nullptr, &message), 1);
+    EXPECT_EQ(lang::ArrayElementName(longName, name, nullptr, &message), 1);
     EXPECT_STREQ(message, "Array name too long.");
 }
 
@@ -301,12 +301,12 @@ TEST_F(EvaluatorTest, AssignVariableInCurrentScope) {
     Value v;
     v.SetText("hello");
     const char* message = nullptr;
-    EXPECT_EQ(AssignVariable("$greeting", v, &message), 0);
+    EXPECT_EQ(lang::AssignVariable("$greeting", v, &message), 0);
     EXPECT_STREQ(Eval("$greeting").value.text, "hello");
     v.SetNumber(3);
-    EXPECT_EQ(AssignVariable("$arr[2]", v, &message), 0);
+    EXPECT_EQ(lang::AssignVariable("$arr[2]", v, &message), 0);
     EXPECT_EQ(Eval("$arr[2]").value.number, 3u);
-    EXPECT_EQ(AssignVariable("$arr[]", v, &message), 6);
+    EXPECT_EQ(lang::AssignVariable("$arr[]", v, &message), 6);
     EXPECT_STREQ(message, "Missing contents in brackets.");
 }
 
@@ -325,14 +325,14 @@ int FakeReader(const char* text, std::size_t length, Value& value, bool, const c
 
 TEST_F(EvaluatorTest, TokenReaderCallback) {
     EXPECT_EQ(Eval("hdp").column, 1);
-    SetTokenReader(FakeReader);
+    lang::SetTokenReader(FakeReader);
     EXPECT_EQ(Eval("hdp+1").value.number, 321u);
     EXPECT_STREQ(Eval("hdp.s").value.text, "320 pixels");  // text asked for
     EXPECT_STREQ(Eval("hdp.st").value.text, "320");         // a radix letter: the number
     const Result r = Eval("1+(2*nofeature)");
     EXPECT_EQ(r.column, 6);
     EXPECT_EQ(r.message, "Unknown feature or token.");
-    SetTokenReader(nullptr);
+    lang::SetTokenReader(nullptr);
 }
 
 }  // namespace

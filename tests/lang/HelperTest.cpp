@@ -5,8 +5,8 @@
 #include <string>
 
 #include "lang/Evaluator.h"
-#include "lang/Helper.h"
-#include "lang/StringPool.h"
+#include "value/Helper.h"
+#include "value/StringPool.h"
 
 namespace {
 
@@ -78,23 +78,23 @@ bool FallbackSeven(const char* text, std::size_t length, uint32_t* number) {
 TEST(ReadNumberArg, LiteralThenExpression) {
     uint32_t n = 0;
     SetNumberExpressionFallback(nullptr);
-    EXPECT_EQ(ReadNumberArg("10", 10, &n), 0);
+    EXPECT_TRUE(ReadNumberArg("10", n, 10));
     EXPECT_EQ(n, 10u);
-    EXPECT_EQ(ReadNumberArg("1F", 10, &n), -1);  // no fall-back installed
+    EXPECT_FALSE(ReadNumberArg("1F", n, 10));  // no fall-back installed
     SetNumberExpressionFallback(FallbackSeven);
-    EXPECT_EQ(ReadNumberArg("seven", 10, &n), 0);
+    EXPECT_TRUE(ReadNumberArg("seven", n, 10));
     EXPECT_EQ(n, 7u);
-    EXPECT_EQ(ReadNumberArg("eight", 10, &n), -1);
+    EXPECT_FALSE(ReadNumberArg("eight", n, 10));
 
-    InstallNumberExpressionFallback();
-    EXPECT_EQ(ReadNumberArg("1F", 10, &n), 0);  // an expression: hexadecimal
+    lang::InstallNumberExpressionFallback();
+    EXPECT_TRUE(ReadNumberArg("1F", n, 10));  // an expression: hexadecimal
     EXPECT_EQ(n, 31u);
-    EXPECT_EQ(ReadNumberArg("1A", 10, &n), 0);
+    EXPECT_TRUE(ReadNumberArg("1A", n, 10));
     EXPECT_EQ(n, 26u);
-    EXPECT_EQ(ReadNumberArg("2+3t", 10, &n), 0);
+    EXPECT_TRUE(ReadNumberArg("2+3t", n, 10));
     EXPECT_EQ(n, 5u);
-    EXPECT_EQ(ReadNumberArg("\"text\"", 10, &n), -1);
-    EXPECT_EQ(ReadNumberArg("1+", 10, &n), -1);
+    EXPECT_FALSE(ReadNumberArg("\"text\"", n, 10));
+    EXPECT_FALSE(ReadNumberArg("1+", n, 10));
     SetNumberExpressionFallback(nullptr);
 }
 

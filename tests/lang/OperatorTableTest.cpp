@@ -17,8 +17,8 @@
 
 namespace {
 
-using evaluator::OperatorRows;
-using evaluator::Row;
+using lang::evaluator::OperatorRows;
+using lang::evaluator::Row;
 
 const uint32_t kNumbers[] = {0, 1, 2, 3, 7, 31, 32, 33, 0x80000001u, 0xFFFFFFFFu, 0x00123456u};
 
@@ -58,22 +58,22 @@ std::string Expression(const Row& row, const uint32_t* numbers, Form form) {
 void SetNumber(const char* name, uint32_t n) {
     Value v;
     v.SetNumber(n);
-    ASSERT_TRUE(SetVariable(name, v, nullptr));
+    ASSERT_TRUE(lang::SetVariable(name, v, nullptr));
 }
 
 class OperatorTable : public ::testing::Test {
 protected:
-    void SetUp() override { DeleteAllVariables(); }
-    void TearDown() override { DeleteAllVariables(); }
+    void SetUp() override { lang::DeleteAllVariables(); }
+    void TearDown() override { lang::DeleteAllVariables(); }
 };
 
 TEST_F(OperatorTable, EachRowSaysItsOperandsAndSplitsItsOwnPattern) {
     for (const Row& row : OperatorRows()) {
         SCOPED_TRACE(row.pattern);
         const uint32_t numbers[3] = {1, 2, 3};
-        PreparedExpression e = PrepareExpression(Expression(row, numbers, Form::Variable));
-        evaluator::Prepare(*e.tree->root, *e.tree);
-        ASSERT_EQ(e.tree->root->kind, evaluator::NodeKind::Operator);
+        lang::PreparedExpression e = lang::PrepareExpression(Expression(row, numbers, Form::Variable));
+        lang::evaluator::Prepare(*e.tree->root, *e.tree);
+        ASSERT_EQ(e.tree->root->kind, lang::evaluator::NodeKind::Operator);
         EXPECT_EQ(e.tree->root->row, &row) << "split by another row";
         EXPECT_EQ(e.tree->root->ops.count, row.operands);
     }
@@ -94,15 +94,15 @@ TEST_F(OperatorTable, CompiledAndInterpretedAgreeForEveryRow) {
                         SCOPED_TRACE(text);
 
                         // By the nodes: the first evaluation of a fresh expression.
-                        PreparedExpression e = PrepareExpression(text);
+                        lang::PreparedExpression e = lang::PrepareExpression(text);
                         Value byNodes;
                         const char* message = nullptr;
                         const int column = Evaluate(e, byNodes, nullptr, &message);
-                        ASSERT_EQ(e.tree->state, evaluator::ProgramState::Ready) << "no program";
+                        ASSERT_EQ(e.tree->state, lang::evaluator::ProgramState::Ready) << "no program";
 
                         // By the program the first evaluation made.
                         uint32_t byProgram = 0;
-                        if (evaluator::RunProgram(e.tree->program, nullptr, &byProgram)) {
+                        if (lang::evaluator::RunProgram(e.tree->program, nullptr, &byProgram)) {
                             ASSERT_EQ(column, 0) << "the program ran where the nodes found: " << message;
                             ASSERT_FALSE(byNodes.isText);
                             ASSERT_EQ(byProgram, byNodes.number);

@@ -29,7 +29,7 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
     return os << std::hex << o.number << 'h';
 }
 
-Outcome Eval(PreparedExpression& e, const char* scope) {
+Outcome Eval(lang::PreparedExpression& e, const char* scope) {
     Value v;
     const char* message = nullptr;
     Outcome o;
@@ -46,26 +46,26 @@ Outcome Eval(PreparedExpression& e, const char* scope) {
 
 // What the text gives when examined afresh: the expected outcome.
 Outcome Afresh(const std::string& text, const char* scope) {
-    PreparedExpression fresh = PrepareExpression(text);
+    lang::PreparedExpression fresh = lang::PrepareExpression(text);
     return Eval(fresh, scope);
 }
 
 class PreparedExpressionTest : public ::testing::Test {
 protected:
-    void SetUp() override { DeleteAllVariables(); }
+    void SetUp() override { lang::DeleteAllVariables(); }
     void TearDown() override {
-        SetCurrentScriptLevel(nullptr);
-        DeleteAllVariables();
+        lang::SetCurrentScriptLevel(nullptr);
+        lang::DeleteAllVariables();
     }
     static void Number(const char* name, uint32_t n, const char* scope = nullptr) {
         Value v;
         v.SetNumber(n);
-        ASSERT_TRUE(SetVariable(name, v, scope));
+        ASSERT_TRUE(lang::SetVariable(name, v, scope));
     }
     static void Text(const char* name, const char* t, const char* scope = nullptr) {
         Value v;
         v.SetText(t);
-        ASSERT_TRUE(SetVariable(name, v, scope));
+        ASSERT_TRUE(lang::SetVariable(name, v, scope));
     }
 };
 
@@ -97,7 +97,7 @@ TEST_F(PreparedExpressionTest, EveryEvaluationAgreesWithTheFirst) {
     };
     for (const Case& c : cases) {
         const Outcome first = Afresh(c.expr, nullptr);
-        PreparedExpression e = PrepareExpression(c.expr);
+        lang::PreparedExpression e = lang::PrepareExpression(c.expr);
         for (int round = 0; round < 3; ++round) EXPECT_EQ(Eval(e, nullptr), first) << c.expr << " round " << round;
         if (c.value == kError) {
             EXPECT_TRUE(first.column != 0 || first.isText) << c.expr << " gave " << first;
@@ -106,17 +106,17 @@ TEST_F(PreparedExpressionTest, EveryEvaluationAgreesWithTheFirst) {
         }
     }
     // Spot checks of where the errors point.
-    PreparedExpression divide = PrepareExpression("$a / $c");
+    lang::PreparedExpression divide = lang::PrepareExpression("$a / $c");
     for (int round = 0; round < 2; ++round)
         EXPECT_EQ(Eval(divide, nullptr), (Outcome{2, "Cannot divide by zero.", false, 0, ""}));
-    PreparedExpression missing = PrepareExpression("1 + $nosuch");
+    lang::PreparedExpression missing = lang::PrepareExpression("1 + $nosuch");
     for (int round = 0; round < 2; ++round)
         EXPECT_EQ(Eval(missing, nullptr), (Outcome{5, "Unknown token or expression.", false, 0, ""}));
 }
 
 TEST_F(PreparedExpressionTest, VariablesCreatedDeletedOrOfAnotherKind) {
     const std::string text = "$n*2+1";
-    PreparedExpression e = PrepareExpression(text);
+    lang::PreparedExpression e = lang::PrepareExpression(text);
     const Outcome unknown{1, "Unknown token or expression.", false, 0, ""};
     EXPECT_EQ(Eval(e, nullptr), unknown);
     EXPECT_EQ(Eval(e, nullptr), unknown);
@@ -128,7 +128,7 @@ TEST_F(PreparedExpressionTest, VariablesCreatedDeletedOrOfAnotherKind) {
     EXPECT_EQ(Eval(e, nullptr).message, "Cannot mix numerical and string values here.");
     Number("$n", 6);
     EXPECT_EQ(Eval(e, nullptr), (Outcome{0, "", false, 13, ""}));
-    DeleteVariableScope(nullptr);  // deleted
+    lang::DeleteVariableScope(nullptr);  // deleted
     EXPECT_EQ(Eval(e, nullptr), unknown);
     Number("$other", 1);
     Number("$n", 8);  // created again, at another place in the table
@@ -137,7 +137,7 @@ TEST_F(PreparedExpressionTest, VariablesCreatedDeletedOrOfAnotherKind) {
 
 TEST_F(PreparedExpressionTest, TheTableGrowingUnderAPreparedExpression) {
     Number("$a", 7);
-    PreparedExpression e = PrepareExpression("$a+1");
+    lang::PreparedExpression e = lang::PrepareExpression("$a+1");
     EXPECT_EQ(Eval(e, nullptr).number, 8u);
     EXPECT_EQ(Eval(e, nullptr).number, 8u);
     // Many new variables move the table to new memory.
@@ -149,34 +149,34 @@ TEST_F(PreparedExpressionTest, TheTableGrowingUnderAPreparedExpression) {
 }
 
 TEST_F(PreparedExpressionTest, EachScopeSeesItsOwnVariables) {
-    ScriptLevel level;
+    lang::ScriptLevel level;
     level.args = {"a.txt"};
     Number("$v", 1);              // global
     Number("$$g", 100);
     Number("$v", 2, "a.txt1");
     Number("$v", 3, "b.txt1");
-    PreparedExpression e = PrepareExpression("$v+$$g");
+    lang::PreparedExpression e = lang::PrepareExpression("$v+$$g");
     for (int round = 0; round < 2; ++round) EXPECT_EQ(Eval(e, nullptr).number, 101u);
 
     level.scope = "a.txt1";
     SetCurrentScriptLevel(&level);
-    for (int round = 0; round < 2; ++round) EXPECT_EQ(Eval(e, CurrentScope()).number, 102u);
+    for (int round = 0; round < 2; ++round) EXPECT_EQ(Eval(e, lang::CurrentScope()).number, 102u);
     // Another scope than the running one is looked up by name.
     EXPECT_EQ(Eval(e, "b.txt1").number, 103u);
-    EXPECT_EQ(Eval(e, CurrentScope()).number, 102u);
+    EXPECT_EQ(Eval(e, lang::CurrentScope()).number, 102u);
 
     // A new script at the same depth: the same level, its scope text changed.
-    SetCurrentScriptLevel(nullptr);
+    lang::SetCurrentScriptLevel(nullptr);
     level.scope = "b.txt1";
     SetCurrentScriptLevel(&level);
-    for (int round = 0; round < 2; ++round) EXPECT_EQ(Eval(e, CurrentScope()).number, 103u);
+    for (int round = 0; round < 2; ++round) EXPECT_EQ(Eval(e, lang::CurrentScope()).number, 103u);
 
-    SetCurrentScriptLevel(nullptr);
+    lang::SetCurrentScriptLevel(nullptr);
     EXPECT_EQ(Eval(e, nullptr).number, 101u);
 }
 
 TEST_F(PreparedExpressionTest, BracesFollowTheirVariablesAndStayText) {
-    PreparedExpression e = PrepareExpression("\"[2{$op}3]\"");
+    lang::PreparedExpression e = lang::PrepareExpression("\"[2{$op}3]\"");
     const auto text = [&] { return Eval(e, nullptr); };
     EXPECT_EQ(text(), (Outcome{0, "", true, 0, "[2{$op}3]"}));  // no $op yet: the brace stays
     Text("$op", "+");
@@ -185,7 +185,7 @@ TEST_F(PreparedExpressionTest, BracesFollowTheirVariablesAndStayText) {
     EXPECT_EQ(text(), (Outcome{0, "", true, 0, "[2*3]"}));
     Number("$op", 0x1F);
     EXPECT_EQ(text(), (Outcome{0, "", true, 0, "[21F3]"}));
-    DeleteAllVariables();
+    lang::DeleteAllVariables();
     EXPECT_EQ(text(), (Outcome{0, "", true, 0, "[2{$op}3]"}));
 }
 
@@ -195,7 +195,7 @@ TEST_F(PreparedExpressionTest, AnArrayIndexIsEvaluatedEachTime) {
         std::snprintf(name, sizeof name, "$a[%08Xh]", i);
         Number(name, 10 * i);
     }
-    PreparedExpression e = PrepareExpression("$a[$i]+1");
+    lang::PreparedExpression e = lang::PrepareExpression("$a[$i]+1");
     for (uint32_t i = 0; i < 4; ++i) {
         Number("$i", i);
         EXPECT_EQ(Eval(e, nullptr).number, 10 * i + 1) << i;

@@ -9,8 +9,8 @@ namespace {
 
 class VariablesTest : public ::testing::Test {
 protected:
-    void SetUp() override { DeleteAllVariables(); }
-    void TearDown() override { DeleteAllVariables(); }
+    void SetUp() override { lang::DeleteAllVariables(); }
+    void TearDown() override { lang::DeleteAllVariables(); }
     static Value Number(uint32_t n) {
         Value v;
         v.SetNumber(n);
@@ -19,73 +19,73 @@ protected:
 };
 
 TEST_F(VariablesTest, ScopesAndGlobals) {
-    ASSERT_TRUE(SetVariable("$x", Number(1), nullptr));
-    ASSERT_TRUE(SetVariable("$x", Number(2), "foo.txt1"));
-    ASSERT_TRUE(SetVariable("$$y", Number(3), "foo.txt1"));  // "$$": the global $y
+    ASSERT_TRUE(lang::SetVariable("$x", Number(1), nullptr));
+    ASSERT_TRUE(lang::SetVariable("$x", Number(2), "foo.txt1"));
+    ASSERT_TRUE(lang::SetVariable("$$y", Number(3), "foo.txt1"));  // "$$": the global $y
     Value v;
-    ASSERT_TRUE(GetVariable("$x", v, nullptr));
+    ASSERT_TRUE(lang::GetVariable("$x", v, nullptr));
     EXPECT_EQ(v.number, 1u);
-    ASSERT_TRUE(GetVariable("$x", v, "FOO.TXT1"));  // scopes ignore case
+    ASSERT_TRUE(lang::GetVariable("$x", v, "FOO.TXT1"));  // scopes ignore case
     EXPECT_EQ(v.number, 2u);
-    ASSERT_TRUE(GetVariable("$y", v, nullptr));
+    ASSERT_TRUE(lang::GetVariable("$y", v, nullptr));
     EXPECT_EQ(v.number, 3u);
-    EXPECT_FALSE(GetVariable("$y", v, "foo.txt1"));  // a script must write $$y
-    ASSERT_TRUE(GetVariable("$$y", v, "foo.txt1"));
+    EXPECT_FALSE(lang::GetVariable("$y", v, "foo.txt1"));  // a script must write $$y
+    ASSERT_TRUE(lang::GetVariable("$$y", v, "foo.txt1"));
 
-    DeleteVariableScope("foo.txt1");
-    EXPECT_FALSE(GetVariable("$x", v, "foo.txt1"));
-    EXPECT_TRUE(GetVariable("$x", v, nullptr));
-    EXPECT_TRUE(GetVariable("$y", v, nullptr));
+    lang::DeleteVariableScope("foo.txt1");
+    EXPECT_FALSE(lang::GetVariable("$x", v, "foo.txt1"));
+    EXPECT_TRUE(lang::GetVariable("$x", v, nullptr));
+    EXPECT_TRUE(lang::GetVariable("$y", v, nullptr));
 }
 
 TEST_F(VariablesTest, NamesIgnoreCaseButNotLength) {
-    ASSERT_TRUE(SetVariable("$A", Number(1), nullptr));
-    ASSERT_TRUE(SetVariable("$a", Number(2), nullptr));
-    ASSERT_TRUE(SetVariable("$ab", Number(3), nullptr));
-    EXPECT_EQ(VariableCount(), 2u);
+    ASSERT_TRUE(lang::SetVariable("$A", Number(1), nullptr));
+    ASSERT_TRUE(lang::SetVariable("$a", Number(2), nullptr));
+    ASSERT_TRUE(lang::SetVariable("$ab", Number(3), nullptr));
+    EXPECT_EQ(lang::VariableCount(), 2u);
     Value v;
-    ASSERT_TRUE(GetVariable("$A", v, nullptr));
+    ASSERT_TRUE(lang::GetVariable("$A", v, nullptr));
     EXPECT_EQ(v.number, 2u);
-    EXPECT_STREQ(EnumerateVariable(0, nullptr), "$A");  // keeps the name first written
+    EXPECT_STREQ(lang::EnumerateVariable(0, nullptr), "$A");  // keeps the name first written
 }
 
 TEST_F(VariablesTest, TextAndNumberReplaceEachOther) {
     Value t;
     t.SetText("hi mom");
-    ASSERT_TRUE(SetVariable("$v", t, nullptr));
+    ASSERT_TRUE(lang::SetVariable("$v", t, nullptr));
     Value v;
-    ASSERT_TRUE(GetVariable("$v", v, nullptr));
+    ASSERT_TRUE(lang::GetVariable("$v", v, nullptr));
     EXPECT_TRUE(v.isText);
     EXPECT_STREQ(v.text, "hi mom");
-    ASSERT_TRUE(SetVariable("$v", Number(4), nullptr));
-    ASSERT_TRUE(GetVariable("$v", v, nullptr));
+    ASSERT_TRUE(lang::SetVariable("$v", Number(4), nullptr));
+    ASSERT_TRUE(lang::GetVariable("$v", v, nullptr));
     EXPECT_FALSE(v.isText);
     EXPECT_EQ(v.text[0], '\0');
 }
 
 TEST_F(VariablesTest, TableHoldsAThousand) {
-    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(SetVariable("$v" + std::to_string(i), Number(i), nullptr));
-    EXPECT_FALSE(SetVariable("$onemore", Number(1), nullptr));
-    EXPECT_FALSE(SetVariable("$v0", Number(1), "s1"));      // new in that scope
-    EXPECT_TRUE(SetVariable("$v999", Number(7), nullptr));  // existing names still change
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(lang::SetVariable("$v" + std::to_string(i), Number(i), nullptr));
+    EXPECT_FALSE(lang::SetVariable("$onemore", Number(1), nullptr));
+    EXPECT_FALSE(lang::SetVariable("$v0", Number(1), "s1"));      // new in that scope
+    EXPECT_TRUE(lang::SetVariable("$v999", Number(7), nullptr));  // existing names still change
     Value v;
-    ASSERT_TRUE(GetVariable("$v999", v, nullptr));
+    ASSERT_TRUE(lang::GetVariable("$v999", v, nullptr));
     EXPECT_EQ(v.number, 7u);
 }
 
 TEST_F(VariablesTest, DeleteScopeKeepsOrder) {
-    SetVariable("$a", Number(1), nullptr);
-    SetVariable("$b", Number(2), "s1");
-    SetVariable("$c", Number(3), nullptr);
-    SetVariable("$d", Number(4), "s1");
-    SetVariable("$e", Number(5), "s2");
-    EXPECT_STREQ(EnumerateVariable(1, "s1"), "$d");
-    EXPECT_EQ(EnumerateVariable(2, "s1"), nullptr);
-    DeleteVariableScope("s1");
-    EXPECT_STREQ(EnumerateVariable(0, nullptr), "$a");
-    EXPECT_STREQ(EnumerateVariable(1, nullptr), "$c");
-    EXPECT_STREQ(EnumerateVariable(0, "s2"), "$e");
-    EXPECT_EQ(VariableCount(), 3u);
+    lang::SetVariable("$a", Number(1), nullptr);
+    lang::SetVariable("$b", Number(2), "s1");
+    lang::SetVariable("$c", Number(3), nullptr);
+    lang::SetVariable("$d", Number(4), "s1");
+    lang::SetVariable("$e", Number(5), "s2");
+    EXPECT_STREQ(lang::EnumerateVariable(1, "s1"), "$d");
+    EXPECT_EQ(lang::EnumerateVariable(2, "s1"), nullptr);
+    lang::DeleteVariableScope("s1");
+    EXPECT_STREQ(lang::EnumerateVariable(0, nullptr), "$a");
+    EXPECT_STREQ(lang::EnumerateVariable(1, nullptr), "$c");
+    EXPECT_STREQ(lang::EnumerateVariable(0, "s2"), "$e");
+    EXPECT_EQ(lang::VariableCount(), 3u);
 }
 
 }  // namespace

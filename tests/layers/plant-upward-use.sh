@@ -12,7 +12,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 mkdir -p "$scratch/scripts" "$scratch/build"
 cp "$source_dir/scripts/check-layers.sh" "$scratch/scripts/"
-for folder in platform hcl lang console chipdef regmem display shell sim simdriver; do
+for folder in platform hcl value lang console chipdef regmem display shell sim simdriver; do
   cp -r "$source_dir/$folder" "$scratch/"
 done
 find "$build" -name 'libvorn_*.a' -exec cp {} "$scratch/build/" \;
@@ -38,11 +38,11 @@ cp "$scratch/Log.h.orig" "$scratch/console/Log.h"
 check || fail "the copy does not pass again once the include is gone"
 
 # An upward symbol: the HCL calling the shell's FindCommand.
-printf 'bool FindCommand(const char* word, int* position);\nbool PlantedUpwardCall() { return FindCommand("q", nullptr); }\n' \
+printf 'namespace shell { bool FindCommand(const char* word, int* position); }\nbool PlantedUpwardCall() { return shell::FindCommand("q", nullptr); }\n' \
   >"$scratch/planted.cpp"
 "$cxx" -c "$scratch/planted.cpp" -o "$scratch/planted.o"
 "$ar" r "$scratch/build/libvorn_hcl.a" "$scratch/planted.o" 2>/dev/null
 if check; then fail "an upward symbol passed"; fi
 expect "vorn_hcl needs symbols of libraries not below it:"
-expect "shell: FindCommand(char const*, int*)"
+expect "shell: shell::FindCommand(char const*, int*)"
 echo "The layer check failed on the planted upward include and on the planted upward symbol."

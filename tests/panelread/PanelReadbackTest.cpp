@@ -25,7 +25,7 @@ protected:
         sim::ComposePanel(chip().state(), chip().Timing(), chip().Now(), &image);
         return image;
     }
-    compose::PanelImage HostPicture(PanelReadback* readback) {
+    compose::PanelImage HostPicture(display::PanelReadback* readback) {
         ReadPanelBack(readback);
         compose::PanelImage image;
         compose::ComposePanel(readback->snapshot.View(), compose::kReadBackFrame, &image);
@@ -71,7 +71,7 @@ TEST_F(PanelReadbackOnSim, TheHostComposesTheBoardsPictureFromWhatItReadsBack) {
         for (auto [index, value] : layers) seWriteReg16(index, value);
 
         simdriver::SimBoard().StartRecording();
-        PanelReadback readback;
+        display::PanelReadback readback;
         const compose::PanelImage host = HostPicture(&readback);
         simdriver::SimBoard().StopRecording();
         EXPECT_EQ(host.width, 320u);
@@ -107,7 +107,7 @@ TEST_F(PanelReadbackOnSim, ADarkPanelReadsNoMemoryNorLut) {
     for (uint16_t power : {0x0000, 0x0002}) {
         seWriteReg16(0x04, power);
         seWriteReg16(0x22, power ? 0x0011 : 0x0001);  // power save, or blank
-        PanelReadback readback;
+        display::PanelReadback readback;
         const compose::PanelImage host = HostPicture(&readback);
         EXPECT_TRUE(host == BoardPicture());
         EXPECT_EQ(readback.memoryBytes + readback.lutBytes, 0u);

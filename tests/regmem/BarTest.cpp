@@ -32,13 +32,13 @@ Result Bar(const std::string& line) {
     }
     Value result;
     CaptureOutput capture;
-    const bool ok = CmdBar(argc, argv, result);
+    const bool ok = regmem::CmdBar(argc, argv, result);
     return {ok, capture.Take()};
 }
 
 class BarCommand : public ::testing::Test {
 protected:
-    void SetUp() override { ResetRegisterCommandState(); }
+    void SetUp() override { regmem::ResetRegisterCommandState(); }
     FakeController controller_;
 };
 

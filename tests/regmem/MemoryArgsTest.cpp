@@ -23,7 +23,7 @@ TEST(CommandWord, SplitsWhereTheLettersEnd) {
                    Case{"d10h", "d", true, true, 16}, Case{"d8x", "d", true, false, 0},
                    Case{"bar 16", "bar", true, false, 0}}) {
         SCOPED_TRACE(c.word);
-        CommandWord w = SplitCommandWord(c.word);
+        regmem::CommandWord w = regmem::SplitCommandWord(c.word);
         EXPECT_EQ(w.letters, c.letters);
         EXPECT_EQ(w.hasSuffix, c.hasSuffix);
         EXPECT_EQ(w.suffixValid, c.valid);
@@ -35,17 +35,17 @@ TEST(CommandWord, SplitsWhereTheLettersEnd) {
 
 TEST(CommandWord, MemoryCommandsTakeOnly8_16And32) {
     uint32_t unit = 2;
-    EXPECT_TRUE(ApplyMemorySuffix(SplitCommandWord("f"), unit));
+    EXPECT_TRUE(ApplyMemorySuffix(regmem::SplitCommandWord("f"), unit));
     EXPECT_EQ(unit, 2u);  // no suffix keeps the remembered size
-    EXPECT_TRUE(ApplyMemorySuffix(SplitCommandWord("f32"), unit));
+    EXPECT_TRUE(ApplyMemorySuffix(regmem::SplitCommandWord("f32"), unit));
     EXPECT_EQ(unit, 4u);
-    EXPECT_FALSE(ApplyMemorySuffix(SplitCommandWord("f24"), unit));
-    EXPECT_FALSE(ApplyMemorySuffix(SplitCommandWord("f128"), unit));
+    EXPECT_FALSE(ApplyMemorySuffix(regmem::SplitCommandWord("f24"), unit));
+    EXPECT_FALSE(ApplyMemorySuffix(regmem::SplitCommandWord("f128"), unit));
     EXPECT_EQ(unit, 4u);
 }
 
 TEST(Range, StartAddressShortcuts) {
-    RangeState state{0x110, 0x10, 1};
+    regmem::RangeState state{0x110, 0x10, 1};
     struct Case {
         const char* text;
         uint32_t start;
@@ -56,7 +56,7 @@ TEST(Range, StartAddressShortcuts) {
         ASSERT_TRUE(ReadStartAddress(c.text, state, start));
         EXPECT_EQ(start, c.start);
     }
-    RangeState nearZero{8, 0x10, 1};
+    regmem::RangeState nearZero{8, 0x10, 1};
     uint32_t start = 99;
     ASSERT_TRUE(ReadStartAddress("..", nearZero, start));
     EXPECT_EQ(start, 0u);  // stops at 0
@@ -64,7 +64,7 @@ TEST(Range, StartAddressShortcuts) {
 }
 
 TEST(Range, EndAddressOrLength) {
-    RangeState state{0x110, 0x10, 1};
+    regmem::RangeState state{0x110, 0x10, 1};
     struct Case {
         const char* text;
         uint32_t start, unit;
@@ -92,7 +92,7 @@ std::vector<uint32_t> List(std::initializer_list<const char*> words, bool& ok, i
     for (const char* w : words) std::strcpy(argv[argc++], w);
     std::vector<uint32_t> values;
     bad = -1;
-    ok = ReadDataList(argc, argv, 1, values, bad);
+    ok = regmem::ReadDataList(argc, argv, 1, values, bad);
     return values;
 }
 
@@ -131,13 +131,13 @@ TEST(DataList, At128Values) {
     std::strcpy(argv[argc++], "zz");  // the last word of a full vector is still read
     std::vector<uint32_t> values;
     int bad = 0;
-    EXPECT_FALSE(ReadDataList(argc, argv, 1, values, bad));
+    EXPECT_FALSE(regmem::ReadDataList(argc, argv, 1, values, bad));
 
     // A text that does not fit into the 128 values makes its argument invalid.
     argc = 1;
     for (int i = 0; i < 126; ++i) std::strcpy(argv[argc++], "1");
     std::strcpy(argv[argc++], "\"abc\"");
-    EXPECT_FALSE(ReadDataList(argc, argv, 1, values, bad));
+    EXPECT_FALSE(regmem::ReadDataList(argc, argv, 1, values, bad));
     EXPECT_EQ(bad, 127);
 
     // Once 128 values are collected the remaining arguments are not read.
@@ -145,15 +145,15 @@ TEST(DataList, At128Values) {
     for (int i = 0; i < 125; ++i) std::strcpy(argv[argc++], "1");
     std::strcpy(argv[argc++], "\"abc\"");
     std::strcpy(argv[argc++], "zz");
-    EXPECT_TRUE(ReadDataList(argc, argv, 1, values, bad));
+    EXPECT_TRUE(regmem::ReadDataList(argc, argv, 1, values, bad));
     EXPECT_EQ(values.size(), 128u);
 }
 
 TEST(CharColumn, PrintableBytesLeastSignificantFirst) {
-    EXPECT_EQ(CharColumn(0x00434241, 4), "ABC.");
-    EXPECT_EQ(CharColumn(0x1FF, 1), ".");
-    EXPECT_EQ(CharColumn(0x7E20, 2), " ~");
-    EXPECT_EQ(CharColumn(0x7F1F, 2), "..");
+    EXPECT_EQ(regmem::CharColumn(0x00434241, 4), "ABC.");
+    EXPECT_EQ(regmem::CharColumn(0x1FF, 1), ".");
+    EXPECT_EQ(regmem::CharColumn(0x7E20, 2), " ~");
+    EXPECT_EQ(regmem::CharColumn(0x7F1F, 2), "..");
 }
 
 }  // namespace

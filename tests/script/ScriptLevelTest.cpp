@@ -22,7 +22,7 @@ namespace {
 
 int ReadLevelToken(const char* text, std::size_t length, Value& value, bool, const char** message) {
     const std::string token(text, length);
-    const ScriptLevel* level = CurrentScriptLevel();
+    const lang::ScriptLevel* level = lang::CurrentScriptLevel();
     if (!level) {
         *message = "only in script files";
         return 1;
@@ -41,7 +41,7 @@ int ReadLevelToken(const char* text, std::size_t length, Value& value, bool, con
 }
 
 int WriteLevelToken(const char* text, std::size_t length, const Value& value, bool, const char** message) {
-    ScriptLevel* level = CurrentScriptLevel();
+    lang::ScriptLevel* level = lang::CurrentScriptLevel();
     if (std::string(text, length) != "retval" || !level) {
         *message = "Unknown feature or token.";
         return 1;
@@ -56,25 +56,25 @@ protected:
     std::unique_ptr<ArgVector> argv = std::make_unique<ArgVector>();
 
     void SetUp() override {
-        Shell().argv = argv.get();
-        Shell().runPath[0] = dir.path() + "/";
-        Shell().quit = false;
-        Output().consoleMask = 15;
-        SetTokenReader(ReadLevelToken);
-        SetTokenWriter(WriteLevelToken);
-        DeleteAllVariables();
+        shell::Shell().argv = argv.get();
+        shell::Shell().runPath[0] = dir.path() + "/";
+        shell::Shell().quit = false;
+        console::Output().consoleMask = 15;
+        lang::SetTokenReader(ReadLevelToken);
+        lang::SetTokenWriter(WriteLevelToken);
+        lang::DeleteAllVariables();
     }
     void TearDown() override {
-        SetTokenReader(nullptr);
-        SetTokenWriter(nullptr);
-        DeleteAllVariables();
-        Shell().argv = nullptr;
-        Shell().runPath[0].clear();
+        lang::SetTokenReader(nullptr);
+        lang::SetTokenWriter(nullptr);
+        lang::DeleteAllVariables();
+        shell::Shell().argv = nullptr;
+        shell::Shell().runPath[0].clear();
     }
     // Runs one line as typed at the prompt; returns what it printed.
     std::string Line(const std::string& line, bool* ok = nullptr) {
         vorntest::CaptureOutput capture;
-        const bool result = ExecuteLine(line.c_str(), line.size());
+        const bool result = shell::ExecuteLine(line.c_str(), line.size());
         if (ok) *ok = result;
         return capture.Take();
     }
@@ -96,24 +96,24 @@ TEST_F(ScriptLevelTest, RetvalScopeAndCleanUp) {
               "set $local 1\n"
               "$r = shell \"exit 7\"\n"
               "retval = shell \"exit 9\"\n");
-    EXPECT_EQ(ScriptDepth(), 0);
+    EXPECT_EQ(shell::ScriptDepth(), 0);
     bool ok = false;
     Line("$got = child", &ok);
     EXPECT_TRUE(ok);
     Value v;
-    ASSERT_TRUE(GetVariable("$got", v, nullptr));
+    ASSERT_TRUE(lang::GetVariable("$got", v, nullptr));
     EXPECT_EQ(v.number, 9u) << "the level's retval is the script's result";
-    EXPECT_EQ(VariableCount(), 1u) << "the level's own variables die with it";
-    EXPECT_EQ(CurrentScriptLevel(), nullptr);
-    EXPECT_EQ(CurrentScope(), nullptr);
-    EXPECT_EQ(ScriptDepth(), 0);
+    EXPECT_EQ(lang::VariableCount(), 1u) << "the level's own variables die with it";
+    EXPECT_EQ(lang::CurrentScriptLevel(), nullptr);
+    EXPECT_EQ(lang::CurrentScope(), nullptr);
+    EXPECT_EQ(shell::ScriptDepth(), 0);
 
     // A failed script still ends its level cleanly, and its result is its retval so far.
     dir.Write("fails.txt", "set $local 1\nretval = shell \"exit 4\"\nnosuchcommand\n");
     Line("$got = fails", &ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(VariableCount(), 1u);
-    EXPECT_EQ(ScriptDepth(), 0);
+    EXPECT_EQ(lang::VariableCount(), 1u);
+    EXPECT_EQ(shell::ScriptDepth(), 0);
 }
 
 TEST_F(ScriptLevelTest, ScopeNameIsWordZeroAndDepth) {
@@ -121,27 +121,27 @@ TEST_F(ScriptLevelTest, ScopeNameIsWordZeroAndDepth) {
     dir.Write("inner.txt", "set $$seen arg[0]\n");
     Line("outer");
     Value v;
-    ASSERT_TRUE(GetVariable("$seen", v, nullptr));
+    ASSERT_TRUE(lang::GetVariable("$seen", v, nullptr));
     EXPECT_STREQ(v.text, "inner");
 
     // While a level runs, its scope is "<word 0 as typed, lower-cased by the dispatcher><depth>".
     struct Probe {
         static int Read(const char* text, std::size_t length, Value& value, bool, const char** message) {
             if (std::string(text, length) == "scope") {
-                value.SetText(CurrentScope() ? CurrentScope() : "(none)");
+                value.SetText(lang::CurrentScope() ? lang::CurrentScope() : "(none)");
                 return 0;
             }
             *message = "Unknown feature or token.";
             return 1;
         }
     };
-    SetTokenReader(Probe::Read);
+    lang::SetTokenReader(Probe::Read);
     dir.Write("scoped.txt", "set $$s scope\nscoped2\n");
     dir.Write("scoped2.txt", "set $$t scope\n");
     Line("Scoped");
-    ASSERT_TRUE(GetVariable("$s", v, nullptr));
+    ASSERT_TRUE(lang::GetVariable("$s", v, nullptr));
     EXPECT_STREQ(v.text, "Scoped1");  // the script's name as typed
-    ASSERT_TRUE(GetVariable("$t", v, nullptr));
+    ASSERT_TRUE(lang::GetVariable("$t", v, nullptr));
     EXPECT_STREQ(v.text, "scoped22");
 }
 

@@ -31,7 +31,7 @@ class Answers {
 public:
     Answers() {
         io_.readKey = [this] {
-            if (keys_.empty()) return KEY_INPUT_ENDED;
+            if (keys_.empty()) return console::KEY_INPUT_ENDED;
             const int k = keys_.front();
             keys_.pop_front();
             return k;
@@ -45,7 +45,7 @@ public:
         io_.terminal = false;
         SetEditorIo(&io_);
     }
-    ~Answers() { SetEditorIo(nullptr); }
+    ~Answers() { console::SetEditorIo(nullptr); }
     Answers& Line(const std::string& text) {
         for (char c : text) keys_.push_back(static_cast<unsigned char>(c));
         keys_.push_back(13);
@@ -53,7 +53,7 @@ public:
     }
 
 private:
-    EditorIo io_;
+    console::EditorIo io_;
     std::deque<int> keys_;
 };
 
@@ -63,20 +63,20 @@ protected:
     std::unique_ptr<ArgVector> argv = std::make_unique<ArgVector>();
 
     void SetUp() override {
-        Shell().argv = argv.get();
-        Shell().controllerPresent = true;
-        Output().promptLength = 1;
-        SetWordColumnSource(WordColumn);  // as the shell installs it at start
-        DeleteAllVariables();
+        shell::Shell().argv = argv.get();
+        shell::Shell().controllerPresent = true;
+        console::Output().promptLength = 1;
+        lang::SetWordColumnSource(shell::WordColumn);  // as the shell installs it at start
+        lang::DeleteAllVariables();
     }
     void TearDown() override {
-        DeleteAllVariables();
-        SetWordColumnSource(nullptr);
-        Shell().argv = nullptr;
+        lang::DeleteAllVariables();
+        lang::SetWordColumnSource(nullptr);
+        shell::Shell().argv = nullptr;
     }
     std::string Line(const std::string& line, bool* ok = nullptr) {
         vorntest::CaptureOutput capture;
-        const bool result = ExecuteLine(line.c_str(), line.size());
+        const bool result = shell::ExecuteLine(line.c_str(), line.size());
         if (ok) *ok = result;
         return capture.Take();
     }
@@ -94,11 +94,11 @@ TEST_F(Set, NumberNamesARegister) {
     EXPECT_EQ(Line("set 28 1+2*3"), "REG[28h] <- 0007h (7t)\n");
 
     // Without class SET on the console the write happens silently.
-    Output().consoleMask = 15 & ~MSG_SET;
+    console::Output().consoleMask = 15 & ~MSG_SET;
     EXPECT_EQ(Line("set 28 9", &ok), "");
     EXPECT_TRUE(ok);
     EXPECT_EQ(Reg(0x28), 9);
-    Output().consoleMask = 15;
+    console::Output().consoleMask = 15;
 }
 
 TEST_F(Set, ErrorsOfTheShorthandPointIntoTheWord) {
@@ -169,21 +169,21 @@ TEST_F(Set, FeatureSetterDirectly) {
     Value v;
     // Hexadecimal feature with a step of 2: numbers are read and written in its radix.
     v.SetText("3");
-    EXPECT_EQ(SetFeature("cm1i2cdevid", v, false, &message), 13);
+    EXPECT_EQ(lang::SetFeature("cm1i2cdevid", v, false, &message), 13);
     EXPECT_STREQ(message, "Must be aligned by 2!");
     v.SetText("100");
-    EXPECT_EQ(SetFeature("cm1i2cdevid", v, false, &message), 13);
+    EXPECT_EQ(lang::SetFeature("cm1i2cdevid", v, false, &message), 13);
     EXPECT_STREQ(message, "Must be between 0 and FF!");
 
     // Texts typed at a prompt must be numbers of the feature's radix.
     for (const char* text : {"", "12x", "0x20", "A"}) {
         SCOPED_TRACE(text);
         v.SetText(text);
-        EXPECT_EQ(SetFeature("vdp", v, false, &message), 5);
+        EXPECT_EQ(lang::SetFeature("vdp", v, false, &message), 5);
         EXPECT_STREQ(message, "Not a number.");
     }
     v.SetText("140");
-    EXPECT_EQ(SetFeature("vdp", v, false, &message), 0);
+    EXPECT_EQ(lang::SetFeature("vdp", v, false, &message), 0);
     EXPECT_EQ(Reg(0x28), 140);
 }
 
@@ -302,10 +302,10 @@ TEST_F(Set, ReadOnlyThingsWarnAtTheirPrompt) {
 
 TEST_F(Set, FeatureInformationWithLimits) {
     vorntest::CaptureOutput capture;
-    EXPECT_EQ(ShowFeatureInfo("LCounter", " "), 0);
-    EXPECT_EQ(ShowFeatureInfo("cm1i2cdevid", nullptr), 0);
+    EXPECT_EQ(lang::ShowFeatureInfo("LCounter", " "), 0);
+    EXPECT_EQ(lang::ShowFeatureInfo("cm1i2cdevid", nullptr), 0);
     const char* message = nullptr;
-    EXPECT_EQ(ShowFeatureInfo("nosuch", " ", &message), 1);
+    EXPECT_EQ(lang::ShowFeatureInfo("nosuch", " ", &message), 1);
     EXPECT_STREQ(message, "Unknown feature or token.");
     const std::string out = capture.Take();
     EXPECT_NE(out.find("\n   lcounter = MIN:17, MAX:66\n"), std::string::npos) << out;

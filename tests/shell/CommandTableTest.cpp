@@ -13,20 +13,20 @@
 namespace {
 
 TEST(CommandTable, HelpLinesAreAlignedAndAliasesLowerCase) {
-    for (const CommandEntry& row : g_Commands) {
+    for (const shell::CommandEntry& row : shell::g_Commands) {
         std::string help = row.helpLine;
         ASSERT_GE(help.size(), 44u) << help;
         EXPECT_EQ(help.substr(42, 2), "- ") << help;
         for (const char* p = row.aliases; *p; ++p)
             EXPECT_FALSE(std::isupper(static_cast<unsigned char>(*p))) << row.aliases;
     }
-    EXPECT_STREQ(g_Commands[0].aliases, "init");
-    EXPECT_STREQ(g_Commands[kCommandCount - 1].aliases, "reset");
-    EXPECT_EQ(g_Commands[kCommandCount - 1].group, GROUP_HIDDEN);
+    EXPECT_STREQ(shell::g_Commands[0].aliases, "init");
+    EXPECT_STREQ(shell::g_Commands[shell::kCommandCount - 1].aliases, "reset");
+    EXPECT_EQ(shell::g_Commands[shell::kCommandCount - 1].group, shell::GROUP_HIDDEN);
 }
 
 TEST(CommandTable, EveryRowHasItsHandler) {
-    for (const CommandEntry& row : g_Commands) EXPECT_NE(row.handler, nullptr) << row.aliases;
+    for (const shell::CommandEntry& row : shell::g_Commands) EXPECT_NE(row.handler, nullptr) << row.aliases;
 }
 
 TEST(CommandTable, FindsEveryAliasAndNothingElse) {
@@ -42,9 +42,9 @@ TEST(CommandTable, FindsEveryAliasAndNothingElse) {
     };
     for (const auto& c : cases) {
         int row = -1;
-        EXPECT_EQ(FindCommand(c.word, &row), c.found) << c.word;
+        EXPECT_EQ(shell::FindCommand(c.word, &row), c.found) << c.word;
         if (c.found) {
-            EXPECT_STREQ(g_Commands[row].aliases, c.rowAliases) << c.word;
+            EXPECT_STREQ(shell::g_Commands[row].aliases, c.rowAliases) << c.word;
         }
     }
 }
@@ -52,17 +52,17 @@ TEST(CommandTable, FindsEveryAliasAndNothingElse) {
 class Gate : public ::testing::Test {
 protected:
     void SetUp() override {
-        Shell().argv = &argv;
-        Shell().controllerPresent = false;
-        Output().consoleMask = 15;
+        shell::Shell().argv = &argv;
+        shell::Shell().controllerPresent = false;
+        console::Output().consoleMask = 15;
     }
-    void TearDown() override { Shell().controllerPresent = true; }
+    void TearDown() override { shell::Shell().controllerPresent = true; }
 
     std::string Run(const char* line, bool* ok) {
-        int n = Tokenize(line, std::strlen(line), argv);
+        int n = shell::Tokenize(line, std::strlen(line), argv);
         Value result;
         vorntest::CaptureOutput capture;
-        *ok = ExecuteCommand(n, argv, result);
+        *ok = shell::ExecuteCommand(n, argv, result);
         return capture.Take();
     }
     ArgVector argv;

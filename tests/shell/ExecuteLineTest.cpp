@@ -12,15 +12,15 @@ namespace {
 class ExecuteLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Shell().argv = &argv;
-        Shell().controllerPresent = false;
-        Output().consoleMask = 15;
-        Output().haltLines = 0;
+        shell::Shell().argv = &argv;
+        shell::Shell().controllerPresent = false;
+        console::Output().consoleMask = 15;
+        console::Output().haltLines = 0;
     }
     void TearDown() override {
-        Shell().argv = nullptr;
-        Shell().controllerPresent = true;
-        Output().haltLines = 0;
+        shell::Shell().argv = nullptr;
+        shell::Shell().controllerPresent = true;
+        console::Output().haltLines = 0;
     }
     ArgVector argv;
 };
@@ -34,10 +34,10 @@ TEST_F(ExecuteLineTest, AScriptLineOfManyStatementsRunsThemAll) {
     line += "h 9 x; h 7";
     vorntest::CaptureOutput capture;
     bool ran = false;
-    EXPECT_TRUE(ExecuteLine(line.c_str(), line.size(), &ran));
+    EXPECT_TRUE(shell::ExecuteLine(line.c_str(), line.size(), &ran));
     std::string out = capture.Take();
     EXPECT_TRUE(ran);
-    EXPECT_EQ(Output().haltLines, 7) << "the last statement ran";
+    EXPECT_EQ(console::Output().haltLines, 7) << "the last statement ran";
     EXPECT_NE(out.find("Current Halt setting: 0 lines\n"), std::string::npos);
 }
 
@@ -45,7 +45,7 @@ TEST_F(ExecuteLineTest, EmptyStatementsRunNothing) {
     for (const char* line : {"", "   ", ";;", " ; \t; ", "' only a comment; h 5", "  ;' h 5"}) {
         vorntest::CaptureOutput capture;
         bool ran = false;
-        EXPECT_TRUE(ExecuteLine(line, std::string(line).size(), &ran)) << line;
+        EXPECT_TRUE(shell::ExecuteLine(line, std::string(line).size(), &ran)) << line;
         EXPECT_FALSE(ran) << line;
         EXPECT_EQ(capture.Take(), "") << line;
     }

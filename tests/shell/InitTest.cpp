@@ -57,7 +57,7 @@ protected:
     sim::Board& board() { return simdriver::SimBoard(); }
     std::string RunInit(std::initializer_list<const char*> words, bool expect = true) {
         vorntest::CaptureOutput capture;
-        EXPECT_EQ(RunCommand(CmdInit, words), expect);
+        EXPECT_EQ(RunCommand(shell::CmdInit, words), expect);
         return capture.Take();
     }
     void SetRegsTable(std::initializer_list<HclRegEntry> entries) {
@@ -271,7 +271,7 @@ TEST_F(Init, AnAdapterThatMayNotBeOpenedIsReportedAsAPermissionProblem) {
     fake->accessDenied = true;  // what libusb says without the udev rule
     hcl::SetUsbDriver(std::move(fake));
     vorntest::CaptureOutput capture;
-    EXPECT_FALSE(StartupAcquire());  // the program then ends with status 1
+    EXPECT_FALSE(shell::StartupAcquire());  // the program then ends with status 1
     const std::string out = capture.Take();
     EXPECT_NE(out.find("ERROR: The USB adapter 1209:5264 was found, but this user is not permitted to open it.\n"),
               std::string::npos)
@@ -286,7 +286,7 @@ TEST_F(Init, AnAdapterThatMayNotBeOpenedIsReportedAsAPermissionProblem) {
     none->openOk = false;
     hcl::SetUsbDriver(std::move(none));
     vorntest::CaptureOutput again;
-    EXPECT_FALSE(StartupAcquire());
+    EXPECT_FALSE(shell::StartupAcquire());
     const std::string missing = again.Take();
     EXPECT_NE(missing.find("ERROR: Unable to locate the USB adapter\n"), std::string::npos) << missing;
     EXPECT_EQ(missing.find("permitted"), std::string::npos);

@@ -36,7 +36,7 @@ protected:
         for (const char* w : words) std::snprintf(argv[argc++], kArgWordSize, "%s", w);
         Value result;
         vorntest::CaptureOutput capture;
-        EXPECT_EQ(CmdReset(argc, argv, result), expect);
+        EXPECT_EQ(shell::CmdReset(argc, argv, result), expect);
         return capture.Take();
     }
     static std::string Configuration(const std::string& out) {

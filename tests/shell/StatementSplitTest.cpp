@@ -52,7 +52,7 @@ TEST(StatementSplit, CutsTheFirstStatement) {
         {std::string("h 5\0; h 6", 9), "h 5", kLine, "", false},
     };
     for (const Case& c : cases) {
-        const StatementSplit s = SplitStatement(c.text.data(), c.text.size());
+        const shell::StatementSplit s = shell::SplitStatement(c.text.data(), c.text.size());
         const std::string command =
             s.Empty() ? std::string() : c.text.substr(s.commandStart, s.end - s.commandStart);
         EXPECT_EQ(command, c.command) << c.text;
@@ -68,10 +68,10 @@ TEST(StatementSplit, CutsTheFirstStatement) {
 TEST(StatementSplit, ReadsNoFurtherThanItsLength) {
     // The text goes on past the given length; the split must not look there.
     const std::string text = "h 5 and more; h 6";
-    const StatementSplit s = SplitStatement(text.data(), 3);
+    const shell::StatementSplit s = shell::SplitStatement(text.data(), 3);
     EXPECT_EQ(s.end, 3u);
     EXPECT_EQ(s.rest, kLine);
-    const StatementSplit blanks = SplitStatement("   ;", 3);
+    const shell::StatementSplit blanks = shell::SplitStatement("   ;", 3);
     EXPECT_TRUE(blanks.Empty());
     EXPECT_EQ(blanks.rest, kLine);
 }
@@ -83,7 +83,7 @@ TEST(StatementSplit, ALongLineOfStatementsIsCutOneByOne) {
     std::size_t at = 0;
     int statements = 0;
     for (;;) {
-        const StatementSplit s = SplitStatement(line.data() + at, line.size() - at);
+        const shell::StatementSplit s = shell::SplitStatement(line.data() + at, line.size() - at);
         ++statements;
         if (s.rest == kLine) break;
         at += s.rest;

@@ -9,7 +9,7 @@ namespace {
 
 std::vector<std::string> Words(const std::string& text) {
     static ArgVector argv;
-    int n = Tokenize(text.data(), text.size(), argv);
+    int n = shell::Tokenize(text.data(), text.size(), argv);
     std::vector<std::string> words;
     for (int i = 0; i < n && i < kArgWords; ++i) words.emplace_back(argv[i]);
     return words;
@@ -59,7 +59,7 @@ TEST(Tokenize, StopsAt128Words) {
     std::string text;
     for (int i = 0; i < 140; ++i) text += 'w' + std::to_string(i) + ' ';
     static ArgVector argv;
-    EXPECT_EQ(Tokenize(text.data(), text.size(), argv), 128);
+    EXPECT_EQ(shell::Tokenize(text.data(), text.size(), argv), 128);
     EXPECT_STREQ(argv[127], "w127");
 }
 

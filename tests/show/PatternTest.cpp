@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace display;  // the painters under test
+
 constexpr uint32_t kOpaque = 0xFF000000u;
 constexpr uint32_t kUntouched = 0x12345678u;
 
@@ -26,7 +28,7 @@ struct Painted {
     uint32_t at(int x, int y) const { return px[static_cast<std::size_t>(y * w + x)]; }
 };
 
-Painted Paint(int pattern, int w, int h, uint32_t offset = 0, PatternParams base = {}, uint32_t before = kUntouched) {
+Painted Paint(int pattern, int w, int h, uint32_t offset = 0, display::PatternParams base = {}, uint32_t before = kUntouched) {
     Painted out;
     out.w = w;
     out.h = h;
@@ -36,8 +38,8 @@ Painted Paint(int pattern, int w, int h, uint32_t offset = 0, PatternParams base
     base.height = static_cast<uint32_t>(h);
     base.offset = offset;
     base.canvas = out.px.data();
-    if (base.format < 0) base.format = kFmtR565;
-    out.ok = PaintPattern(base);
+    if (base.format < 0) base.format = display::kFmtR565;
+    out.ok = display::PaintPattern(base);
     return out;
 }
 
@@ -47,24 +49,24 @@ Painted Sub(int id, int w, int h) {
     out.w = w;
     out.h = h;
     out.px.assign(static_cast<std::size_t>(w * h), kUntouched);
-    Canvas cv;
+    display::Canvas cv;
     cv.pixels = out.px.data();
     cv.width = w;
     cv.height = h;
-    PaintSubpattern(cv, id, 0, 0, w, h);
+    display::PaintSubpattern(cv, id, 0, 0, w, h);
     return out;
 }
 
 TEST(Font, GlyphsAreTheDrawnTable) {
     const uint8_t a[8] = {0x30, 0x78, 0xCC, 0xCC, 0xFC, 0xCC, 0xCC, 0x00};
-    EXPECT_EQ(std::memcmp(GlyphOf('A'), a, 8), 0);
-    EXPECT_EQ(GlyphOf('A'), kFont8x8 + (65 - 32) * 8);
-    EXPECT_EQ(GlyphOf(31), nullptr);
-    EXPECT_EQ(GlyphOf(128), nullptr);
+    EXPECT_EQ(std::memcmp(display::GlyphOf('A'), a, 8), 0);
+    EXPECT_EQ(display::GlyphOf('A'), display::kFont8x8 + (65 - 32) * 8);
+    EXPECT_EQ(display::GlyphOf(31), nullptr);
+    EXPECT_EQ(display::GlyphOf(128), nullptr);
     // The blank is blank, every other glyph shows something, and no two visible glyphs are alike.
     std::set<std::string> seen;
     for (int c = 32; c <= 127; ++c) {
-        std::string rows(reinterpret_cast<const char*>(GlyphOf(static_cast<unsigned char>(c))), 8);
+        std::string rows(reinterpret_cast<const char*>(display::GlyphOf(static_cast<unsigned char>(c))), 8);
         EXPECT_EQ(rows == std::string(8, '\0'), c == 32) << c;
         EXPECT_TRUE(seen.insert(rows).second) << "glyph " << c << " repeats another";
     }
@@ -72,55 +74,55 @@ TEST(Font, GlyphsAreTheDrawnTable) {
 
 TEST(Pictures, EightDifferentPicturesOfFiftyByFifty) {
     std::set<std::string> seen;
-    for (PictureSet set : {PICTURES_FRUIT, PICTURES_CHILD})
+    for (display::PictureSet set : {display::PICTURES_FRUIT, display::PICTURES_CHILD})
         for (int n = 1; n <= 4; ++n) {
-            const uint8_t* p = PictureData(set, n);
+            const uint8_t* p = display::PictureData(set, n);
             ASSERT_NE(p, nullptr);
-            std::string bytes(reinterpret_cast<const char*>(p), kPictureBytes);
+            std::string bytes(reinterpret_cast<const char*>(p), display::kPictureBytes);
             std::set<std::string> colours;
-            for (std::size_t i = 0; i < kPictureBytes; i += 3) colours.insert(bytes.substr(i, 3));
+            for (std::size_t i = 0; i < display::kPictureBytes; i += 3) colours.insert(bytes.substr(i, 3));
             EXPECT_GE(colours.size(), 4u) << "picture " << set << "/" << n << " is nearly flat";
             EXPECT_TRUE(seen.insert(bytes).second);
         }
-    EXPECT_EQ(PictureData(PICTURES_FRUIT, 0), nullptr);
-    EXPECT_EQ(PictureData(PICTURES_CHILD, 5), nullptr);
+    EXPECT_EQ(display::PictureData(display::PICTURES_FRUIT, 0), nullptr);
+    EXPECT_EQ(display::PictureData(display::PICTURES_CHILD, 5), nullptr);
 }
 
 TEST(Patterns, NamesIgnoreCase) {
-    EXPECT_EQ(FindPatternName("uber"), PAT_UBER);
-    EXPECT_EQ(FindPatternName("Grays"), PAT_GRAYS);
-    EXPECT_EQ(FindPatternName("OLD"), PAT_OLD);
-    EXPECT_EQ(FindPatternName("NOSUCH"), -1);
-    EXPECT_EQ(FindPatternName(""), -1);
-    EXPECT_STREQ(PatternName(PAT_CHILD), "CHILD");
+    EXPECT_EQ(display::FindPatternName("uber"), display::PAT_UBER);
+    EXPECT_EQ(display::FindPatternName("Grays"), display::PAT_GRAYS);
+    EXPECT_EQ(display::FindPatternName("OLD"), display::PAT_OLD);
+    EXPECT_EQ(display::FindPatternName("NOSUCH"), -1);
+    EXPECT_EQ(display::FindPatternName(""), -1);
+    EXPECT_STREQ(display::PatternName(display::PAT_CHILD), "CHILD");
 }
 
 TEST(Patterns, RefusesWhatItCannotDraw) {
-    EXPECT_FALSE(Paint(PAT_OLD, 1, 10).ok);
+    EXPECT_FALSE(Paint(display::PAT_OLD, 1, 10).ok);
     EXPECT_FALSE(Paint(0, 10, 10).ok);
     EXPECT_FALSE(Paint(30, 10, 10).ok);
-    PatternParams grid;
+    display::PatternParams grid;
     grid.gridWidth = 1;
-    EXPECT_FALSE(Paint(PAT_GRID, 50, 50, 0, grid).ok);
+    EXPECT_FALSE(Paint(display::PAT_GRID, 50, 50, 0, grid).ok);
     grid.gridWidth = 100;
     grid.lineWidth = 50;
-    EXPECT_TRUE(Paint(PAT_GRID, 50, 60, 0, grid).ok);   // still: no cross on the first frame
-    EXPECT_FALSE(Paint(PAT_GRID, 50, 60, 4, grid).ok);  // the cross would take offset mod 0
+    EXPECT_TRUE(Paint(display::PAT_GRID, 50, 60, 0, grid).ok);   // still: no cross on the first frame
+    EXPECT_FALSE(Paint(display::PAT_GRID, 50, 60, 4, grid).ok);  // the cross would take offset mod 0
 }
 
 TEST(Bars, SevenBarsOfAnEighthThenBlack) {
     const uint32_t full[7] = {0xFFFFFF, 0xFFFF00, 0x00FFFF, 0x00FF00, 0xFF00FF, 0xFF0000, 0x0000FF};
-    for (int pattern : {PAT_BARS, PAT_N100R, PAT_N075R}) {
+    for (int pattern : {display::PAT_BARS, display::PAT_N100R, display::PAT_N075R}) {
         const Painted p = Paint(pattern, 100, 6);
         ASSERT_TRUE(p.ok);
-        const uint32_t level = pattern == PAT_N075R ? 0xBFBFBF : 0xFFFFFF;
+        const uint32_t level = pattern == display::PAT_N075R ? 0xBFBFBF : 0xFFFFFF;
         for (int x = 0; x < 100; ++x) {
             const uint32_t want = (x < 84 ? full[x / 12] & level : 0) | kOpaque;
             for (int y = 0; y < 6; ++y) ASSERT_EQ(p.at(x, y), want) << pattern << " x=" << x << " y=" << y;
         }
     }
     // The second frame is the first rotated left by G.
-    const Painted moved = Paint(PAT_BARS, 100, 2, 4);
+    const Painted moved = Paint(display::PAT_BARS, 100, 2, 4);
     EXPECT_EQ(moved.at(7, 0), 0xFFFFFFFFu);   // old x 11: white
     EXPECT_EQ(moved.at(8, 0), 0xFFFFFF00u);   // old x 12: yellow
     EXPECT_EQ(moved.at(95, 1), kOpaque);      // old x 99: black
@@ -129,10 +131,10 @@ TEST(Bars, SevenBarsOfAnEighthThenBlack) {
 
 
 TEST(Old, FrameRampsBandsAndTheInvertedBox) {
-    PatternParams noLabel;
+    display::PatternParams noLabel;
     noLabel.label = false;
     const int w = 104, h = 44;  // 100 ramp pixels, bands of 10 rows
-    const Painted p = Paint(PAT_OLD, w, h, 0, noLabel);
+    const Painted p = Paint(display::PAT_OLD, w, h, 0, noLabel);
     ASSERT_TRUE(p.ok);
     const uint32_t white = 0xFFFFFFFFu;
     for (int x = 0; x < w; ++x)
@@ -161,19 +163,19 @@ TEST(Old, FrameRampsBandsAndTheInvertedBox) {
 }
 
 TEST(Old, LabelsShowTheFormatFamilyAndTheSize) {
-    PatternParams labelled;
+    display::PatternParams labelled;
     labelled.label = true;
-    labelled.format = kFmtR565;
+    labelled.format = display::kFmtR565;
     const int w = 200, h = 60;
-    const Painted p = Paint(PAT_OLD, w, h, 0, labelled);
+    const Painted p = Paint(display::PAT_OLD, w, h, 0, labelled);
     ASSERT_TRUE(p.ok);
     // "200x60" is 6 characters: its cells begin at x = 100 - 24, y = 32; white on
     // black without the alpha mask.
     const std::string size = "200x60";
-    const std::string family = PixelFormatFamily(kFmtR565);
+    const std::string family = display::PixelFormatFamily(display::kFmtR565);
     auto checkText = [&](const std::string& text, int x0, int y0) {
         for (std::size_t c = 0; c < text.size(); ++c) {
-            const uint8_t* glyph = GlyphOf(static_cast<unsigned char>(text[c]));
+            const uint8_t* glyph = display::GlyphOf(static_cast<unsigned char>(text[c]));
             for (int row = 0; row < 8; ++row)
                 for (int column = 0; column < 8; ++column) {
                     const bool set = glyph[row] & (0x80 >> column);
@@ -185,37 +187,37 @@ TEST(Old, LabelsShowTheFormatFamilyAndTheSize) {
     checkText(size, w / 2 - 4 * static_cast<int>(size.size()), h / 2 + 2);
     checkText(family, w / 2 - 4 * static_cast<int>(family.size()), h / 2 - 10);
     // Too narrow for the text, or too low: no labels at all.
-    const Painted narrow = Paint(PAT_OLD, 40, 60, 0, labelled);
-    const Painted low = Paint(PAT_OLD, 200, 25, 0, labelled);
+    const Painted narrow = Paint(display::PAT_OLD, 40, 60, 0, labelled);
+    const Painted low = Paint(display::PAT_OLD, 200, 25, 0, labelled);
     for (const Painted* q : {&narrow, &low})
         for (uint32_t v : q->px) ASSERT_NE(v & kOpaque, 0u) << "a label pixel was drawn";
 }
 
 TEST(Old, NothingIsDrawnAtFourPixelsOrLess) {
-    const Painted p = Paint(PAT_OLD, 4, 30);
+    const Painted p = Paint(display::PAT_OLD, 4, 30);
     EXPECT_TRUE(p.ok);
     for (uint32_t v : p.px) ASSERT_EQ(v, kUntouched);
 }
 
 TEST(Fill, RampsFromTheFloorToWhiteInRasterOrder) {
-    const Painted first = Paint(PAT_FILL, 16, 16);
+    const Painted first = Paint(display::PAT_FILL, 16, 16);
     EXPECT_EQ(first.at(0, 0), kOpaque);                 // 255 * 1 / 256 = 0
     EXPECT_EQ(first.at(15, 15), 0xFFFFFFFFu);           // the last pixel is white
     EXPECT_EQ(first.at(0, 8), 0x808080u | kOpaque);     // pixel 129: 255 * 129 / 256 = 128
     // Offset 100: v 100, q 1, d 36*4 = 144: green never drops below 144.
-    const Painted later = Paint(PAT_FILL, 16, 16, 100);
+    const Painted later = Paint(display::PAT_FILL, 16, 16, 100);
     EXPECT_EQ(later.at(0, 0), 0x009000u | kOpaque);
     EXPECT_EQ(later.at(15, 15), 0xFFFF90FFu);  // max(144, 111 * 256 / 256)
 }
 
 TEST(Grid, BorderBoxLinesTicksAndBackground) {
-    PatternParams p;
+    display::PatternParams p;
     p.foreground = 0x00FF00;
     p.background = 0x000040;
     p.gridWidth = 20;
     p.gridHeight = 30;
     p.lineWidth = 2;
-    const Painted g = Paint(PAT_GRID, 100, 90, 0, p);
+    const Painted g = Paint(display::PAT_GRID, 100, 90, 0, p);
     ASSERT_TRUE(g.ok);
     const uint32_t fg = 0x00FF00, bg = 0x000040;  // stored without the alpha mask
     // Pixel (x, y) is column k = x + 1, row j = y + 1.
@@ -236,11 +238,11 @@ TEST(Grid, BorderBoxLinesTicksAndBackground) {
 }
 
 TEST(Grid, AnimatedFramesDrawAMovingCross) {
-    PatternParams p;
+    display::PatternParams p;
     p.foreground = 0xFF0000;
     p.background = 0x000000;
     p.lineWidth = 3;
-    const Painted g = Paint(PAT_GRID, 100, 80, 25, p);
+    const Painted g = Paint(display::PAT_GRID, 100, 80, 25, p);
     ASSERT_TRUE(g.ok);
     // Bands: columns l = 25 mod 97 = 25 .. 27, rows h = 25 mod 77 = 25 .. 27 (1-based).
     EXPECT_EQ(g.at(24, 50), 0xFFFF0000u);  // column band only
@@ -251,7 +253,7 @@ TEST(Grid, AnimatedFramesDrawAMovingCross) {
 
 TEST(Frame, CheckerboardAndBorderMarkers) {
     const int w = 130, h = 120;
-    const Painted p = Paint(PAT_WQUAD, w, h);
+    const Painted p = Paint(display::PAT_WQUAD, w, h);
     ASSERT_TRUE(p.ok);
     const uint32_t white = 0xFFFFFFFFu, red = 0xFFFF0000u, green = 0xFF00FF00u, blue = 0xFF0000FFu, grey = 0xFF808080u;
     // Corners red, then green and blue clockwise from each corner.
@@ -293,8 +295,8 @@ TEST(Frame, CheckerboardHasACornerOnTheCentre) {
     p.w = 130;
     p.h = 120;
     p.px.assign(130 * 120, kUntouched);
-    Canvas cv{p.px.data(), 130, 120, kOpaque};
-    PaintCheckerboard(cv);
+    display::Canvas cv{p.px.data(), 130, 120, kOpaque};
+    display::PaintCheckerboard(cv);
     // Squares start at x = 65 mod 50 - 50 = -35 and y = 60 mod 50 - 50 = -40.
     // Square (g, l) is black when g and l have the same parity, else grey l+1.
     EXPECT_EQ(p.at(0, 0), kOpaque);                    // (0, 0)
@@ -314,20 +316,20 @@ TEST(Frame, EveryPixelIsPaintedAndTheSquaresShowWhereNothingCoversThem) {
     // shows. A wheel whose smaller inside side is odd leaves its middle row
     // or column to the squares.
     const std::pair<int, int> sizes[] = {{5, 5}, {9, 6}, {31, 64}, {130, 121}, {320, 240}, {604, 324}, {801, 481}};
-    for (int pattern = 1; pattern <= kPatternCount; ++pattern)
+    for (int pattern = 1; pattern <= display::kPatternCount; ++pattern)
         for (auto [w, h] : sizes) {
             const Painted a = Paint(pattern, w, h);
             const Painted b = Paint(pattern, w, h, 0, {}, 0);
-            ASSERT_TRUE(a.px == b.px) << PatternName(pattern) << " " << w << "x" << h;
+            ASSERT_TRUE(a.px == b.px) << display::PatternName(pattern) << " " << w << "x" << h;
         }
     struct Middle { int w, h, x0, y0, x1, y1; } middles[] = {
         {130, 121, 60, 60, 70, 61},  // inside 126 x 117: 58 rings leave 10 x 1
         {31, 64, 15, 15, 16, 49},    // inside 27 x 60: 13 rings leave 1 x 34
     };
     for (const Middle& m : middles) {
-        const Painted wheel = Paint(PAT_WHEEL, m.w, m.h);
+        const Painted wheel = Paint(display::PAT_WHEEL, m.w, m.h);
         std::vector<uint32_t> squares(static_cast<std::size_t>(m.w * m.h), kUntouched);
-        PaintCheckerboard(Canvas{squares.data(), m.w, m.h, kOpaque});
+        display::PaintCheckerboard(display::Canvas{squares.data(), m.w, m.h, kOpaque});
         for (int y = m.y0 - 1; y <= m.y1; ++y)
             for (int x = m.x0 - 1; x <= m.x1; ++x) {
                 const bool middle = x >= m.x0 && x < m.x1 && y >= m.y0 && y < m.y1;
@@ -345,26 +347,26 @@ TEST(Frame, ScrollRotatesEveryRowByTheOffsetModuloTheWidth) {
             for (int y = 0; y < 3; ++y)
                 std::rotate(want.begin() + y * w, want.begin() + y * w + static_cast<int>(offset % static_cast<uint64_t>(w)),
                             want.begin() + (y + 1) * w);
-            ScrollRows(Canvas{px.data(), w, 3, kOpaque}, offset);
+            display::ScrollRows(display::Canvas{px.data(), w, 3, kOpaque}, offset);
             EXPECT_EQ(px, want) << w << " " << offset;
         }
 }
 
-uint32_t PicturePixel(PictureSet set, int n, int i, int j) {
-    const uint8_t* p = PictureData(set, n) + (j * kPictureSize + i) * 3;
+uint32_t PicturePixel(display::PictureSet set, int n, int i, int j) {
+    const uint8_t* p = PictureData(set, n) + (j * display::kPictureSize + i) * 3;
     return kOpaque | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
 }
 
 // True when the 50 x 50 area at (x, y) is picture n of the set.
-bool ShowsPicture(const Painted& p, int x, int y, PictureSet set, int n) {
-    for (int j = 0; j < kPictureSize; ++j)
-        for (int i = 0; i < kPictureSize; ++i)
+bool ShowsPicture(const Painted& p, int x, int y, display::PictureSet set, int n) {
+    for (int j = 0; j < display::kPictureSize; ++j)
+        for (int i = 0; i < display::kPictureSize; ++i)
             if (p.at(x + i, y + j) != PicturePixel(set, n, i, j)) return false;
     return true;
 }
 
 TEST(Uber, LargeTilesOnAPanelOf800x480) {
-    const Painted p = Paint(PAT_UBER, 800, 480);
+    const Painted p = Paint(display::PAT_UBER, 800, 480);
     ASSERT_TRUE(p.ok);
     // Grid 600 x 320 centred: x0 100, y0 80; ALPHA band, three rows of tiles from y 90, RAINB and GRAYS strips.
     EXPECT_EQ(p.at(100, 80), 0xFFFFFFFFu);
@@ -376,10 +378,10 @@ TEST(Uber, LargeTilesOnAPanelOf800x480) {
     }
     EXPECT_EQ(p.at(100, 190), 0xFFFFFFFFu);  // WQUAD
     EXPECT_EQ(p.at(201, 190), 0xFFFF0300u);  // WHEEL: step 1 of 400 on the outer ring
-    EXPECT_TRUE(ShowsPicture(p, 300, 190, PICTURES_FRUIT, 1));
-    EXPECT_TRUE(ShowsPicture(p, 350, 190, PICTURES_FRUIT, 2));
-    EXPECT_TRUE(ShowsPicture(p, 300, 240, PICTURES_FRUIT, 3));
-    EXPECT_TRUE(ShowsPicture(p, 450, 240, PICTURES_CHILD, 4));
+    EXPECT_TRUE(ShowsPicture(p, 300, 190, display::PICTURES_FRUIT, 1));
+    EXPECT_TRUE(ShowsPicture(p, 350, 190, display::PICTURES_FRUIT, 2));
+    EXPECT_TRUE(ShowsPicture(p, 300, 240, display::PICTURES_FRUIT, 3));
+    EXPECT_TRUE(ShowsPicture(p, 450, 240, display::PICTURES_CHILD, 4));
     EXPECT_EQ(p.at(500, 190), 0xE10000u | kOpaque);  // SMEAR: (15-0)*(15-0) red
     EXPECT_EQ(p.at(601, 190), 0x800000u | kOpaque);  // XQUAD beside its diagonal
     // The line row: HLINE, VLINE, XLINE, DOTTE, HTCH1, HTCH2.
@@ -399,23 +401,23 @@ TEST(Uber, LargeTilesOnAPanelOf800x480) {
 }
 
 TEST(Uber, SmallTilesOnAPanelOf320x240) {
-    const Painted p = Paint(PAT_UBER, 320, 240);
+    const Painted p = Paint(display::PAT_UBER, 320, 240);
     ASSERT_TRUE(p.ok);
     // 6 x 4 tiles of 50 with bands of 10: grid 300 x 220 at (10, 10).
     EXPECT_EQ(p.at(10, 10), 0xFFFFFFFFu);    // ALPHA
     EXPECT_EQ(p.at(10, 20), 0xFFFF0000u);    // RQUAD
     EXPECT_EQ(p.at(260, 20), 0xFFFFFF00u);   // YQUAD
     EXPECT_EQ(p.at(11, 70), 0xFFFF0700u);    // WHEEL: step 1 of 200
-    EXPECT_TRUE(ShowsPicture(p, 60, 70, PICTURES_FRUIT, 1));
-    EXPECT_TRUE(ShowsPicture(p, 110, 70, PICTURES_FRUIT, 2));
-    EXPECT_TRUE(ShowsPicture(p, 160, 70, PICTURES_CHILD, 1));
-    EXPECT_TRUE(ShowsPicture(p, 210, 70, PICTURES_CHILD, 2));
+    EXPECT_TRUE(ShowsPicture(p, 60, 70, display::PICTURES_FRUIT, 1));
+    EXPECT_TRUE(ShowsPicture(p, 110, 70, display::PICTURES_FRUIT, 2));
+    EXPECT_TRUE(ShowsPicture(p, 160, 70, display::PICTURES_CHILD, 1));
+    EXPECT_TRUE(ShowsPicture(p, 210, 70, display::PICTURES_CHILD, 2));
     EXPECT_EQ(p.at(260, 70), 0xE10000u | kOpaque);  // SMEAR
     EXPECT_EQ(p.at(10, 120), 0xFFFFFFFFu);   // WQUAD
-    EXPECT_TRUE(ShowsPicture(p, 60, 120, PICTURES_FRUIT, 3));
-    EXPECT_TRUE(ShowsPicture(p, 110, 120, PICTURES_FRUIT, 4));
-    EXPECT_TRUE(ShowsPicture(p, 160, 120, PICTURES_CHILD, 3));
-    EXPECT_TRUE(ShowsPicture(p, 210, 120, PICTURES_CHILD, 4));
+    EXPECT_TRUE(ShowsPicture(p, 60, 120, display::PICTURES_FRUIT, 3));
+    EXPECT_TRUE(ShowsPicture(p, 110, 120, display::PICTURES_FRUIT, 4));
+    EXPECT_TRUE(ShowsPicture(p, 160, 120, display::PICTURES_CHILD, 3));
+    EXPECT_TRUE(ShowsPicture(p, 210, 120, display::PICTURES_CHILD, 4));
     EXPECT_EQ(p.at(261, 120), 0x800000u | kOpaque);  // XQUAD
     EXPECT_EQ(p.at(10, 170), 0xFFFFFFFFu);   // HLINE
     EXPECT_EQ(p.at(11, 170), kOpaque);
@@ -425,27 +427,27 @@ TEST(Uber, SmallTilesOnAPanelOf320x240) {
 
 TEST(Uber, FewerColumnsAndRows) {
     // Two columns, four rows: RQUAD GQUAD / WHEEL SMEAR / WQUAD XQUAD / HLINE VLINE at x0 5, y0 10.
-    const Painted two = Paint(PAT_UBER, 110, 240);
+    const Painted two = Paint(display::PAT_UBER, 110, 240);
     EXPECT_EQ(two.at(55, 20), 0xFF00FF00u);
     EXPECT_EQ(two.at(55, 70), 0xE10000u | kOpaque);
     EXPECT_EQ(two.at(56, 120), 0x800000u | kOpaque);
     EXPECT_EQ(two.at(56, 170), 0xFFFFFFFFu);  // VLINE: row 0 lit everywhere
     EXPECT_EQ(two.at(56, 171), kOpaque);
     // One column without bands ((130-24)/50 < 4): FQUAD, then the line row at y0 15.
-    const Painted one = Paint(PAT_UBER, 60, 130);
+    const Painted one = Paint(display::PAT_UBER, 60, 130);
     EXPECT_EQ(one.at(5, 15), 0xFFFF0000u);
     EXPECT_EQ(one.at(30, 15), 0xFF00FF00u);
     EXPECT_EQ(one.at(5, 65), 0xFFFFFFFFu);
     EXPECT_EQ(one.at(6, 65), kOpaque);
     // No tile fits: FQUAD fills the framed canvas.
-    const Painted none = Paint(PAT_UBER, 40, 40);
+    const Painted none = Paint(display::PAT_UBER, 40, 40);
     EXPECT_EQ(none.at(2, 2), 0xFFFF0000u);
     EXPECT_EQ(none.at(20, 2), 0xFF00FF00u);
     EXPECT_EQ(none.at(2, 20), 0xFF0000FFu);
     EXPECT_EQ(none.at(37, 37), 0xFFFFFFFFu);
     // Later frames scroll.
-    const Painted moved = Paint(PAT_UBER, 320, 240, 54);
-    EXPECT_TRUE(ShowsPicture(moved, 6, 70, PICTURES_FRUIT, 1));
+    const Painted moved = Paint(display::PAT_UBER, 320, 240, 54);
+    EXPECT_TRUE(ShowsPicture(moved, 6, 70, display::PICTURES_FRUIT, 1));
 }
 
 TEST(Subpatterns, HueWalksTheSixSextants) {
@@ -453,8 +455,8 @@ TEST(Subpatterns, HueWalksTheSixSextants) {
         {0, 0xFFFF0000}, {6, 0xFFFFC000}, {10, 0xFFBFFF00}, {16, 0xFF00FF00}, {32, 0xFF0000FF}, {40, 0xFFFF00FF},
         {47, 0xFFFF001F},
     };
-    for (const Case& c : cases) EXPECT_EQ(Hue(c.a, 48, 0xFF), c.want) << c.a;
-    EXPECT_EQ(Hue(0, 48, 0x12), 0x12FF0000u);
+    for (const Case& c : cases) EXPECT_EQ(display::Hue(c.a, 48, 0xFF), c.want) << c.a;
+    EXPECT_EQ(display::Hue(0, 48, 0x12), 0x12FF0000u);
 }
 
 TEST(Subpatterns, HueRunsAreHueOnBothSidesOfTheFixedPointLimit) {
@@ -465,21 +467,21 @@ TEST(Subpatterns, HueRunsAreHueOnBothSidesOfTheFixedPointLimit) {
     for (int64_t b : {1, 2, 3, 7, 48, 1535, 1536, 1537, 2560, 65535, 65536, 65537, 67891}) {
         const std::size_t n = static_cast<std::size_t>(b);
         std::vector<uint32_t> up(n), down(n);
-        HueRun(up.data(), 1, static_cast<int>(b), 0, b, false, 0xFF000000u);
-        HueRun(down.data() + n - 1, -1, static_cast<int>(b), b - 1, b, true, 0);
+        display::HueRun(up.data(), 1, static_cast<int>(b), 0, b, false, 0xFF000000u);
+        display::HueRun(down.data() + n - 1, -1, static_cast<int>(b), b - 1, b, true, 0);
         for (std::size_t s = 0; s < n; ++s) {
-            ASSERT_EQ(up[s], Hue(static_cast<int64_t>(s), b, 0xFF)) << s << " of " << b;
-            ASSERT_EQ(down[s], Hue(static_cast<int64_t>(s), b, 0)) << s << " of " << b;
+            ASSERT_EQ(up[s], display::Hue(static_cast<int64_t>(s), b, 0xFF)) << s << " of " << b;
+            ASSERT_EQ(down[s], display::Hue(static_cast<int64_t>(s), b, 0)) << s << " of " << b;
         }
     }
     // Past the end of the circle the last sextant's formula goes on.
     uint32_t past[10];
-    HueRun(past, 1, 10, 43, 48, false, 0);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(past[i], Hue(43 + i, 48, 0)) << 43 + i;
+    display::HueRun(past, 1, 10, 43, 48, false, 0);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(past[i], display::Hue(43 + i, 48, 0)) << 43 + i;
 }
 
 TEST(Subpatterns, XQuadHasABlackCentreAndWhiteDiagonals) {
-    const Painted p = Sub(SUB_XQUAD, 60, 40);
+    const Painted p = Sub(display::SUB_XQUAD, 60, 40);
     // m = 40, diagonals start at x 10: (10 + t, t) and (10 + t, 39 - t).
     EXPECT_EQ(p.at(10, 0), 0xFFFFFFFFu);
     EXPECT_EQ(p.at(49, 39), 0xFFFFFFFFu);
@@ -494,7 +496,7 @@ TEST(Subpatterns, XQuadHasABlackCentreAndWhiteDiagonals) {
 }
 
 TEST(Subpatterns, WheelRingsFadeInward) {
-    const Painted p = Sub(SUB_WHEEL, 20, 10);
+    const Painted p = Sub(display::SUB_WHEEL, 20, 10);
     // Ring 0 is 60 steps: top edge 0..19, right edge 20..29, bottom 30..49, left 50..59.
     // Corners are reached twice; the later step wins, so (0, 0) holds step 59.
     EXPECT_EQ(p.at(1, 0), 0xFFFF1900u);   // step 1: f = 1536 / 60 = 25
@@ -509,7 +511,7 @@ TEST(Subpatterns, WheelIsItsRingsWalkedOneByOne) {
     // ring has fewer than 65536 positions and ring by ring beyond; both give
     // the rings walked pixel by pixel, each side over the corner before it.
     for (auto [w, h] : {std::pair{20, 10}, {31, 17}, {8, 33}, {32760, 6}, {32765, 6}}) {
-        const Painted p = Sub(SUB_WHEEL, w, h);
+        const Painted p = Sub(display::SUB_WHEEL, w, h);
         std::vector<uint32_t> want(p.px.size(), kUntouched);
         const Canvas cv{want.data(), w, h, kOpaque};
         const int rings = std::min(w, h) / 2;
@@ -518,56 +520,56 @@ TEST(Subpatterns, WheelIsItsRingsWalkedOneByOne) {
             const int64_t n = 2 * (int64_t{rw} + rh);
             const uint32_t alpha = static_cast<uint32_t>(255 - t * 256 / rings);
             int64_t s = 0;
-            for (int i = 0; i < rw; ++i) cv.Plot(t + i, t, Hue(s++, n, alpha));
-            for (int i = 0; i < rh; ++i) cv.Plot(x1, t + i, Hue(s++, n, alpha));
-            for (int i = 0; i < rw; ++i) cv.Plot(x1 - i, y1, Hue(s++, n, alpha));
-            for (int i = 0; i < rh; ++i) cv.Plot(t, y1 - i, Hue(s++, n, alpha));
+            for (int i = 0; i < rw; ++i) cv.Plot(t + i, t, display::Hue(s++, n, alpha));
+            for (int i = 0; i < rh; ++i) cv.Plot(x1, t + i, display::Hue(s++, n, alpha));
+            for (int i = 0; i < rw; ++i) cv.Plot(x1 - i, y1, display::Hue(s++, n, alpha));
+            for (int i = 0; i < rh; ++i) cv.Plot(t, y1 - i, display::Hue(s++, n, alpha));
         }
         EXPECT_TRUE(p.px == want) << w << "x" << h;
     }
 }
 
 TEST(Subpatterns, SmearDotsLinesAndHatches) {
-    const Painted smear = Sub(SUB_SMEAR, 32, 32);
+    const Painted smear = Sub(display::SUB_SMEAR, 32, 32);
     EXPECT_EQ(smear.at(0, 0), 0xE10000u | kOpaque);
     EXPECT_EQ(smear.at(31, 0), 0x00E100u | kOpaque);   // c 15, d 0: G 225
     EXPECT_EQ(smear.at(31, 31), 0x0000E1u | kOpaque);  // c 15, d 15: B 225
     // Lit pixels: white on the left half, grey on the right; the lower half is coarser.
     const uint32_t W = 0xFFFFFFFFu, G = 0xFF808080u, K = kOpaque;
     struct Case { int id, x, y; uint32_t want; } cases[] = {
-        {SUB_DOTTE, 0, 0, W}, {SUB_DOTTE, 1, 0, K}, {SUB_DOTTE, 2, 2, W}, {SUB_DOTTE, 14, 0, G},
-        {SUB_DOTTE, 1, 10, W}, {SUB_DOTTE, 2, 10, K}, {SUB_DOTTE, 1, 12, K}, {SUB_DOTTE, 4, 15, W},
-        {SUB_HTCH1, 1, 1, W}, {SUB_HTCH1, 1, 0, K}, {SUB_HTCH1, 2, 12, W}, {SUB_HTCH1, 2, 10, K},
-        {SUB_HTCH2, 3, 3, W}, {SUB_HTCH2, 4, 0, K}, {SUB_HTCH2, 7, 17, W}, {SUB_HTCH2, 8, 10, K},
-        {SUB_HLINE, 2, 3, W}, {SUB_HLINE, 3, 3, K}, {SUB_HLINE, 4, 11, W}, {SUB_HLINE, 2, 11, K},
-        {SUB_VLINE, 3, 2, W}, {SUB_VLINE, 3, 3, K}, {SUB_VLINE, 3, 14, W}, {SUB_VLINE, 3, 12, K},
-        {SUB_XLINE, 3, 2, W}, {SUB_XLINE, 2, 3, W}, {SUB_XLINE, 3, 3, K}, {SUB_XLINE, 2, 12, K},
-        {SUB_XLINE, 16, 11, G},
+        {display::SUB_DOTTE, 0, 0, W}, {display::SUB_DOTTE, 1, 0, K}, {display::SUB_DOTTE, 2, 2, W}, {display::SUB_DOTTE, 14, 0, G},
+        {display::SUB_DOTTE, 1, 10, W}, {display::SUB_DOTTE, 2, 10, K}, {display::SUB_DOTTE, 1, 12, K}, {display::SUB_DOTTE, 4, 15, W},
+        {display::SUB_HTCH1, 1, 1, W}, {display::SUB_HTCH1, 1, 0, K}, {display::SUB_HTCH1, 2, 12, W}, {display::SUB_HTCH1, 2, 10, K},
+        {display::SUB_HTCH2, 3, 3, W}, {display::SUB_HTCH2, 4, 0, K}, {display::SUB_HTCH2, 7, 17, W}, {display::SUB_HTCH2, 8, 10, K},
+        {display::SUB_HLINE, 2, 3, W}, {display::SUB_HLINE, 3, 3, K}, {display::SUB_HLINE, 4, 11, W}, {display::SUB_HLINE, 2, 11, K},
+        {display::SUB_VLINE, 3, 2, W}, {display::SUB_VLINE, 3, 3, K}, {display::SUB_VLINE, 3, 14, W}, {display::SUB_VLINE, 3, 12, K},
+        {display::SUB_XLINE, 3, 2, W}, {display::SUB_XLINE, 2, 3, W}, {display::SUB_XLINE, 3, 3, K}, {display::SUB_XLINE, 2, 12, K},
+        {display::SUB_XLINE, 16, 11, G},
     };
     for (const Case& c : cases) EXPECT_EQ(Sub(c.id, 20, 20).at(c.x, c.y), c.want) << c.id << " at " << c.x << "," << c.y;
 }
 
 TEST(Subpatterns, AlphaTileIsOpaqueWhiteRainbowAndGrays) {
-    for (uint32_t v : Sub(SUB_ALPHA, 300, 20).px) ASSERT_EQ(v, 0xFFFFFFFFu);
-    const Painted rainbow = Sub(SUB_RAINB, 60, 4);
+    for (uint32_t v : Sub(display::SUB_ALPHA, 300, 20).px) ASSERT_EQ(v, 0xFFFFFFFFu);
+    const Painted rainbow = Sub(display::SUB_RAINB, 60, 4);
     EXPECT_EQ(rainbow.at(0, 3), 0xFFFF0000u);
     EXPECT_EQ(rainbow.at(20, 0), 0xFF00FF00u);  // a = 20 of 60: sextant 2, f 0
-    const Painted grays = Sub(SUB_GRAYS, 64, 2);
+    const Painted grays = Sub(display::SUB_GRAYS, 64, 2);
     EXPECT_EQ(grays.at(0, 0), 0xFFFFFFFFu);
     EXPECT_EQ(grays.at(1, 1), 0xFFFBFBFBu);  // 255 - 256/64
     EXPECT_EQ(grays.at(63, 0), 0xFF030303u);
 }
 
 TEST(Subpatterns, FruitAndChildSetsRepeatEveryHundredPixels) {
-    const Painted set = Sub(SUB_CHILD_SET, 150, 150);
-    EXPECT_TRUE(ShowsPicture(set, 0, 0, PICTURES_CHILD, 1));
-    EXPECT_TRUE(ShowsPicture(set, 50, 0, PICTURES_CHILD, 2));
-    EXPECT_TRUE(ShowsPicture(set, 0, 50, PICTURES_CHILD, 3));
-    EXPECT_TRUE(ShowsPicture(set, 50, 50, PICTURES_CHILD, 4));
-    EXPECT_TRUE(ShowsPicture(set, 100, 100, PICTURES_CHILD, 1));
-    const Painted single = Sub(SUB_FRUIT3, 100, 60);
-    EXPECT_TRUE(ShowsPicture(single, 50, 0, PICTURES_FRUIT, 3));
-    EXPECT_EQ(single.at(0, 50), PicturePixel(PICTURES_FRUIT, 3, 0, 0));
+    const Painted set = Sub(display::SUB_CHILD_SET, 150, 150);
+    EXPECT_TRUE(ShowsPicture(set, 0, 0, display::PICTURES_CHILD, 1));
+    EXPECT_TRUE(ShowsPicture(set, 50, 0, display::PICTURES_CHILD, 2));
+    EXPECT_TRUE(ShowsPicture(set, 0, 50, display::PICTURES_CHILD, 3));
+    EXPECT_TRUE(ShowsPicture(set, 50, 50, display::PICTURES_CHILD, 4));
+    EXPECT_TRUE(ShowsPicture(set, 100, 100, display::PICTURES_CHILD, 1));
+    const Painted single = Sub(display::SUB_FRUIT3, 100, 60);
+    EXPECT_TRUE(ShowsPicture(single, 50, 0, display::PICTURES_FRUIT, 3));
+    EXPECT_EQ(single.at(0, 50), PicturePixel(display::PICTURES_FRUIT, 3, 0, 0));
 }
 
 }  // namespace

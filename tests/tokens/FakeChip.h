@@ -113,12 +113,12 @@ public:
     explicit FakeController(bool live = false) : live_(live) {
         Fake() = FakeChipState{};
         hcl::InstallOps(&FakeOps());
-        InstallTokens();
-        Output().consoleMask = 15;
-        if (live_) TheChipDef().SetLive(true);
+        lang::InstallTokens();
+        console::Output().consoleMask = 15;
+        if (live_) chipdef::TheChipDef().SetLive(true);
     }
     ~FakeController() {
-        if (live_) TheChipDef().SetLive(false);
+        if (live_) chipdef::TheChipDef().SetLive(false);
         hcl::InstallOps(nullptr);
     }
     FakeController(const FakeController&) = delete;

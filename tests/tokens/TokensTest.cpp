@@ -163,11 +163,11 @@ TEST_F(Tokens, RandFollowsTheMinimalStandardGenerator) {
 
     Write("rand", Number(0));
     EXPECT_EQ(Read("rand").value.number, 0u);
-    SetRandomSeed(1);
+    lang::SetRandomSeed(1);
 }
 
 TEST_F(Tokens, ScriptTokensAtThePrompt) {
-    ASSERT_EQ(CurrentScriptLevel(), nullptr);
+    ASSERT_EQ(lang::CurrentScriptLevel(), nullptr);
     struct {
         const char* token;
         const char* message;
@@ -195,7 +195,7 @@ TEST_F(Tokens, ScriptTokensAtThePrompt) {
 }
 
 TEST_F(Tokens, ScriptTokensInAScript) {
-    ScriptLevel level;
+    lang::ScriptLevel level;
     level.args = {"foo.txt", "first", "second"};
     level.scope = "foo.txt1";
     SetCurrentScriptLevel(&level);
@@ -218,7 +218,7 @@ TEST_F(Tokens, ScriptTokensInAScript) {
     EXPECT_STREQ(level.retval.text, "done");
     EXPECT_STREQ(Read("ret").value.text, "done");
 
-    SetCurrentScriptLevel(nullptr);
+    lang::SetCurrentScriptLevel(nullptr);
 }
 
 TEST_F(Tokens, BracketErrors) {
@@ -256,7 +256,7 @@ TEST_F(Tokens, FileExistence) {
 }
 
 TEST_F(Tokens, HostMemoryStaysInsideTheScratchBuffer) {
-    HostMemoryClear();
+    lang::HostMemoryClear();
     EXPECT_EQ(Write("sys32[10]", Number(0x12345678)).echo, "SYS[00000010h] = 12345678h (305419896t)\n");
     EXPECT_EQ(Read("sys8[10]").value.number, 0x78u);
     EXPECT_EQ(Read("sys[11]").value.number, 0x56u);
@@ -267,14 +267,14 @@ TEST_F(Tokens, HostMemoryStaysInsideTheScratchBuffer) {
     for (const char* token : {"sys16[FFFFF]", "sys32[FFFFD]", "sys[100000]", "sys[FFFFFFFF]"}) {
         SCOPED_TRACE(token);
         Result r = Read(token);
-        EXPECT_EQ(r.message, kHostMemoryRangeMessage);
+        EXPECT_EQ(r.message, lang::kHostMemoryRangeMessage);
         EXPECT_EQ(r.echo, "");
         r = Write(token, Number(1));
-        EXPECT_EQ(r.message, kHostMemoryRangeMessage);
+        EXPECT_EQ(r.message, lang::kHostMemoryRangeMessage);
         EXPECT_EQ(r.column, static_cast<int>(std::strchr(token, '[') - token) + 2);
     }
     EXPECT_EQ(Write("sys[0]", Text("a")).message, "Cannot use string value.");
-    HostMemoryClear();
+    lang::HostMemoryClear();
 }
 
 TEST_F(Tokens, DisplayMemoryUnits) {
@@ -333,7 +333,7 @@ TEST_F(Tokens, ExpressionsReachTheChip) {
 }
 
 TEST(TokensWithoutController, HardwareTokensRefuse) {
-    InstallTokens();
+    lang::InstallTokens();
     for (const char* token : {"reg[28]", "disp[0]", "bar[0]", "usbcfg[0]"}) {
         SCOPED_TRACE(token);
         Result r = Read(token);

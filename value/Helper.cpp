@@ -1,4 +1,4 @@
-#include "lang/Helper.h"
+#include "value/Helper.h"
 
 #include <cctype>
 #include <cstdio>
@@ -121,26 +121,22 @@ uint32_t TextToNumber(const char* text, std::size_t length, int radix) {
 
 void SetNumberExpressionFallback(NumberExpressionFallback fallback) { g_numberFallback = fallback; }
 
-int ReadNumberArg(const char* text, int defaultRadix, uint32_t* number) {
-    if (!text) return -1;
+bool ReadNumberArg(const char* text, uint32_t& number, int radix) {
+    if (!text) return false;
     const std::string_view view(text);
     uint32_t value = 0;
-    if (ParseNumber(view, defaultRadix, &value)) {
-        if (number) *number = value;
-        return 0;
-    }
-    if (!g_numberFallback || !g_numberFallback(view.data(), view.size(), &value)) return -1;
-    if (number) *number = value;
-    return 0;
+    if (!ParseNumber(view, radix, &value) &&
+        (!g_numberFallback || !g_numberFallback(view.data(), view.size(), &value)))
+        return false;
+    number = value;
+    return true;
 }
-
-bool ReadArgNumber(const char* text, uint32_t& number, int radix) { return ReadNumberArg(text, radix, &number) == 0; }
 
 bool ReadEndOrLengthArg(const char* text, uint64_t lastLength, uint32_t start, uint32_t unitBytes,
                         uint64_t& length) {
     if (text[0] == 'L' || text[0] == 'l') {
         uint32_t count = 0;
-        if (!ReadArgNumber(text + 1, count)) return false;
+        if (!ReadNumberArg(text + 1, count)) return false;
         length = static_cast<uint64_t>(count) * unitBytes;
         return true;
     }
@@ -149,7 +145,7 @@ bool ReadEndOrLengthArg(const char* text, uint64_t lastLength, uint32_t start, u
         return true;
     }
     uint32_t end = 0;
-    if (!ReadArgNumber(text, end) || end < start) return false;
+    if (!ReadNumberArg(text, end) || end < start) return false;
     length = static_cast<uint64_t>(end) + unitBytes - start;
     return true;
 }

@@ -1,4 +1,4 @@
-#include "lang/StringPool.h"
+#include "value/StringPool.h"
 
 #include <memory>
 #include <vector>

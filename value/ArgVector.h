@@ -3,7 +3,7 @@
 #pragma once
 #include <cstddef>
 
-#include "lang/Value.h"
+#include "value/Value.h"
 
 inline constexpr int kArgWords = 128;        // words in the vector
 inline constexpr std::size_t kArgWordSize = 256;  // 255 characters and a terminator

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "lang/StringPool.h"
+#include "value/StringPool.h"
 #include "platform/Text.h"
 
 // True when `text` (at most `length` characters, or up to a NUL) is a valid
@@ -39,11 +39,10 @@ uint32_t TextToNumber(std::string_view text, int radix);
 using NumberExpressionFallback = bool (*)(const char* text, std::size_t length, uint32_t* number);
 void SetNumberExpressionFallback(NumberExpressionFallback fallback);
 
-// The parser of numeric command arguments: a literal of `defaultRadix`, else
-// (when the fall-back is installed) an expression. 0 on success, -1 on failure.
-int ReadNumberArg(const char* text, int defaultRadix, uint32_t* number);
-// The same as a yes/no answer, hex unless told; `number` changes only on success.
-bool ReadArgNumber(const char* text, uint32_t& number, int radix = 16);
+// The parser of numeric command arguments: a literal of `radix` (hex unless
+// told), else (when the fall-back is installed) an expression. False when the
+// text is neither; `number` changes only on success.
+bool ReadNumberArg(const char* text, uint32_t& number, int radix = 16);
 // EndAddr|Len of the memory and file commands: "L<count>" is count units;
 // empty or "." is `lastLength`; else an inclusive end address not below
 // `start`. The length is in bytes.
