@@ -174,13 +174,73 @@ inline void PutGroup(std::vector<uint8_t>& out, std::size_t at, const char* layo
     }
 }
 
-// The expected bytes of `canvas` converted to `row`, written over `fill`
-// (the same buffer contents the converter starts from).
-inline std::vector<uint8_t> Reference(int row, const Canvas& c, std::vector<uint8_t> out) {
+// The YUV rows of Reference: groups of pixels sharing their chroma.
+inline void ReferenceYuv(const YuvRow& r, const Canvas& c, std::vector<uint8_t>& out) {
     const uint32_t w = c.width, h = c.height;
     const uint32_t w2 = w + (w & 1), h2 = h + (h & 1);
     auto clampX = [&](uint32_t x) { return x < w ? x : w - 1; };
     auto clampY = [&](uint32_t y) { return y < h ? y : h - 1; };
+    auto yuv = [&](uint32_t x, uint32_t y) { return ToYuv(c.At(clampX(x), clampY(y))); };
+    if (r.kind == 411) {
+        const std::size_t line = (w + 3) / 4 * 6;
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; x += 4) {
+                std::vector<int> luma;
+                int su = 0, sv = 0;
+                for (uint32_t i = 0; i < 4; ++i) {
+                    const Yuv p = yuv(x + i, y);
+                    luma.push_back(p.y);
+                    su += p.u;
+                    sv += p.v;
+                }
+                PutGroup(out, y * line + x / 4 * 6, r.first, luma, su / 4, sv / 4);
+            }
+    } else if (r.kind == 422 || r.kind == 4220) {
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; x += 2) {
+                const Yuv p0 = yuv(x, y), p1 = yuv(x + 1, y);
+                if (r.kind == 422) {
+                    PutGroup(out, y * w2 * 2 + x * 2, r.first, {p0.y, p1.y}, (p0.u + p1.u) / 2, (p0.v + p1.v) / 2);
+                } else {
+                    const std::size_t luma = y * w2 + x, chroma = w2 * h + luma;
+                    out[luma] = static_cast<uint8_t>(p0.y);
+                    out[luma + 1] = static_cast<uint8_t>(p1.y);
+                    out[chroma] = SignedByte((p0.u + p1.u) / 2);
+                    out[chroma + 1] = SignedByte((p0.v + p1.v) / 2);
+                }
+            }
+    } else {
+        const std::size_t line = w2 * 3 / 2;
+        for (uint32_t y = 0; y < h2; y += 2)
+            for (uint32_t x = 0; x < w2; x += 2) {
+                const Yuv a0 = yuv(x, y), a1 = yuv(x + 1, y), b0 = yuv(x, y + 1), b1 = yuv(x + 1, y + 1);
+                const int u2 = (a0.u + a1.u) / 2, v2 = (a0.v + a1.v) / 2;
+                if (r.kind == 420) {
+                    const std::size_t pair = y / 2 * 3 * w2;
+                    PutGroup(out, pair + x * 2, r.first, {a0.y, a1.y}, u2, v2);
+                    PutGroup(out, pair + 2 * w2 + x, r.second, {b0.y, b1.y}, 0, 0);
+                } else if (r.kind == 4200) {
+                    out[y * w2 + x] = static_cast<uint8_t>(a0.y);
+                    out[y * w2 + x + 1] = static_cast<uint8_t>(a1.y);
+                    out[(y + 1) * w2 + x] = static_cast<uint8_t>(b0.y);
+                    out[(y + 1) * w2 + x + 1] = static_cast<uint8_t>(b1.y);
+                    out[w2 * h2 + y / 2 * w2 + x] = SignedByte(u2);
+                    out[w2 * h2 + y / 2 * w2 + x + 1] = SignedByte(v2);
+                } else {
+                    const bool block = r.kind == 4208;
+                    const int u = block ? (a0.u + a1.u + b0.u + b1.u) / 4 : u2;
+                    const int v = block ? (a0.v + a1.v + b0.v + b1.v) / 4 : v2;
+                    PutGroup(out, y * line + x / 2 * 3, r.first, {a0.y, a1.y}, u, v, r.kind == 4209);
+                    PutGroup(out, (y + 1) * line + x / 2 * 3, r.second, {b0.y, b1.y}, u, v, r.kind == 4209);
+                }
+            }
+    }
+}
+
+// The expected bytes of `canvas` converted to `row`, written over `fill`
+// (the same buffer contents the converter starts from).
+inline std::vector<uint8_t> Reference(int row, const Canvas& c, std::vector<uint8_t> out) {
+    const uint32_t w = c.width, h = c.height;
     if (row == 1) {  // 12-bit values back to back in each line
         const std::size_t line = (3 * w + 1) / 2;
         for (uint32_t y = 0; y < h; ++y)
@@ -218,61 +278,7 @@ inline std::vector<uint8_t> Reference(int row, const Canvas& c, std::vector<uint
     }
     for (const YuvRow& r : YuvRows()) {
         if (r.row != row) continue;
-        auto yuv = [&](uint32_t x, uint32_t y) { return ToYuv(c.At(clampX(x), clampY(y))); };
-        if (r.kind == 411) {
-            const std::size_t line = (w + 3) / 4 * 6;
-            for (uint32_t y = 0; y < h; ++y)
-                for (uint32_t x = 0; x < w; x += 4) {
-                    std::vector<int> luma;
-                    int su = 0, sv = 0;
-                    for (uint32_t i = 0; i < 4; ++i) {
-                        const Yuv p = yuv(x + i, y);
-                        luma.push_back(p.y);
-                        su += p.u;
-                        sv += p.v;
-                    }
-                    PutGroup(out, y * line + x / 4 * 6, r.first, luma, su / 4, sv / 4);
-                }
-        } else if (r.kind == 422 || r.kind == 4220) {
-            for (uint32_t y = 0; y < h; ++y)
-                for (uint32_t x = 0; x < w; x += 2) {
-                    const Yuv p0 = yuv(x, y), p1 = yuv(x + 1, y);
-                    if (r.kind == 422) {
-                        PutGroup(out, y * w2 * 2 + x * 2, r.first, {p0.y, p1.y}, (p0.u + p1.u) / 2, (p0.v + p1.v) / 2);
-                    } else {
-                        const std::size_t luma = y * w2 + x, chroma = w2 * h + luma;
-                        out[luma] = static_cast<uint8_t>(p0.y);
-                        out[luma + 1] = static_cast<uint8_t>(p1.y);
-                        out[chroma] = SignedByte((p0.u + p1.u) / 2);
-                        out[chroma + 1] = SignedByte((p0.v + p1.v) / 2);
-                    }
-                }
-        } else {
-            const std::size_t line = w2 * 3 / 2;
-            for (uint32_t y = 0; y < h2; y += 2)
-                for (uint32_t x = 0; x < w2; x += 2) {
-                    const Yuv a0 = yuv(x, y), a1 = yuv(x + 1, y), b0 = yuv(x, y + 1), b1 = yuv(x + 1, y + 1);
-                    const int u2 = (a0.u + a1.u) / 2, v2 = (a0.v + a1.v) / 2;
-                    if (r.kind == 420) {
-                        const std::size_t pair = y / 2 * 3 * w2;
-                        PutGroup(out, pair + x * 2, r.first, {a0.y, a1.y}, u2, v2);
-                        PutGroup(out, pair + 2 * w2 + x, r.second, {b0.y, b1.y}, 0, 0);
-                    } else if (r.kind == 4200) {
-                        out[y * w2 + x] = static_cast<uint8_t>(a0.y);
-                        out[y * w2 + x + 1] = static_cast<uint8_t>(a1.y);
-                        out[(y + 1) * w2 + x] = static_cast<uint8_t>(b0.y);
-                        out[(y + 1) * w2 + x + 1] = static_cast<uint8_t>(b1.y);
-                        out[w2 * h2 + y / 2 * w2 + x] = SignedByte(u2);
-                        out[w2 * h2 + y / 2 * w2 + x + 1] = SignedByte(v2);
-                    } else {
-                        const bool block = r.kind == 4208;
-                        const int u = block ? (a0.u + a1.u + b0.u + b1.u) / 4 : u2;
-                        const int v = block ? (a0.v + a1.v + b0.v + b1.v) / 4 : v2;
-                        PutGroup(out, y * line + x / 2 * 3, r.first, {a0.y, a1.y}, u, v, r.kind == 4209);
-                        PutGroup(out, (y + 1) * line + x / 2 * 3, r.second, {b0.y, b1.y}, u, v, r.kind == 4209);
-                    }
-                }
-        }
+        ReferenceYuv(r, c, out);
         return out;
     }
     return {};

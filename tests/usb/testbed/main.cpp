@@ -119,12 +119,15 @@ void Forward(int signal) {
     if (g_child > 0) kill(g_child, signal);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+struct Options {
     std::vector<usbemu::AdapterOptions> adapters;
-    std::multimap<uint32_t, usbemu::Fault> faults;
     std::string statsFile;
+    int program = 0;  // argv index of the program to run
+};
+
+// The testbed's own arguments, up to "--"; 0 to go on, else the exit status.
+int ParseArguments(int argc, char** argv, Options& o) {
+    std::multimap<uint32_t, usbemu::Fault> faults;
     int at = 1;
     for (; at < argc; ++at) {
         std::string a = argv[at];
@@ -133,14 +136,14 @@ int main(int argc, char** argv) {
             break;
         }
         if (a == "--adapter" && at + 1 < argc) {
-            usbemu::AdapterOptions o;
+            usbemu::AdapterOptions adapter;
             std::string spec = argv[++at];
             auto comma = spec.find(',');
-            o.serial = spec.substr(0, comma);
+            adapter.serial = spec.substr(0, comma);
             std::string flag = comma == std::string::npos ? "" : spec.substr(comma + 1);
-            o.busy = flag == "busy";
-            o.denied = flag == "denied";
-            adapters.push_back(o);
+            adapter.busy = flag == "busy";
+            adapter.denied = flag == "denied";
+            o.adapters.push_back(adapter);
         } else if (a == "--fault" && at + 1 < argc) {
             uint32_t marker = 0;
             usbemu::Fault f{};
@@ -150,7 +153,7 @@ int main(int argc, char** argv) {
             }
             faults.emplace(marker, f);
         } else if (a == "--stats" && at + 1 < argc) {
-            statsFile = argv[++at];
+            o.statsFile = argv[++at];
         } else {
             std::fprintf(stderr, "usage: vorn_usb_testbed [--adapter SERIAL[,busy|,denied]]... "
                                  "[--fault V:KIND[@N]]... [--stats FILE] -- PROGRAM [ARGS...]\n");
@@ -158,13 +161,18 @@ int main(int argc, char** argv) {
         }
     }
     if (at >= argc) return Skip("no program to run");
-    if (adapters.empty()) adapters.emplace_back();
-    for (auto& a : adapters) a.faults = faults;
+    if (o.adapters.empty()) o.adapters.emplace_back();
+    for (auto& adapter : o.adapters) adapter.faults = faults;
+    o.program = at;
+    return 0;
+}
 
+// The testbed runs under the preload library too (as under umockdev-wrapper),
+// so that the uevents it sends reach the program's udev monitor: the first
+// run starts itself again with it. 0 once preloaded, else the exit status.
+int RunPreloaded(char** argv) {
     const std::string preload = PreloadLibrary();
     if (preload.empty()) return Skip("umockdev's preload library libumockdev-preload.so.0 is not installed");
-    // The testbed runs under the preload library too (as under umockdev-wrapper),
-    // so that the uevents it sends reach the program's udev monitor.
     if (!getenv("VORN_TESTBED_PRELOADED")) {
         if (getenv("UMOCKDEV_DIR")) return Skip("already inside a umockdev testbed");
         std::string libs = preload;
@@ -176,12 +184,98 @@ int main(int argc, char** argv) {
         return Skip(std::string("cannot run the testbed under the preload library: ") + std::strerror(errno));
     }
     unsetenv("VORN_TESTBED_PRELOADED");
+    return 0;
+}
+
+// Adapter i as a device of the testbed: its node with the emulation behind
+// it, and its sysfs record. "" or why not.
+std::string AddAdapter(Testbed& t, const usbemu::AdapterOptions& o, std::size_t i, const std::string& rootDir,
+                       bool dropPrivileges) {
+    Node node;
+    const unsigned devnum = static_cast<unsigned>(i + 2);
+    char devnode[64], syspath[128];
+    std::snprintf(devnode, sizeof devnode, "/dev/bus/usb/001/%03u", devnum);
+    std::snprintf(syspath, sizeof syspath, "/devices/pci0000:00/0000:00:14.0/usb1/1-%zu", i + 1);
+    node.devnode = devnode;
+    node.syspath = std::string("/sys") + syspath;
+    node.adapter = std::make_unique<usbemu::EmulatedAdapter>(o, devnum);
+    GError* error = nullptr;
+    if (!umockdev_testbed_attach_ioctl(t.bed, devnode, node.adapter->handler(), &error)) {
+        std::string why = error ? error->message : "unknown error";
+        g_clear_error(&error);
+        return "umockdev cannot emulate " + node.devnode + ": " + why;
+    }
+    char text[2048];
+    std::snprintf(text, sizeof text,
+                  "P: %s\nN: bus/usb/001/%03u\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nE: DRIVER=usb\n"
+                  "E: BUSNUM=001\nE: DEVNUM=%03u\nE: DEVNAME=%s\nE: PRODUCT=1209/5264/100\n"
+                  "E: ID_SERIAL_SHORT=%s\n"
+                  "A: busnum=1\\n\nA: devnum=%u\\n\nA: speed=480\\n\nA: bConfigurationValue=1\\n\n"
+                  "A: bNumConfigurations=1\\n\nA: idVendor=1209\\n\nA: idProduct=5264\\n\n"
+                  "A: manufacturer=%s\\n\nA: product=%s\\n\nA: serial=%s\\n\nH: descriptors=%s\n",
+                  syspath, devnum, devnum, devnode, o.serial.c_str(), devnum, usbemu::kManufacturer,
+                  usbemu::kProductText, o.serial.c_str(), node.adapter->DescriptorsHex().c_str());
+    if (!umockdev_testbed_add_from_string(t.bed, text, &error)) {
+        std::string why = error ? error->message : "unknown error";
+        g_clear_error(&error);
+        return "umockdev cannot add the adapter: " + why;
+    }
+    if (o.denied) chmod((rootDir + devnode).c_str(), 0);
+    if (dropPrivileges) chmod((rootDir + "/ioctl" + devnode).c_str(), 0777);  // the emulation's socket
+    t.nodes.push_back(std::move(node));
+    return "";
+}
+
+// The program, in the testbed (UMOCKDEV_DIR), as an unprivileged user when
+// asked; -1 when it cannot be started.
+pid_t StartProgram(char** argv, int program, const std::string& rootDir, const std::string& childTmp,
+                   bool dropPrivileges) {
+    const pid_t parent = getpid();
+    pid_t child = fork();
+    if (child != 0) return child;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    signal(SIGINT, SIG_DFL);
+    signal(SIGQUIT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGHUP, SIG_DFL);
+    setenv("UMOCKDEV_DIR", rootDir.c_str(), 1);
+    if (dropPrivileges) {
+        setenv("TMPDIR", childTmp.c_str(), 1);
+        if (chdir(childTmp.c_str()) != 0 || setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
+            std::fprintf(stderr, "SKIP: cannot run the program as an unprivileged user\n");
+            _exit(kSkipStatus);
+        }
+    }
+    execvp(argv[program], argv + program);
+    std::fprintf(stderr, "vorn_usb_testbed: cannot run %s: %s\n", argv[program], std::strerror(errno));
+    _exit(127);
+}
+
+void WriteStats(Testbed& t, const std::string& statsFile) {
+    if (statsFile.empty()) return;
+    std::ofstream out(statsFile);
+    for (Node& node : t.nodes) {
+        for (const auto& [marker, c] : node.adapter->TakeCounts()) {
+            out << node.adapter->options().serial << " marker " << marker << " out_urbs " << c.outUrbs
+                << " out_bytes " << c.outBytes << " in_urbs " << c.inUrbs << " in_bytes " << c.inBytes
+                << " in_packets " << c.inPackets << " control_urbs " << c.controlUrbs << "\n";
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (const int status = ParseArguments(argc, argv, o)) return status;
+    if (const int status = RunPreloaded(argv)) return status;
 
     // A denied node stays out of reach even for root: the program then runs
     // as an unprivileged user, so the testbed must lie where that user can
     // read it, not in a private temporary folder of the caller's.
     bool anyDenied = false;
-    for (const auto& a : adapters) anyDenied = anyDenied || a.denied;
+    for (const auto& a : o.adapters) anyDenied = anyDenied || a.denied;
     const bool dropPrivileges = anyDenied && geteuid() == 0;
     if (dropPrivileges) setenv("TMPDIR", "/tmp", 1);
 
@@ -191,42 +285,9 @@ int main(int argc, char** argv) {
     gchar* root = umockdev_testbed_get_root_dir(t.bed);
     const std::string rootDir = root;
     g_free(root);
-
-    for (std::size_t i = 0; i < adapters.size(); ++i) {
-        Node node;
-        const unsigned devnum = static_cast<unsigned>(i + 2);
-        char devnode[64], syspath[128];
-        std::snprintf(devnode, sizeof devnode, "/dev/bus/usb/001/%03u", devnum);
-        std::snprintf(syspath, sizeof syspath, "/devices/pci0000:00/0000:00:14.0/usb1/1-%zu", i + 1);
-        node.devnode = devnode;
-        node.syspath = std::string("/sys") + syspath;
-        node.adapter = std::make_unique<usbemu::EmulatedAdapter>(adapters[i], devnum);
-        GError* error = nullptr;
-        if (!umockdev_testbed_attach_ioctl(t.bed, devnode, node.adapter->handler(), &error)) {
-            std::string why = error ? error->message : "unknown error";
-            g_clear_error(&error);
-            return Skip("umockdev cannot emulate " + node.devnode + ": " + why);
-        }
-        const usbemu::AdapterOptions& o = adapters[i];
-        char text[2048];
-        std::snprintf(text, sizeof text,
-                      "P: %s\nN: bus/usb/001/%03u\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nE: DRIVER=usb\n"
-                      "E: BUSNUM=001\nE: DEVNUM=%03u\nE: DEVNAME=%s\nE: PRODUCT=1209/5264/100\n"
-                      "E: ID_SERIAL_SHORT=%s\n"
-                      "A: busnum=1\\n\nA: devnum=%u\\n\nA: speed=480\\n\nA: bConfigurationValue=1\\n\n"
-                      "A: bNumConfigurations=1\\n\nA: idVendor=1209\\n\nA: idProduct=5264\\n\n"
-                      "A: manufacturer=%s\\n\nA: product=%s\\n\nA: serial=%s\\n\nH: descriptors=%s\n",
-                      syspath, devnum, devnum, devnode, o.serial.c_str(), devnum, usbemu::kManufacturer,
-                      usbemu::kProductText, o.serial.c_str(), node.adapter->DescriptorsHex().c_str());
-        if (!umockdev_testbed_add_from_string(t.bed, text, &error)) {
-            std::string why = error ? error->message : "unknown error";
-            g_clear_error(&error);
-            return Skip("umockdev cannot add the adapter: " + why);
-        }
-        if (o.denied) chmod((rootDir + devnode).c_str(), 0);
-        if (dropPrivileges) chmod((rootDir + "/ioctl" + devnode).c_str(), 0777);  // the emulation's socket
-        t.nodes.push_back(std::move(node));
-    }
+    for (std::size_t i = 0; i < o.adapters.size(); ++i)
+        if (const std::string why = AddAdapter(t, o.adapters[i], i, rootDir, dropPrivileges); !why.empty())
+            return Skip(why);
     std::vector<std::unique_ptr<Unplug>> unplugs;
     for (std::size_t i = 0; i < t.nodes.size(); ++i) {
         unplugs.push_back(std::make_unique<Unplug>(Unplug{&t, i}));
@@ -245,30 +306,8 @@ int main(int argc, char** argv) {
     signal(SIGQUIT, SIG_IGN);
     signal(SIGTERM, Forward);
     signal(SIGHUP, Forward);
-
-    const pid_t parent = getpid();
-    pid_t child = fork();
+    const pid_t child = StartProgram(argv, o.program, rootDir, childTmp, dropPrivileges);
     if (child < 0) return Skip(std::string("fork failed: ") + std::strerror(errno));
-    if (child == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) _exit(127);
-        signal(SIGINT, SIG_DFL);
-        signal(SIGQUIT, SIG_DFL);
-        signal(SIGTERM, SIG_DFL);
-        signal(SIGHUP, SIG_DFL);
-        setenv("UMOCKDEV_DIR", rootDir.c_str(), 1);
-        if (dropPrivileges) {
-            setenv("TMPDIR", childTmp.c_str(), 1);
-            if (chdir(childTmp.c_str()) != 0 || setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
-                setuid(65534) != 0) {
-                std::fprintf(stderr, "SKIP: cannot run the program as an unprivileged user\n");
-                _exit(kSkipStatus);
-            }
-        }
-        execvp(argv[at], argv + at);
-        std::fprintf(stderr, "vorn_usb_testbed: cannot run %s: %s\n", argv[at], std::strerror(errno));
-        _exit(127);
-    }
     g_child = child;
 
     // The testbed answers the child's requests while this loop runs.
@@ -278,16 +317,7 @@ int main(int argc, char** argv) {
     g_main_loop_unref(t.loop);
     g_child = -1;
 
-    if (!statsFile.empty()) {
-        std::ofstream out(statsFile);
-        for (Node& node : t.nodes) {
-            for (const auto& [marker, c] : node.adapter->TakeCounts()) {
-                out << node.adapter->options().serial << " marker " << marker << " out_urbs " << c.outUrbs
-                    << " out_bytes " << c.outBytes << " in_urbs " << c.inUrbs << " in_bytes " << c.inBytes
-                    << " in_packets " << c.inPackets << " control_urbs " << c.controlUrbs << "\n";
-            }
-        }
-    }
+    WriteStats(t, o.statsFile);
     for (Node& node : t.nodes) umockdev_testbed_detach_ioctl(t.bed, node.devnode.c_str(), nullptr);
     g_object_unref(t.bed);
     return t.status;
