@@ -30,25 +30,6 @@ constexpr std::size_t kLineSize = 256;
 // Status of a run whose output went into a closed pipe, as if SIGPIPE had ended it.
 constexpr int kClosedPipeStatus = 128 + 13;
 
-void SetDefaults() {
-    static ArgVector argv;
-    ShellState& shell = Shell();
-    shell = ShellState{};
-    shell.argv = &argv;
-    argv.Clear();
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd)) {
-        shell.runPath[0] = cwd;
-        if (shell.runPath[0].empty() || shell.runPath[0].back() != '/') shell.runPath[0] += '/';
-    }
-    console::OutputState& out = console::Output();
-    out.consoleMask = MSG_ALL;
-    out.logMask = MSG_ALL;
-    out.haltLines = 0;
-    out.pagingCounter = 0;
-    out.promptLength = static_cast<int>(shell.prompt.size());
-}
-
 // The CPU mask to apply: 0, or more than the process may use, means all it may
 // use. Without /cpu: one CPU of those allowed, chosen so that VORN processes
 // running at once spread over them.
@@ -133,7 +114,7 @@ int RunProgram(int argc, char** argv, const char* packageVersion) {
     SetPackageVersion(packageVersion);
 
     // 1-4: defaults, console, language callbacks, breakpoints.
-    SetDefaults();
+    ResetShell();
     platform::ConsoleInit();
     StartupInstallCallbacks();
 

@@ -22,4 +22,9 @@ struct ShellState {
 
 ShellState& Shell();
 
+// The state of a run's start: the defaults above, the shared argument vector
+// emptied, the start-up directory as run path 0, and every output class on
+// the console and in the log, with no page pauses.
+void ResetShell();
+
 }  // namespace shell
