@@ -74,6 +74,11 @@ bool WritePanelPng(const PanelImage& image, const std::string& path, unsigned mo
         *error = std::strerror(errno);
         return false;
     }
+    return FinishPanelPng(fd, temp, image, path, mode, error);
+}
+
+bool FinishPanelPng(int fd, const std::string& temp, const PanelImage& image, const std::string& path, unsigned mode,
+                    std::string* error) {
     std::FILE* file = fdopen(fd, "wb");
     if (!file) {
         *error = std::strerror(errno);

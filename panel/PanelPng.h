@@ -20,4 +20,11 @@ bool EncodePanelPng(std::FILE* file, const PanelImage& image, char* why, std::si
 // bits). On failure nothing is left behind and `*error` says why.
 bool WritePanelPng(const PanelImage& image, const std::string& path, unsigned mode, std::string* error);
 
+// The second half of such a write, for a writer that makes its temporary
+// file itself: encodes into `fd` (the open file `temp`, beside `path`),
+// gives it `mode` and renames it over `path`; on any failure the temporary
+// file is removed and `error` says why.
+bool FinishPanelPng(int fd, const std::string& temp, const PanelImage& image, const std::string& path, unsigned mode,
+                    std::string* error);
+
 }  // namespace compose

@@ -163,36 +163,7 @@ bool WritePanelPng(const PanelImage& image, const std::string& path, unsigned mo
         *error = std::strerror(errno);
         return false;
     }
-    std::FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        *error = std::strerror(errno);
-        close(fd);
-        unlink(temp.c_str());
-        return false;
-    }
-    char why[128] = "";
-    bool ok = compose::EncodePanelPng(file, image, why, sizeof why);
-    if (ok && (std::fflush(file) != 0 || std::ferror(file))) {
-        std::snprintf(why, sizeof why, "%s", std::strerror(errno));
-        ok = false;
-    }
-    if (ok && fchmod(fileno(file), mode) != 0) {
-        std::snprintf(why, sizeof why, "%s", std::strerror(errno));
-        ok = false;
-    }
-    if (std::fclose(file) != 0 && ok) {
-        std::snprintf(why, sizeof why, "%s", std::strerror(errno));
-        ok = false;
-    }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::snprintf(why, sizeof why, "%s", std::strerror(errno));
-        ok = false;
-    }
-    if (!ok) {
-        unlink(temp.c_str());
-        *error = why;
-    }
-    return ok;
+    return compose::FinishPanelPng(fd, temp, image, path, mode, error);
 }
 
 }  // namespace sim
