@@ -163,6 +163,18 @@ std::size_t seCsclBurstRdMge(uint32_t address, std::size_t count, uint8_t access
         std::size_t reported = 0;
         bool first = true;
         while (counted < chunk) {
+            // Data after the first packet goes straight to the caller's buffer
+            // when the rest of the answer fits it exactly (an even length: no
+            // pad byte follows), so that no packet is cut.
+            if (!first && (chunk & 1) == 0) {
+                const std::size_t n = seUsbTransportIn(dst + counted, static_cast<uint32_t>(chunk - counted), more);
+                if (n == 0) {
+                    if (!seUsbTransportGone()) continue;
+                    return total + std::min({reported, counted, chunk});
+                }
+                counted += n;
+                continue;
+            }
             // Only the header is cleared: nothing past the bytes received is read.
             std::memset(answer.get(), 0, kAnswerHeader);
             std::size_t n = seUsbTransportIn(answer.get(), static_cast<uint32_t>(size), more);
