@@ -25,7 +25,7 @@ bool ParsePlace(int argc, const ArgVector& argv, DumpPlan& plan, int& firstOptio
     firstOption = 4;
     if (!LooksLikeOption(argv[4])) {
         // A length without one whole unit would dump nothing.
-        if (!ReadEndOrLengthArg(argv[4], plan.unit, plan.start, plan.unit, length) || length < plan.unit)
+        if (!value::ReadEndOrLengthArg(argv[4], plan.unit, plan.start, plan.unit, length) || length < plan.unit)
             return BadEnd(argv[4]);
         firstOption = 5;
     }

@@ -158,7 +158,7 @@ uint32_t ParseLoad(int argc, const ArgVector& argv, LoadPlan& plan, std::string&
     if (!layer && !LooksLikeOption(argv[4])) {
         const char* text = argv[4];
         if (!(text[0] == '*' && text[1] == '\0') && text[0] != '.' && text[0] != '\0') {
-            if (!ReadEndOrLengthArg(text, 0, s.start, s.unit, s.length) || s.length == 0)
+            if (!value::ReadEndOrLengthArg(text, 0, s.start, s.unit, s.length) || s.length == 0)
                 return BadEnd(text), CS_REPORTED;
             s.lengthSet = true;
         }

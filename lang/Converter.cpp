@@ -55,7 +55,7 @@ int ApplyConverter(const Converter& conv, const Value& v, Value& out, int dotCol
             if (message) *message = evalmsg::kNumToNum;
             return dotColumn + 2;
         }
-        out.SetNumber(TextToNumber(v.text, static_cast<std::size_t>(conv.width), conv.radix));
+        out.SetNumber(value::TextToNumber(v.text, static_cast<std::size_t>(conv.width), conv.radix));
         return 0;
     }
     const auto width = static_cast<std::size_t>(conv.width);

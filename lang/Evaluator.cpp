@@ -69,7 +69,7 @@ int WriteTokenValue(const char* text, std::size_t length, const Value& value, bo
     return 1;
 }
 
-void InstallNumberExpressionFallback() { SetNumberExpressionFallback(NumberFallback); }
+void InstallNumberExpressionFallback() { value::SetNumberExpressionFallback(NumberFallback); }
 
 PreparedExpression PrepareExpression(std::string_view text) {
     PreparedExpression prepared;

@@ -150,7 +150,7 @@ bool AllDigits(std::string_view s, bool hex) {
 // leading zeros) stands beyond every register and must not wrap into range.
 int BitNumber(std::string_view digits) {
     while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
-    return digits.size() > 4 ? 9999 : static_cast<int>(TextToNumber(digits, 10));
+    return digits.size() > 4 ? 9999 : static_cast<int>(value::TextToNumber(digits, 10));
 }
 
 // "index[h]-bn[:m]" with a hexadecimal index and decimal bit numbers.
@@ -177,7 +177,7 @@ bool ParseBitForm(std::string_view s, RegAccess& r) {
     // Bit numbers beyond the register still make a bit form (so "20h-b32"
     // or "20h-b100" is never read as a subtraction); ParseReg refuses them.
     if (n < m) return false;
-    r.index = TextToNumber(index, 16);
+    r.index = value::TextToNumber(index, 16);
     r.bits = true;
     r.high = n;
     r.low = m;

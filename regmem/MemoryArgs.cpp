@@ -58,7 +58,7 @@ bool ReadStartAddress(const char* text, const RangeState& state, uint32_t& start
 bool ReadEndOrLength(const char* text, const RangeState& state, uint32_t start, uint32_t unitBytes,
                      uint64_t& length) {
     const uint64_t last = state.lastLength > 0 ? static_cast<uint64_t>(state.lastLength) : 0;
-    return ReadEndOrLengthArg(text, last, start, unitBytes, length);
+    return value::ReadEndOrLengthArg(text, last, start, unitBytes, length);
 }
 
 // One quoted text: every character up to the same quote or the end of the

@@ -200,7 +200,7 @@ bool ModifyMode(uint32_t start, RangeState& state) {
             }
         }
         const bool lineOk = LogPrint(MSG_OUT, "\n");
-        if (move != 0 && !typed.empty()) WriteMemoryUnit(address, unit, TextToNumber(typed, 16));
+        if (move != 0 && !typed.empty()) WriteMemoryUnit(address, unit, value::TextToNumber(typed, 16));
         if (move == 0 || !lineOk) {
             state.lastLength = r * unit;
             state.current = static_cast<int64_t>(start) + state.lastLength;

@@ -59,7 +59,7 @@ void QuitOnEndedInput() { Shell().quit = true; }
 }  // namespace
 
 void StartupInstallCallbacks() {
-    InitStringPool();
+    value::InitStringPool();
     lang::InstallLanguageHooks();
     lang::InstallTokens();
     lang::SetWordColumnSource(WordColumn);
@@ -141,7 +141,7 @@ void StartupReportUnreadableScript(const std::string& name) {
 bool StartupFinish() {
     const bool ok = FinishRun();
     lang::DeleteAllVariables();
-    FreeAllStringPools();
+    value::FreeAllStringPools();
     return ok;
 }
 

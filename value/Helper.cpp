@@ -6,7 +6,7 @@
 
 namespace {
 
-NumberExpressionFallback g_numberFallback = nullptr;
+value::NumberExpressionFallback g_numberFallback = nullptr;
 
 // Widths beyond this are no use to anyone (texts hold 255 characters) and
 // would only make the formatter allocate.
@@ -80,7 +80,7 @@ std::string Printf(const char* format, int width, uint32_t number, bool isSigned
 
 }  // namespace
 
-bool IsNumberText(const char* text, std::size_t length, int radix) {
+bool value::IsNumberText(const char* text, std::size_t length, int radix) {
     return IsNumberView(Bounded(text, length), radix);
 }
 
@@ -94,7 +94,7 @@ bool ParseNumber(std::string_view text, int defaultRadix, uint32_t* value, int* 
         if (chosen == 0 || !IsNumberView(text, chosen)) return false;
     }
     if (radix) *radix = chosen;
-    if (value) *value = TextToNumber(text, chosen);
+    if (value) *value = value::TextToNumber(text, chosen);
     return true;
 }
 
@@ -102,7 +102,7 @@ bool ParseNumber(const char* text, std::size_t length, int defaultRadix, int* ra
     return ParseNumber(Bounded(text, length), defaultRadix, value, radix);
 }
 
-uint32_t TextToNumber(std::string_view text, int radix) {
+uint32_t value::TextToNumber(std::string_view text, int radix) {
     if (radix != 2 && radix != 8 && radix != 10 && radix != 16) return 0;
     uint32_t value = 0;
     for (const char c : text) {
@@ -114,12 +114,12 @@ uint32_t TextToNumber(std::string_view text, int radix) {
     return value;
 }
 
-uint32_t TextToNumber(const char* text, std::size_t length, int radix) {
+uint32_t value::TextToNumber(const char* text, std::size_t length, int radix) {
     if (!text) return 0;
     return TextToNumber(length == 0 ? std::string_view(text) : Bounded(text, length), radix);
 }
 
-void SetNumberExpressionFallback(NumberExpressionFallback fallback) { g_numberFallback = fallback; }
+void value::SetNumberExpressionFallback(NumberExpressionFallback fallback) { g_numberFallback = fallback; }
 
 bool ReadNumberArg(const char* text, uint32_t& number, int radix) {
     if (!text) return false;
@@ -132,7 +132,7 @@ bool ReadNumberArg(const char* text, uint32_t& number, int radix) {
     return true;
 }
 
-bool ReadEndOrLengthArg(const char* text, uint64_t lastLength, uint32_t start, uint32_t unitBytes,
+bool value::ReadEndOrLengthArg(const char* text, uint64_t lastLength, uint32_t start, uint32_t unitBytes,
                         uint64_t& length) {
     if (text[0] == 'L' || text[0] == 'l') {
         uint32_t count = 0;
@@ -223,7 +223,7 @@ char* CutWithEllipsis(char* buffer, std::size_t size, const char* text, std::siz
     return buffer;
 }
 
-std::size_t ToCrLf(char* text, std::size_t size) {
+std::size_t value::ToCrLf(char* text, std::size_t size) {
     if (!text || size == 0) return 0;
     std::size_t len = strnlen(text, size - 1);
     text[len] = '\0';
@@ -238,7 +238,7 @@ std::size_t ToCrLf(char* text, std::size_t size) {
     return len;
 }
 
-std::size_t StripCr(char* text, std::size_t size) {
+std::size_t value::StripCr(char* text, std::size_t size) {
     if (!text || size == 0) return 0;
     const std::size_t len = strnlen(text, size - 1);
     std::size_t out = 0;

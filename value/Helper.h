@@ -16,9 +16,13 @@
 #include "value/StringPool.h"
 #include "platform/Text.h"
 
+namespace value {
+
 // True when `text` (at most `length` characters, or up to a NUL) is a valid
 // literal of `radix` (2, 8, 10 or 16).
 bool IsNumberText(const char* text, std::size_t length, int radix);
+
+}  // namespace value
 
 // Decides the radix of a literal: the default radix when the text is valid in
 // it, else the radix named by the last character. Returns false when the text
@@ -26,6 +30,8 @@ bool IsNumberText(const char* text, std::size_t length, int radix);
 bool ParseNumber(const char* text, std::size_t length, int defaultRadix, int* radix,
                  uint32_t* value = nullptr);
 bool ParseNumber(std::string_view text, int defaultRadix, uint32_t* value, int* radix = nullptr);
+
+namespace value {
 
 // Converts the leading digits of `radix` (2, 8, 10, 16), skipping "_", up to
 // the first other character. `length` 0 means the whole (NUL-terminated or
@@ -39,15 +45,21 @@ uint32_t TextToNumber(std::string_view text, int radix);
 using NumberExpressionFallback = bool (*)(const char* text, std::size_t length, uint32_t* number);
 void SetNumberExpressionFallback(NumberExpressionFallback fallback);
 
+}  // namespace value
+
 // The parser of numeric command arguments: a literal of `radix` (hex unless
 // told), else (when the fall-back is installed) an expression. False when the
 // text is neither; `number` changes only on success.
 bool ReadNumberArg(const char* text, uint32_t& number, int radix = 16);
+namespace value {
+
 // EndAddr|Len of the memory and file commands: "L<count>" is count units;
 // empty or "." is `lastLength`; else an inclusive end address not below
 // `start`. The length is in bytes.
 bool ReadEndOrLengthArg(const char* text, uint64_t lastLength, uint32_t start, uint32_t unitBytes,
                         uint64_t& length);
+
+}  // namespace value
 
 // Formats `number` in `radix` 2, 8, 10 or 16:
 // - 2: at least `width` digits (at most 32; a larger width pads with zeros on
@@ -82,11 +94,15 @@ std::string CutWithEllipsis(std::string_view text, std::size_t width);
 char* CutWithEllipsis(char* buffer, std::size_t size, const char* text, std::size_t length,
                       std::size_t width);
 
+namespace value {
+
 // In place: a carriage return before every line feed that has none. The text
 // never grows past `size` - 1 characters. Returns the new length.
 std::size_t ToCrLf(char* text, std::size_t size);
 // In place: removes every carriage return. Returns the new length.
 std::size_t StripCr(char* text, std::size_t size);
+
+}  // namespace value
 // In place: "\0" (ends the text), "\a", "\b", "\n", "\r", "\t" become their
 // control characters; a backslash before any other character leaves that
 // character. Returns the new length.

@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+namespace value {
+
 struct StringPool {
     struct Slot {
         std::unique_ptr<char[]> data;
@@ -92,3 +94,5 @@ void FreeAllStringPools() {
     for (auto& slot : g_pools) slot.reset();
     g_defaultPool = nullptr;
 }
+
+}  // namespace value

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstddef>
 
+namespace value {
+
 struct StringPool;
 
 inline constexpr int kMaxStringPools = 8;
@@ -25,3 +27,5 @@ std::size_t PoolBufferSize(StringPool* pool, const char* buffer);
 void FreeStringPool(StringPool* pool);
 // Frees every pool, the default one included (at program exit).
 void FreeAllStringPools();
+
+}  // namespace value

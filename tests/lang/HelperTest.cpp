@@ -54,19 +54,19 @@ TEST(ParseNumber, IsNumberTextRules) {
         {"1i", 2, true},    {"1i", 16, false},  {"i1", 2, false},  {"1o", 8, true},
         {"1t", 10, true},   {"1h", 10, false},  {"1-", 16, false}, {"1 ", 16, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsNumberText(c.text, std::strlen(c.text), c.radix), c.ok) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(value::IsNumberText(c.text, std::strlen(c.text), c.radix), c.ok) << c.text;
     // The length limits what is looked at.
-    EXPECT_TRUE(IsNumberText("12zz", 2, 10));
+    EXPECT_TRUE(value::IsNumberText("12zz", 2, 10));
 }
 
 TEST(TextToNumber, LeadingDigitsOnly) {
-    EXPECT_EQ(TextToNumber("123abc", 0, 10), 123u);
-    EXPECT_EQ(TextToNumber("123abc", 0, 16), 0x123ABCu);
-    EXPECT_EQ(TextToNumber("123abc", 2, 10), 12u);
-    EXPECT_EQ(TextToNumber("1_000t", 0, 10), 1000u);
-    EXPECT_EQ(TextToNumber("777", 0, 8), 0777u);
-    EXPECT_EQ(TextToNumber("xyz", 0, 16), 0u);
-    EXPECT_EQ(TextToNumber("1", 0, 7), 0u);  // unsupported radix
+    EXPECT_EQ(value::TextToNumber("123abc", 0, 10), 123u);
+    EXPECT_EQ(value::TextToNumber("123abc", 0, 16), 0x123ABCu);
+    EXPECT_EQ(value::TextToNumber("123abc", 2, 10), 12u);
+    EXPECT_EQ(value::TextToNumber("1_000t", 0, 10), 1000u);
+    EXPECT_EQ(value::TextToNumber("777", 0, 8), 0777u);
+    EXPECT_EQ(value::TextToNumber("xyz", 0, 16), 0u);
+    EXPECT_EQ(value::TextToNumber("1", 0, 7), 0u);  // unsupported radix
 }
 
 bool FallbackSeven(const char* text, std::size_t length, uint32_t* number) {
@@ -77,11 +77,11 @@ bool FallbackSeven(const char* text, std::size_t length, uint32_t* number) {
 
 TEST(ReadNumberArg, LiteralThenExpression) {
     uint32_t n = 0;
-    SetNumberExpressionFallback(nullptr);
+    value::SetNumberExpressionFallback(nullptr);
     EXPECT_TRUE(ReadNumberArg("10", n, 10));
     EXPECT_EQ(n, 10u);
     EXPECT_FALSE(ReadNumberArg("1F", n, 10));  // no fall-back installed
-    SetNumberExpressionFallback(FallbackSeven);
+    value::SetNumberExpressionFallback(FallbackSeven);
     EXPECT_TRUE(ReadNumberArg("seven", n, 10));
     EXPECT_EQ(n, 7u);
     EXPECT_FALSE(ReadNumberArg("eight", n, 10));
@@ -95,7 +95,7 @@ TEST(ReadNumberArg, LiteralThenExpression) {
     EXPECT_EQ(n, 5u);
     EXPECT_FALSE(ReadNumberArg("\"text\"", n, 10));
     EXPECT_FALSE(ReadNumberArg("1+", n, 10));
-    SetNumberExpressionFallback(nullptr);
+    value::SetNumberExpressionFallback(nullptr);
 }
 
 TEST(FormatNumber, RadixesWidthsAndSeparators) {
@@ -154,13 +154,13 @@ TEST(TextHelpers, FindCutAndLineEnds) {
     EXPECT_EQ(CutWithEllipsis("abcdef", 2), "...");
 
     char text[16] = "a\nb\r\nc\n";
-    EXPECT_EQ(ToCrLf(text, sizeof text), 9u);
+    EXPECT_EQ(value::ToCrLf(text, sizeof text), 9u);
     EXPECT_STREQ(text, "a\r\nb\r\nc\r\n");
-    EXPECT_EQ(StripCr(text, sizeof text), 6u);
+    EXPECT_EQ(value::StripCr(text, sizeof text), 6u);
     EXPECT_STREQ(text, "a\nb\nc\n");
 
     char tight[6] = "\n\n\n";  // room for two more characters only
-    EXPECT_EQ(ToCrLf(tight, sizeof tight), 5u);
+    EXPECT_EQ(value::ToCrLf(tight, sizeof tight), 5u);
     EXPECT_STREQ(tight, "\r\n\r\n\n");
 }
 
@@ -178,39 +178,39 @@ TEST(TextHelpers, ApplyEscapes) {
 }
 
 TEST(StringPool, RingReuseAndSizes) {
-    InitStringPool();
-    StringPool* pool = CreateStringPool(3, 0);
+    value::InitStringPool();
+    value::StringPool* pool = value::CreateStringPool(3, 0);
     ASSERT_NE(pool, nullptr);
-    char* a = NextPoolBuffer(pool);
+    char* a = value::NextPoolBuffer(pool);
     std::strcpy(a, "first");
     char* b = NextPoolBuffer(pool);
     char* c = NextPoolBuffer(pool);
     EXPECT_NE(a, b);
     EXPECT_NE(b, c);
-    EXPECT_EQ(PoolBufferSize(pool, a), 1024u);
+    EXPECT_EQ(value::PoolBufferSize(pool, a), 1024u);
     EXPECT_EQ(NextPoolBuffer(pool), a);  // the ring came round
     EXPECT_EQ(a[0], '\0');
 
     char* big = NextPoolBuffer(pool, 5000);  // replaces slot b's buffer
-    EXPECT_EQ(PoolBufferSize(pool, big), 5000u);
+    EXPECT_EQ(value::PoolBufferSize(pool, big), 5000u);
     NextPoolBuffer(pool);
     NextPoolBuffer(pool);
     char* again = NextPoolBuffer(pool);  // the big slot again, default size wanted: shrunk
-    EXPECT_EQ(PoolBufferSize(pool, again), 1024u);
+    EXPECT_EQ(value::PoolBufferSize(pool, again), 1024u);
     EXPECT_EQ(NextPoolBuffer(pool, 0), nullptr);
     char outside[4];
-    EXPECT_EQ(PoolBufferSize(pool, outside), 0u);
-    FreeStringPool(pool);
+    EXPECT_EQ(value::PoolBufferSize(pool, outside), 0u);
+    value::FreeStringPool(pool);
 
-    char* d = NextPoolBuffer();
-    EXPECT_EQ(PoolBufferSize(nullptr, d), kDefaultPoolBufferSize);
+    char* d = value::NextPoolBuffer();
+    EXPECT_EQ(value::PoolBufferSize(nullptr, d), value::kDefaultPoolBufferSize);
 
     // At most eight pools, the default one included.
-    StringPool* made[kMaxStringPools] = {};
+    value::StringPool* made[value::kMaxStringPools] = {};
     int count = 0;
-    while (count < kMaxStringPools && (made[count] = CreateStringPool(1, 16))) ++count;
-    EXPECT_EQ(count, kMaxStringPools - 1);
-    for (int i = 0; i < count; ++i) FreeStringPool(made[i]);
+    while (count < value::kMaxStringPools && (made[count] = value::CreateStringPool(1, 16))) ++count;
+    EXPECT_EQ(count, value::kMaxStringPools - 1);
+    for (int i = 0; i < count; ++i) value::FreeStringPool(made[i]);
 }
 
 }  // namespace
