@@ -143,7 +143,7 @@ void AviFrameReader::Close() {
     if (stream_.decoderOpen) AviCloseDecoder(stream_);
     AviCloseStream(stream_);
     AviCloseFile(stream_);
-    decoded_.reset();
+    topDown_.clear();
     frameSize_ = 0;
 }
 
@@ -175,10 +175,32 @@ AviLoadResult AviFrameReader::Open(const std::string& path, int format) {
     lineSize_ = PixelFormatLineSize(format_, width);
     rowByRow_ = !direct_ && sourceFormat_ == kFmtR888BGR && lineSize_ * height == frameSize_ &&
                 (format_ == kFmtR565 || format_ == kFmtR332 || format_ == kFmtM8 || format_ == kFmtR888RGB);
-    if (!direct_ && !rowByRow_) {
-        decoded_.reset(new (std::nothrow) uint8_t[sourceBytes_]);
-        if (!decoded_) return fail(IFE_NO_MEMORY, false);
+    return {};
+}
+
+AviLoadResult AviFrameReader::FromBitmap(const uint8_t* bits, std::size_t stride, uint8_t* dest,
+                                         std::vector<uint8_t>& topDown) const {
+    const uint32_t width = stream_.width, height = stream_.height;
+    const std::size_t rowBytes = std::size_t{width} * 3;
+    // The bitmap is bottom-up: its last row is the picture's top row.
+    auto row = [&](uint32_t y) { return bits + static_cast<std::size_t>(height - 1 - y) * stride; };
+    if (direct_) {
+        for (uint32_t y = 0; y < height; ++y) std::memcpy(dest + y * rowBytes, row(y), rowBytes);
+        return {};
     }
+    if (rowByRow_) {
+        // Each row converted straight out of the bitmap, without a copy of the
+        // whole frame between.
+        for (uint32_t y = 0; y < height; ++y)
+            if (!ConvertPicture(row(y), rowBytes, sourceFormat_, dest + y * lineSize_, lineSize_, format_, width, 1))
+                return {IFE_DATA_CONVERT, false};
+        return {};
+    }
+    topDown.resize(static_cast<std::size_t>(sourceBytes_));
+    for (uint32_t y = 0; y < height; ++y) std::memcpy(topDown.data() + y * rowBytes, row(y), rowBytes);
+    if (!ConvertPicture(topDown.data(), topDown.size(), sourceFormat_, dest, static_cast<std::size_t>(frameSize_),
+                        format_, width, height))
+        return {IFE_DATA_CONVERT, false};
     return {};
 }
 
@@ -186,26 +208,31 @@ AviLoadResult AviFrameReader::Read(uint32_t position, uint8_t* dest, std::size_t
     if (frameSize_ == 0) return {AVI_NO_STREAM, true};
     if (!dest || destSize < frameSize_) return {IFE_NO_MEMORY, false};
     AviSetPosition(stream_, position);
-    if (rowByRow_) {
-        // Each row converted straight out of the decoded bitmap (bottom row
-        // first), without a copy of the whole frame between.
-        platform::VideoFrame frame;
-        if (const int error = AviDecodeNextFrame(stream_, frame)) return {error, true};
-        const std::size_t sourceRow = std::size_t{frame.width} * 3;
-        for (uint32_t y = 0; y < frame.height; ++y) {
-            const uint8_t* row = frame.bits + static_cast<std::size_t>(frame.height - 1 - y) * frame.stride;
-            if (!ConvertPicture(row, sourceRow, sourceFormat_, dest + y * lineSize_, lineSize_, format_, frame.width, 1))
-                return {IFE_DATA_CONVERT, false};
-        }
-        return {};
+    platform::VideoFrame frame;
+    if (const int error = AviDecodeNextFrame(stream_, frame)) return {error, true};
+    return FromBitmap(frame.bits, frame.stride, dest, topDown_);
+}
+
+AviLoadResult AviFrameReader::Decode(uint32_t position, platform::VideoPicture** picture) {
+    *picture = nullptr;
+    if (frameSize_ == 0) return {AVI_NO_STREAM, true};
+    if (const uint32_t error = platform::VideoDecodePicture(stream_.file, position, picture)) {
+        ServiceMessage(error);
+        return {AVI_FRAME_READ, true};
     }
-    uint8_t* target = direct_ ? dest : decoded_.get();
-    const std::size_t targetSize = static_cast<std::size_t>(direct_ ? frameSize_ : sourceBytes_);
-    if (const int error = AviReadNextFrame(stream_, target, targetSize)) return {error, true};
-    if (!direct_ && !ConvertPicture(decoded_.get(), static_cast<std::size_t>(sourceBytes_), sourceFormat_, dest,
-                                    static_cast<std::size_t>(frameSize_), format_, stream_.width, stream_.height))
-        return {IFE_DATA_CONVERT, false};
     return {};
+}
+
+AviLoadResult AviFrameReader::Convert(const platform::VideoPicture* picture, uint8_t* dest, std::size_t destSize,
+                                      Scratch& scratch) const {
+    if (!dest || destSize < frameSize_) return {IFE_NO_MEMORY, false};
+    const uint32_t stride = platform::VideoBitmapStride(stream_.width);
+    scratch.bitmap.resize(std::size_t{stride} * stream_.height);
+    if (const uint32_t error = platform::VideoConvertPicture(picture, scratch.bitmap.data(), stride)) {
+        ServiceMessage(error);
+        return {AVI_FRAME_READ, true};
+    }
+    return FromBitmap(scratch.bitmap.data(), stride, dest, scratch.topDown);
 }
 
 AviLoadResult loadAvi(const std::string& path, uint8_t* dest, std::size_t destSize, int format, uint32_t first,

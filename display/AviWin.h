@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 struct VideoFile;
 struct VideoFrame;
+struct VideoPicture;
 }
 
 namespace display {
@@ -93,6 +95,16 @@ public:
     uint64_t frameSize() const { return frameSize_; }
     // The frame at `position` into `dest` (frameSize() bytes at least).
     AviLoadResult Read(uint32_t position, uint8_t* dest, std::size_t destSize);
+    // The same in two steps, for frames converted on other threads while
+    // the next ones decode: Decode in frame order on one thread (the picture
+    // is the caller's, for platform::VideoReleasePicture), then Convert on
+    // any thread, several at once, each with buffers of its own.
+    AviLoadResult Decode(uint32_t position, platform::VideoPicture** picture);
+    struct Scratch {
+        std::vector<uint8_t> bitmap, topDown;
+    };
+    AviLoadResult Convert(const platform::VideoPicture* picture, uint8_t* dest, std::size_t destSize,
+                          Scratch& scratch) const;
     void Close();
 
 private:
@@ -104,7 +116,10 @@ private:
     uint64_t lineSize_ = 0;  // bytes of a row in the format
     uint64_t frameSize_ = 0;
     uint64_t sourceBytes_ = 0;
-    std::unique_ptr<uint8_t[]> decoded_;  // a decoded frame awaiting conversion
+    std::vector<uint8_t> topDown_;  // Read's decoded frame awaiting conversion
+
+    // A decoded bottom-up BGR bitmap into `dest` in the load format.
+    AviLoadResult FromBitmap(const uint8_t* bits, std::size_t stride, uint8_t* dest, std::vector<uint8_t>& topDown) const;
 };
 
 // Receives the count of frames decoded so far (for a progress display).

@@ -11,6 +11,7 @@
 #include "display/ImageFile.h"
 #include "display/LoadPlan.h"
 #include "platform/Files.h"
+#include "platform/VideoFile.h"
 
 namespace display {
 
@@ -33,6 +34,31 @@ public:
         error = Name(read);
         return false;
     }
+
+    bool TwoStage() const override { return true; }
+    bool Decode(uint32_t k, void*& token, std::string& error) override {
+        platform::VideoPicture* picture = nullptr;
+        const AviLoadResult decoded = reader_.Decode(plan_.s.position + k, &picture);
+        token = picture;
+        if (decoded.code == 0) return true;
+        error = Name(decoded);
+        return false;
+    }
+    bool Convert(void* token, uint8_t* frame, Scratch& scratch, std::string& error) override {
+        auto* picture = static_cast<platform::VideoPicture*>(token);
+        AviFrameReader::Scratch buffers;
+        buffers.bitmap.swap(scratch.a);
+        buffers.topDown.swap(scratch.b);
+        const AviLoadResult converted =
+            reader_.Convert(picture, frame, static_cast<std::size_t>(plan_.frameSize), buffers);
+        buffers.bitmap.swap(scratch.a);
+        buffers.topDown.swap(scratch.b);
+        platform::VideoReleasePicture(picture);
+        if (converted.code == 0) return true;
+        error = Name(converted);
+        return false;
+    }
+    void Discard(void* token) override { platform::VideoReleasePicture(static_cast<platform::VideoPicture*>(token)); }
 
 private:
     static std::string Name(const AviLoadResult& r) {

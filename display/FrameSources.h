@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace display {
 
@@ -25,6 +26,25 @@ public:
     // thread of its own, so it prints nothing: false with the reason in
     // `error` (the caller prints "ERROR: <error>").
     virtual bool Read(uint32_t k, uint8_t* frame, std::string& error) = 0;
+
+    // A source whose frames decode in order but convert independently (a
+    // video) can split Read in two, so that several frames convert on
+    // threads of their own while the next ones decode. Decode runs in frame
+    // order on one thread and hands on a token, Convert on any thread (with
+    // scratch buffers of that thread), Discard drops a token not converted.
+    struct Scratch {
+        std::vector<uint8_t> a, b;
+    };
+    virtual bool TwoStage() const { return false; }
+    virtual bool Decode(uint32_t k, void*& token, std::string& error) {
+        (void)k, (void)token, (void)error;
+        return false;
+    }
+    virtual bool Convert(void* token, uint8_t* frame, Scratch& scratch, std::string& error) {
+        (void)token, (void)frame, (void)scratch, (void)error;
+        return false;
+    }
+    virtual void Discard(void* token) { (void)token; }
 };
 
 // The source of the plan's frames; the plan must outlive it.

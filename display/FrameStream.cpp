@@ -23,6 +23,8 @@ FrameStream::~FrameStream() {
     }
     changed_.notify_all();
     if (thread_.joinable()) thread_.join();
+    for (std::thread& t : converters_) t.join();
+    for (const Decoded& d : decoded_) source_.Discard(d.token);
 }
 
 bool FrameStream::Start() {
@@ -39,50 +41,109 @@ bool FrameStream::Start() {
             return false;
         }
     }
+    done_.assign(slots_.size(), 0);
+    twoStage_ = source_.TwoStage();
+    // One converter per 768 KiB of frame, at most four: small frames
+    // convert faster than a thread is woken.
+    converterCount_ = static_cast<unsigned>(std::clamp<uint64_t>(frameSize_ / (uint64_t{768} << 10) + 1, 1, 4));
     thread_ = std::thread([this] { Run(); });
     return true;
+}
+
+void FrameStream::Fail(uint64_t n, const std::string& error) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (n < failedAt_) {
+            failedAt_ = n;
+            error_ = error;
+        }
+    }
+    changed_.notify_all();
+}
+
+void FrameStream::Done(uint64_t n) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_[n % slots_.size()] = n + 1;
+    }
+    changed_.notify_all();
 }
 
 void FrameStream::Run() {
     platform::RunBesideTheProcess();  // decoding keeps off the CPU of the write loop
     std::string error;
     if (!source_.Open(error)) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            failed_ = true;
-            error_ = error;
-        }
-        changed_.notify_all();
+        Fail(0, error);
         return;
     }
+    // Made here, so that they run beside the write loop's CPU too.
+    if (twoStage_)
+        for (unsigned i = 0; i < converterCount_; ++i) converters_.emplace_back([this] { Convert(); });
+    const std::size_t queueLimit = converterCount_;
     const uint64_t last = cached_ ? frames_ : total_;
     for (uint64_t n = 0; n < last; ++n) {
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [&] { return stop_ || cached_ || n < released_ + slots_.size(); });
-            if (stop_) return;
+            changed_.wait(lock, [&] {
+                return stop_ || failedAt_ <= n ||
+                       ((cached_ || n < released_ + slots_.size()) && (!twoStage_ || decoded_.size() < queueLimit));
+            });
+            if (stop_ || failedAt_ <= n) break;
         }
-        const bool read = source_.Read(static_cast<uint32_t>(n % frames_), Slot(n), error);
+        const uint32_t k = static_cast<uint32_t>(n % frames_);
+        if (!twoStage_) {
+            if (!source_.Read(k, Slot(n), error)) {
+                Fail(n, error);
+                break;
+            }
+            Done(n);
+            continue;
+        }
+        void* token = nullptr;
+        if (!source_.Decode(k, token, error)) {
+            if (token) source_.Discard(token);
+            Fail(n, error);
+            break;
+        }
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (read) {
-                produced_ = n + 1;
-            } else {
-                failed_ = true;
-                error_ = error;
-            }
+            decoded_.push_back({n, token});
         }
         changed_.notify_all();
-        if (!read) return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        decodingEnded_ = true;
+    }
+    changed_.notify_all();
+}
+
+void FrameStream::Convert() {
+    FrameSource::Scratch scratch;  // this thread's own buffers
+    std::string error;
+    for (;;) {
+        Decoded d{};
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [&] { return stop_ || !decoded_.empty() || decodingEnded_; });
+            if (stop_ || decoded_.empty()) return;
+            d = decoded_.front();
+            decoded_.pop_front();
+        }
+        changed_.notify_all();  // room in the queue
+        if (source_.Convert(d.token, Slot(d.n), scratch, error))
+            Done(d.n);
+        else
+            Fail(d.n, error);
     }
 }
 
 const uint8_t* FrameStream::Get(uint64_t n) {
     const uint64_t needed = cached_ ? n % frames_ : n;
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return produced_ > needed || failed_; });
-    if (produced_ <= needed) return nullptr;
-    return Slot(cached_ ? needed : n);
+    changed_.wait(lock, [&] { return done_[needed % slots_.size()] == needed + 1 || failedAt_ <= needed; });
+    if (done_[needed % slots_.size()] != needed + 1) return nullptr;
+    return Slot(needed);
 }
 
 void FrameStream::Release(uint64_t n) {

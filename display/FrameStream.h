@@ -1,5 +1,6 @@
 // Frames read ahead on a thread of their own into a bounded ring, taken in
-// order by a write loop. A bounded load whose frames all fit is read whole
+// order by a write loop. A video is decoded in order on that thread and its
+// frames converted by a few threads more, several at once. A bounded load whose frames all fit is read whole
 // before its first write, so that a bad frame anywhere changes nothing on the
 // chip; a longer one is written as it is read. Memory is the ring's, whatever the number of frames
 // or passes: when every frame of a pass fits into the ring, each is read
@@ -8,6 +9,8 @@
 // most the ring's size ahead of the writer.
 #pragma once
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -23,7 +26,7 @@ class FrameStream {
 public:
     // The ring's limits: at most this many bytes, at most this many frames,
     // and never fewer than two frames (one when a pass has only one).
-    static constexpr uint64_t kRingBytes = uint64_t{24} << 20;
+    static constexpr uint64_t kRingBytes = uint64_t{12} << 20;
     static constexpr uint32_t kRingFrames = 32;
 
     // `passes` 0: endless.
@@ -46,7 +49,14 @@ public:
     bool cached() const { return cached_; }
 
 private:
+    struct Decoded {
+        uint64_t n;
+        void* token;
+    };
     void Run();
+    void Convert();
+    void Fail(uint64_t n, const std::string& error);
+    void Done(uint64_t n);
     uint8_t* Slot(uint64_t n) { return reinterpret_cast<uint8_t*>(slots_[n % slots_.size()].get()); }
 
     FrameSource& source_;
@@ -54,13 +64,18 @@ private:
     uint32_t frames_;
     uint64_t total_;   // frames the thread reads: UINT64_MAX when endless
     bool cached_ = false;  // every frame of a pass stays in the ring
+    bool twoStage_ = false;  // decoded in order, converted by several threads
+    unsigned converterCount_ = 0;
     std::vector<std::unique_ptr<uint32_t[]>> slots_;
-    std::thread thread_;
+    std::thread thread_;               // reads, or decodes for the converters
+    std::vector<std::thread> converters_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    uint64_t produced_ = 0;  // frames read
-    uint64_t released_ = 0;  // frames written and given back
-    bool failed_ = false;    // the source failed on frame produced_
+    std::vector<uint64_t> done_;       // per slot: 1 + the frame it holds, 0 for none
+    std::deque<Decoded> decoded_;      // decoded frames waiting for a converter
+    bool decodingEnded_ = false;
+    uint64_t released_ = 0;            // frames written and given back
+    uint64_t failedAt_ = UINT64_MAX;   // the first frame the source failed on
     bool stop_ = false;
     std::string error_;
 };

@@ -375,6 +375,101 @@ uint32_t GetFrame(VideoFile* file, uint32_t position, VideoFrame* frame) {
     return 0;
 }
 
+}  // namespace
+
+struct VideoPicture {
+    AVFrame* frame = nullptr;
+};
+
+namespace {
+
+uint32_t DecodePicture(VideoFile* file, uint32_t position, VideoPicture** out) {
+    *out = nullptr;
+    if (!file || !file->decoder) return Fail(kVideoNoStream, "the decoder is not open");
+    if (static_cast<int64_t>(position) < file->nextPosition)
+        if (const uint32_t error = Rewind(file)) return error;
+    while (file->nextPosition <= static_cast<int64_t>(position)) {
+        if (const uint32_t error = DecodeNext(file)) return error;
+        if (file->nextPosition == static_cast<int64_t>(position)) {
+            const AVFrame* picture = file->picture;
+            if (picture->width != static_cast<int>(file->width) || picture->height != static_cast<int>(file->height))
+                return Fail(kVideoFrameMismatch, "a frame does not match the stream's size");
+            auto* held = new VideoPicture;
+            held->frame = av_frame_clone(picture);
+            if (!held->frame) {
+                delete held;
+                return Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
+            }
+            *out = held;
+        }
+        av_frame_unref(file->picture);
+        ++file->nextPosition;
+    }
+    file->shownPosition = -1;  // the bitmap no longer holds the frame before
+    return 0;
+}
+
+// Each converting thread's own converter, made again when the frames change.
+struct ThreadScaler {
+    SwsContext* context = nullptr;
+    int width = 0, height = 0, format = -1;
+    ~ThreadScaler() {
+        if (context) sws_freeContext(context);
+    }
+};
+thread_local ThreadScaler t_scaler;
+
+void NoFree(void*, uint8_t*) {}
+
+uint32_t ConvertPicture(const VideoPicture* picture, uint8_t* bits, uint32_t stride) {
+    const AVFrame* source = picture->frame;
+    if (stride < VideoBitmapStride(static_cast<uint32_t>(source->width)))
+        return Fail(kVideoFrameMismatch, "the bitmap's rows are too short");
+    ThreadScaler& s = t_scaler;
+    if (!s.context || s.width != source->width || s.height != source->height || s.format != source->format) {
+        if (s.context) sws_freeContext(s.context);
+        s = {};
+        s.context = sws_alloc_context();
+        if (!s.context) return Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
+        SwsContext* c = s.context;
+        const bool set = av_opt_set_int(c, "srcw", source->width, 0) >= 0 &&
+                         av_opt_set_int(c, "srch", source->height, 0) >= 0 &&
+                         av_opt_set_int(c, "src_format", source->format, 0) >= 0 &&
+                         av_opt_set_int(c, "dstw", source->width, 0) >= 0 &&
+                         av_opt_set_int(c, "dsth", source->height, 0) >= 0 &&
+                         av_opt_set_int(c, "dst_format", AV_PIX_FMT_BGR24, 0) >= 0 &&
+                         av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0) >= 0;
+        if (!set || sws_init_context(c, nullptr, nullptr) < 0) {
+            sws_freeContext(c);
+            s = {};
+            return Fail(kVideoFrameMismatch, "the frame's pixel format cannot be converted");
+        }
+        s.width = source->width;
+        s.height = source->height;
+        s.format = source->format;
+    }
+    // Bottom row first, straight into the caller's bitmap.
+    AVFrame* target = av_frame_alloc();
+    if (!target) return Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
+    const std::size_t bytes = std::size_t{stride} * static_cast<std::size_t>(source->height);
+    target->buf[0] = av_buffer_create(bits, bytes, NoFree, nullptr, 0);
+    target->format = AV_PIX_FMT_BGR24;
+    target->width = source->width;
+    target->height = source->height;
+    target->data[0] = bits + std::size_t{stride} * static_cast<std::size_t>(source->height - 1);
+    target->linesize[0] = -static_cast<int>(stride);
+    const int result = target->buf[0] ? sws_scale_frame(s.context, target, source) : -1;
+    av_frame_free(&target);
+    if (result < 0) return Fail(kVideoFrameMismatch, "the frame's pixel format cannot be converted");
+    return 0;
+}
+
+void ReleasePicture(VideoPicture* picture) {
+    if (!picture) return;
+    av_frame_free(&picture->frame);
+    delete picture;
+}
+
 uint32_t CloseDecoder(VideoFile* file) {
     if (!file) return Fail(kVideoNoStream, "no open file");
     CloseDecoderState(file);
@@ -391,7 +486,7 @@ void CloseFile(VideoFile* file) {
 
 constexpr VornVideoModule kModule = {
     kVideoModuleVersion, sizeof(VornVideoModule), OpenFile, OpenStream, OpenDecoder, DecoderOpen,
-    GetFrame, CloseDecoder, CloseFile, LastError,
+    GetFrame, CloseDecoder, CloseFile, LastError, DecodePicture, ConvertPicture, ReleasePicture,
 };
 
 }  // namespace

@@ -83,6 +83,21 @@ uint32_t VideoGetFrame(VideoFile* file, uint32_t position, VideoFrame* frame) {
     return Forward(g_module->getFrame(file, position, frame));
 }
 
+uint32_t VideoDecodePicture(VideoFile* file, uint32_t position, VideoPicture** picture) {
+    *picture = nullptr;
+    if (!file || !g_module) return NotOpen("the decoder is not open");
+    return Forward(g_module->decodePicture(file, position, picture));
+}
+
+uint32_t VideoConvertPicture(const VideoPicture* picture, uint8_t* bits, uint32_t stride) {
+    if (!picture || !g_module) return NotOpen("no decoded picture");
+    return Forward(g_module->convertPicture(picture, bits, stride));
+}
+
+void VideoReleasePicture(VideoPicture* picture) {
+    if (picture && g_module) g_module->releasePicture(picture);
+}
+
 uint32_t VideoCloseDecoder(VideoFile* file) {
     if (!file || !g_module) return NotOpen("no open file");
     return Forward(g_module->closeDecoder(file));

@@ -58,6 +58,21 @@ bool VideoDecoderOpen(const VideoFile* file);
 // Decodes the frame at `position` (0-based). Reading forward is the fast
 // path; an earlier position rewinds the file. 0 or a service code.
 uint32_t VideoGetFrame(VideoFile* file, uint32_t position, VideoFrame* frame);
+// A decoded frame held for conversion, so that frames can be converted on
+// other threads (several at once) while the next ones decode.
+struct VideoPicture;
+// Decodes the frame at `position` (as VideoGetFrame) without converting it;
+// the picture is the caller's until VideoReleasePicture. 0 or a service code.
+uint32_t VideoDecodePicture(VideoFile* file, uint32_t position, VideoPicture** picture);
+// Converts `picture` into a bottom-up BGR bitmap of the caller's: rows of
+// `stride` bytes, at least VideoBitmapStride(width). Safe on any thread, for
+// different pictures at once. 0 or a service code.
+uint32_t VideoConvertPicture(const VideoPicture* picture, uint8_t* bits, uint32_t stride);
+void VideoReleasePicture(VideoPicture* picture);
+// Bytes of a row of a bitmap the converter writes: 24 bits a pixel, and room
+// after each row for the vector stores that may pass its end.
+inline uint32_t VideoBitmapStride(uint32_t width) { return ((width * 3 + 63) & ~63u) + 64; }
+
 // Closes the decoder (the stream stays open). 0 or a service code.
 uint32_t VideoCloseDecoder(VideoFile* file);
 // Closes everything; null is allowed.

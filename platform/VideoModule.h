@@ -29,6 +29,9 @@ struct VornVideoModule {
     void (*closeFile)(platform::VideoFile* file);
     // The reason of this thread's last failure inside the module ("" when none).
     const char* (*lastError)();
+    uint32_t (*decodePicture)(platform::VideoFile* file, uint32_t position, platform::VideoPicture** picture);
+    uint32_t (*convertPicture)(const platform::VideoPicture* picture, uint8_t* bits, uint32_t stride);
+    void (*releasePicture)(platform::VideoPicture* picture);
 };
 
 typedef const VornVideoModule* (*VornVideoModuleEntry)();
