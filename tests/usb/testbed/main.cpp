@@ -137,10 +137,10 @@ int ParseArguments(int argc, char** argv, Options& o) {
         }
         if (a == "--adapter" && at + 1 < argc) {
             usbemu::AdapterOptions adapter;
-            std::string spec = argv[++at];
-            auto comma = spec.find(',');
-            adapter.serial = spec.substr(0, comma);
-            std::string flag = comma == std::string::npos ? "" : spec.substr(comma + 1);
+            std::string text = argv[++at];
+            auto comma = text.find(',');
+            adapter.serial = text.substr(0, comma);
+            std::string flag = comma == std::string::npos ? "" : text.substr(comma + 1);
             adapter.busy = flag == "busy";
             adapter.denied = flag == "denied";
             o.adapters.push_back(adapter);
