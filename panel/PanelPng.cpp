@@ -63,12 +63,14 @@ bool EncodePanelPng(std::FILE* file, const PanelImage& image, char* why, std::si
     return Encode(file, image, rows.data(), why, whySize);
 }
 
+std::string TemporaryPanelPattern(const std::string& path) { return Folder(path) + "/." + BaseName(path) + ".XXXXXX"; }
+
 bool WritePanelPng(const PanelImage& image, const std::string& path, unsigned mode, std::string* error) {
     if (image.width == 0 || image.height == 0) {
         *error = "the panel has no pixels";
         return false;
     }
-    std::string temp = Folder(path) + "/." + BaseName(path) + ".XXXXXX";
+    std::string temp = TemporaryPanelPattern(path);
     int fd = mkstemp(temp.data());
     if (fd < 0) {
         *error = std::strerror(errno);

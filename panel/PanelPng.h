@@ -20,6 +20,10 @@ bool EncodePanelPng(std::FILE* file, const PanelImage& image, char* why, std::si
 // bits). On failure nothing is left behind and `*error` says why.
 bool WritePanelPng(const PanelImage& image, const std::string& path, unsigned mode, std::string* error);
 
+// The mkstemp pattern of the temporary file for `path`: hidden, in the same
+// folder ("dir/.name.XXXXXX").
+std::string TemporaryPanelPattern(const std::string& path);
+
 // The second half of such a write, for a writer that makes its temporary
 // file itself: encodes into `fd` (the open file `temp`, beside `path`),
 // gives it `mode` and renames it over `path`; on any failure the temporary

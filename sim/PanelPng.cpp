@@ -137,17 +137,6 @@ struct SlotRelease {
     }
 };
 
-std::string Folder(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseName(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 bool WritePanelPng(const PanelImage& image, const std::string& path, unsigned mode, std::string* error) {
@@ -158,7 +147,7 @@ bool WritePanelPng(const PanelImage& image, const std::string& path, unsigned mo
     std::call_once(g_handlersInstalled, InstallHandlers);
     std::string temp;
     SlotRelease guard{ClaimSlot()};
-    int fd = CreateTemporary(guard.slot, Folder(path) + "/." + BaseName(path) + ".XXXXXX", temp);
+    int fd = CreateTemporary(guard.slot, compose::TemporaryPanelPattern(path), temp);
     if (fd < 0) {
         *error = std::strerror(errno);
         return false;
