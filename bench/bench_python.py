@@ -28,6 +28,11 @@ def best_per_call(run, rounds, repeats):
 
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+    # Both sides on one CPU, as the program binds itself: a process that moves
+    # between CPUs finds its 384 KiB cold in the new CPU's cache. The last CPU
+    # of the set (the first takes most of the machine's interrupts); the
+    # anchor, started below, inherits the binding.
+    os.sched_setaffinity(0, {max(os.sched_getaffinity(0))})
     anchor = subprocess.run([os.path.join(build, "bench_python_anchor")], capture_output=True, text=True, check=True)
     cpp = {name: float(value) for name, value in (line.split() for line in anchor.stdout.splitlines())}
 
