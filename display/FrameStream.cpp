@@ -43,9 +43,9 @@ bool FrameStream::Start() {
     }
     done_.assign(slots_.size(), 0);
     twoStage_ = source_.TwoStage();
-    // One converter per 768 KiB of frame, at most four: small frames
-    // convert faster than a thread is woken.
-    converterCount_ = static_cast<unsigned>(std::clamp<uint64_t>(frameSize_ / (uint64_t{768} << 10) + 1, 1, 4));
+    // One converter per 768 KiB of frame, at least two (so that slow
+    // conversions of small frames overlap), at most four.
+    converterCount_ = static_cast<unsigned>(std::clamp<uint64_t>(frameSize_ / (uint64_t{768} << 10) + 1, 2, 4));
     thread_ = std::thread([this] { Run(); });
     return true;
 }
