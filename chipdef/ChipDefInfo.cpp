@@ -380,3 +380,16 @@ void chipdef::GetRegisterInfo(ChipDefBase& chip, uint32_t index, std::string& ou
         out += newLine + Text(lineEnd) + page;
     }
 }
+
+const char* chipdef::FeatureTypeWord(int type) {
+    switch (type) {
+        case FT_NUMB: return "NUMB";
+        case FT_ADDR: return "ADDR";
+        case FT_FREQ: return "FREQ";
+        case FT_TEXT: return "TEXT";
+        case FT_LIST: return "LIST";
+        case FT_BOOL: return "BOOL";
+        case FT_SEQU: return "SEQU";
+        default: return "";
+    }
+}

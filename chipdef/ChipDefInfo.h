@@ -28,4 +28,7 @@ void GetFeatureInfo(ChipDefBase& chip, const char* name, std::string& out, const
 // part and its parent; else empty.
 std::string GetFeatureDescription(ChipDefBase& chip, const char* name);
 
+// The four-letter word of a feature type ("NUMB", "ADDR", ...); "" for none.
+const char* FeatureTypeWord(int type);
+
 }  // namespace chipdef

@@ -61,12 +61,14 @@ int OpConditional(const Ctx& ctx, const Operands& ops, Value& out) {
     return EvalOperand(ctx, ops, c.IsTrue() ? 1 : 2, out);
 }
 
-int OpAnd(const Ctx& ctx, const Operands& ops, Value& out) {
+// a && b and a || b: b is evaluated only when a does not decide (a is not
+// `decidedBy`).
+int ShortCircuit(const Ctx& ctx, const Operands& ops, Value& out, bool decidedBy) {
     if (ops.count < 2) return Fail(ctx, kMissingAfterOperator, 1);
     Value a(kScratch);
     if (int r = EvalOperand(ctx, ops, 0, a)) return r;
-    if (!a.IsTrue()) {
-        SetBool(out, false);
+    if (a.IsTrue() == decidedBy) {
+        SetBool(out, decidedBy);
         return 0;
     }
     Value b(kScratch);
@@ -75,19 +77,9 @@ int OpAnd(const Ctx& ctx, const Operands& ops, Value& out) {
     return 0;
 }
 
-int OpOr(const Ctx& ctx, const Operands& ops, Value& out) {
-    if (ops.count < 2) return Fail(ctx, kMissingAfterOperator, 1);
-    Value a(kScratch);
-    if (int r = EvalOperand(ctx, ops, 0, a)) return r;
-    if (a.IsTrue()) {
-        SetBool(out, true);
-        return 0;
-    }
-    Value b(kScratch);
-    if (int r = EvalOperand(ctx, ops, 1, b)) return r;
-    SetBool(out, b.IsTrue());
-    return 0;
-}
+int OpAnd(const Ctx& ctx, const Operands& ops, Value& out) { return ShortCircuit(ctx, ops, out, false); }
+
+int OpOr(const Ctx& ctx, const Operands& ops, Value& out) { return ShortCircuit(ctx, ops, out, true); }
 
 int OpXor(const Ctx& ctx, const Operands& ops, Value& out) {
     Value a(kScratch), b(kScratch);

@@ -403,19 +403,6 @@ struct FeatureInfo {
     std::vector<FeatureChoice> values;
 };
 
-const char* TypeName(int type) {
-    switch (type) {
-        case FT_NUMB: return "NUMB";
-        case FT_ADDR: return "ADDR";
-        case FT_FREQ: return "FREQ";
-        case FT_TEXT: return "TEXT";
-        case FT_LIST: return "LIST";
-        case FT_BOOL: return "BOOL";
-        case FT_SEQU: return "SEQU";
-        default: return "";
-    }
-}
-
 FeatureInfo GetFeatureInfoData(const std::string& name) {
     const std::string key = CheckedFeatureName(name);
     return Call([&] {
@@ -427,7 +414,7 @@ FeatureInfo GetFeatureInfoData(const std::string& name) {
         info.name = f ? f->Name : "";
         info.description = chipdef::GetFeatureDescription(chip, k);
         const int type = chip.GetFeatureType(k);
-        info.type = TypeName(type);
+        info.type = chipdef::FeatureTypeWord(type);
         info.source = chip.GetFeatureTitle(k, TF_REG | TF_SHORT);
         info.unit = chip.GetFeatureUnit(k);
         while (!info.unit.empty() && info.unit.front() == ' ') info.unit.erase(info.unit.begin());
@@ -556,15 +543,21 @@ py::object EntriesToPython(const std::vector<uint32_t>& entries) {
     return array;
 }
 
+// A slice of LUT entries: its first entry and how many (no step).
+std::pair<uint32_t, uint32_t> LutSlice(py::handle index) {
+    Py_ssize_t start = 0, stop = 0, step = 0;
+    if (PySlice_Unpack(index.ptr(), &start, &stop, &step) < 0) throw py::error_already_set();
+    PySlice_AdjustIndices(kLutEntryCount, &start, &stop, step);
+    if (step != 1) throw py::value_error("LUT slices take no step");
+    return {static_cast<uint32_t>(start), stop > start ? static_cast<uint32_t>(stop - start) : 0};
+}
+
 py::object ReadLut(const LookUpTable& t, py::handle index) {
     if (PySlice_Check(index.ptr())) {
-        Py_ssize_t start = 0, stop = 0, step = 0;
-        if (PySlice_Unpack(index.ptr(), &start, &stop, &step) < 0) throw py::error_already_set();
-        PySlice_AdjustIndices(kLutEntryCount, &start, &stop, step);
-        if (step != 1) throw py::value_error("LUT slices take no step");
-        const uint32_t count = stop > start ? static_cast<uint32_t>(stop - start) : 0;
+        const std::pair<uint32_t, uint32_t> slice = LutSlice(index);
+        const uint32_t start = slice.first, count = slice.second;
         std::vector<uint32_t> entries(count);
-        if (count) Call([&] { seLcdGetLut(static_cast<uint32_t>(start), entries.data(), count, t.table); });
+        if (count) Call([&] { seLcdGetLut(start, entries.data(), count, t.table); });
         return EntriesToPython(entries);
     }
     const uint32_t i = ToUnsigned(index, kLutEntryCount - 1, "LUT index");
@@ -573,17 +566,14 @@ py::object ReadLut(const LookUpTable& t, py::handle index) {
 
 void WriteLut(const LookUpTable& t, py::handle index, py::handle value) {
     if (PySlice_Check(index.ptr())) {
-        Py_ssize_t start = 0, stop = 0, step = 0;
-        if (PySlice_Unpack(index.ptr(), &start, &stop, &step) < 0) throw py::error_already_set();
-        PySlice_AdjustIndices(kLutEntryCount, &start, &stop, step);
-        if (step != 1) throw py::value_error("LUT slices take no step");
-        const uint32_t count = stop > start ? static_cast<uint32_t>(stop - start) : 0;
+        const std::pair<uint32_t, uint32_t> slice = LutSlice(index);
+        const uint32_t start = slice.first, count = slice.second;
         std::vector<uint32_t> entries;
         for (py::handle e : value) entries.push_back(ToUnsigned(e, 0xFFFFFF, "LUT entry"));
         if (entries.size() != count)
             throw py::value_error("the entries (" + std::to_string(entries.size()) + ") must fill the slice (" +
                                   std::to_string(count) + ")");
-        if (count) Call([&] { seLcdSetLut(static_cast<uint32_t>(start), entries.data(), count, t.table); });
+        if (count) Call([&] { seLcdSetLut(start, entries.data(), count, t.table); });
         return;
     }
     const uint32_t i = ToUnsigned(index, kLutEntryCount - 1, "LUT index");

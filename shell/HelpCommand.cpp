@@ -144,17 +144,10 @@ bool PageThroughReference() {
     }
 }
 
+// The type word of the reference page, "HUH?" for a feature of no known type.
 const char* TypeWord(int type) {
-    switch (type) {
-        case FT_NUMB: return "NUMB";
-        case FT_ADDR: return "ADDR";
-        case FT_FREQ: return "FREQ";
-        case FT_TEXT: return "TEXT";
-        case FT_LIST: return "LIST";
-        case FT_BOOL: return "BOOL";
-        case FT_SEQU: return "SEQU";
-        default: return "HUH?";
-    }
+    const char* word = chipdef::FeatureTypeWord(type);
+    return *word ? word : "HUH?";
 }
 
 bool Contains(const char* text, const std::string& phrase) {

@@ -211,11 +211,11 @@ TEST(PanelWindow, ScreenshotMatchesThePictureAndClosingLeavesVornRunning) {
     EXPECT_EQ(PngPixel(png, 0, 0), 0x00FF00u) << out;
 }
 
-TEST(PanelWindow, LosingTheDisplayLeavesVornRunning) {
-    if (!HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb missing";
-    vorntest::TempDir dir;
-    // An X server of our own, ended while VORN shows its window.
-    const std::string script = std::string("set -u\ncd '") + dir.path() + "'\n" +
+// The start of a shell script that runs an X server of its own ($x) and
+// VORN ($vorn) with the panel window and panel.png, its input on fd 3, and
+// types INIT.
+std::string WindowSessionStart(const vorntest::TempDir& dir) {
+    return std::string("set -u\ncd '") + dir.path() + "'\n" +
         "mkfifo in\n"
         "Xvfb -displayfd 5 -screen 0 640x480x24 5>display.txt >/dev/null 2>&1 &\n"
         "x=$!\n"
@@ -225,7 +225,14 @@ TEST(PanelWindow, LosingTheDisplayLeavesVornRunning) {
         "VORN_ADAPTER=sim VORN_PANEL=window,panel.png '" VORN_BINARY "' <in >out.txt 2>&1 &\n"
         "vorn=$!\n"
         "exec 3>in\n"
-        "printf 'init\\n' >&3\n"
+        "printf 'init\\n' >&3\n";
+}
+
+TEST(PanelWindow, LosingTheDisplayLeavesVornRunning) {
+    if (!HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb missing";
+    vorntest::TempDir dir;
+    // An X server of our own, ended while VORN shows its window.
+    const std::string script = WindowSessionStart(dir) +
         "i=0; until xwininfo -name 'VORN simulated panel 320x240' >/dev/null 2>&1; do\n"
         "  i=$((i+1)); [ $i -gt 600 ] && break; sleep 0.05\n"
         "done\n"
@@ -254,17 +261,7 @@ TEST(PanelWindow, AWindowDestroyedByAnotherClientLeavesVornRunning) {
         GTEST_SKIP() << "Xvfb, xwininfo or python3 missing";
     vorntest::TempDir dir;
     dir.Write("destroy.py", kDestroyWindow);
-    const std::string script = std::string("set -u\ncd '") + dir.path() + "'\n" +
-        "mkfifo in\n"
-        "Xvfb -displayfd 5 -screen 0 640x480x24 5>display.txt >/dev/null 2>&1 &\n"
-        "x=$!\n"
-        "i=0; until [ -s display.txt ]; do i=$((i+1)); [ $i -gt 600 ] && break; sleep 0.05; done\n"
-        "export DISPLAY=:$(cat display.txt)\n"
-        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" \\\n"
-        "VORN_ADAPTER=sim VORN_PANEL=window,panel.png '" VORN_BINARY "' <in >out.txt 2>&1 &\n"
-        "vorn=$!\n"
-        "exec 3>in\n"
-        "printf 'init\\n' >&3\n"
+    const std::string script = WindowSessionStart(dir) +
         "name='VORN simulated panel 320x240'\n"
         "i=0; until xwininfo -name \"$name\" >/dev/null 2>&1; do\n"
         "  i=$((i+1)); [ $i -gt 600 ] && break; sleep 0.05\n"

@@ -19,15 +19,7 @@ using vorntest::Has;
 using vorntest::OutputOf;
 using vorntest::TempDir;
 
-std::string Pattern(std::size_t size) {
-    std::string data(size, '\0');
-    uint32_t x = 777;
-    for (char& c : data) {
-        x = x * 1103515245u + 12345u;
-        c = static_cast<char>(x >> 16);
-    }
-    return data;
-}
+std::string Pattern(std::size_t size) { return usbtest::Pattern(size, 777u); }
 
 // Registers 10h and 12h differ after INIT, so an answer that arrives one
 // request late shows.

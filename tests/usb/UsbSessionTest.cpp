@@ -13,16 +13,7 @@ namespace {
 
 using vorntest::TempDir;
 
-// 384 KiB of bytes that are not all alike, the same for every run.
-std::string Pattern(std::size_t size) {
-    std::string data(size, '\0');
-    uint32_t x = 12345;
-    for (char& c : data) {
-        x = x * 1103515245u + 12345u;
-        c = static_cast<char>(x >> 16);
-    }
-    return data;
-}
+std::string Pattern(std::size_t size) { return usbtest::Pattern(size, 12345u); }
 
 // A 320x240 RGB 8:8:8 picture.
 std::string Picture() {

@@ -68,4 +68,15 @@ inline std::string WithoutSimNote(std::string text) {
     return text;
 }
 
+// `size` bytes that are not all alike, the same for every run with `seed`.
+inline std::string Pattern(std::size_t size, uint32_t seed) {
+    std::string data(size, '\0');
+    uint32_t x = seed;
+    for (char& c : data) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 16);
+    }
+    return data;
+}
+
 }  // namespace usbtest
