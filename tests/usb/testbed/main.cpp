@@ -226,6 +226,21 @@ std::string AddAdapter(Testbed& t, const usbemu::AdapterOptions& o, std::size_t 
     return "";
 }
 
+// A copy of the file `path` in `folder` that every user may run; "" when it
+// cannot be made.
+std::string CopyForAll(const char* path, const std::string& folder) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "";
+    const std::string name = std::string(path);
+    const std::string copy = folder + "/" + name.substr(name.rfind('/') + 1);
+    {
+        std::ofstream out(copy, std::ios::binary);
+        out << in.rdbuf();
+        if (!out) return "";
+    }
+    return chmod(copy.c_str(), 0755) == 0 ? copy : "";
+}
+
 // The program, in the testbed (UMOCKDEV_DIR), as an unprivileged user when
 // asked; -1 when it cannot be started.
 pid_t StartProgram(char** argv, int program, const std::string& rootDir, const std::string& childTmp,
@@ -295,11 +310,18 @@ int main(int argc, char** argv) {
     }
 
     std::string childTmp;  // the unprivileged program's temporary folder
+    std::string programCopy;
     if (dropPrivileges) {
         chmod(rootDir.c_str(), 01777);  // its udev monitor makes a socket here
         childTmp = rootDir + "/tmp";
         mkdir(childTmp.c_str(), 01777);
         chmod(childTmp.c_str(), 01777);
+        // The program may lie in a folder the unprivileged user cannot enter
+        // (a private temporary folder of a checkout): it runs as a copy here.
+        if (const std::string copy = CopyForAll(argv[o.program], childTmp); !copy.empty()) {
+            programCopy = copy;
+            argv[o.program] = programCopy.data();
+        }
     }
 
     signal(SIGINT, SIG_IGN);  // Ctrl-C on the terminal is the program's
