@@ -139,6 +139,8 @@ void AviCloseFile(AviStream& stream) {
 
 AviFrameReader::~AviFrameReader() { Close(); }
 
+bool AviFrameReader::framesStandAlone() const { return platform::VideoFramesStandAlone(stream_.file); }
+
 void AviFrameReader::Close() {
     if (stream_.decoderOpen) AviCloseDecoder(stream_);
     AviCloseStream(stream_);

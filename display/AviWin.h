@@ -105,6 +105,8 @@ public:
     };
     AviLoadResult Convert(const platform::VideoPicture* picture, uint8_t* dest, std::size_t destSize,
                           Scratch& scratch) const;
+    // Each frame is read and decoded by the thread that converts it.
+    bool framesStandAlone() const;
     void Close();
 
 private:

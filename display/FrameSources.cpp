@@ -59,6 +59,7 @@ public:
         return false;
     }
     void Discard(void* token) override { platform::VideoReleasePicture(static_cast<platform::VideoPicture*>(token)); }
+    bool ConvertDecodes() const override { return reader_.framesStandAlone(); }
 
 private:
     static std::string Name(const AviLoadResult& r) {

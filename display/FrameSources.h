@@ -45,6 +45,8 @@ public:
         return false;
     }
     virtual void Discard(void* token) { (void)token; }
+    // Convert decodes too (the frames stand alone): more converters pay.
+    virtual bool ConvertDecodes() const { return false; }
 };
 
 // The source of the plan's frames; the plan must outlive it.

@@ -21,7 +21,7 @@ FrameStream::~FrameStream() {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
     }
-    changed_.notify_all();
+    NotifyAll();
     if (thread_.joinable()) thread_.join();
     for (std::thread& t : converters_) t.join();
     for (const Decoded& d : decoded_) source_.Discard(d.token);
@@ -43,11 +43,14 @@ bool FrameStream::Start() {
     }
     done_.assign(slots_.size(), 0);
     twoStage_ = source_.TwoStage();
-    // One converter per 768 KiB of frame, at least two (so that slow
-    // conversions of small frames overlap), at most four.
-    converterCount_ = static_cast<unsigned>(std::clamp<uint64_t>(frameSize_ / (uint64_t{768} << 10) + 1, 2, 4));
     thread_ = std::thread([this] { Run(); });
     return true;
+}
+
+void FrameStream::NotifyAll() {
+    work_.notify_all();
+    room_.notify_all();
+    ready_.notify_all();
 }
 
 void FrameStream::Fail(uint64_t n, const std::string& error) {
@@ -58,7 +61,7 @@ void FrameStream::Fail(uint64_t n, const std::string& error) {
             error_ = error;
         }
     }
-    changed_.notify_all();
+    NotifyAll();
 }
 
 void FrameStream::Done(uint64_t n) {
@@ -66,7 +69,7 @@ void FrameStream::Done(uint64_t n) {
         std::lock_guard<std::mutex> lock(mutex_);
         done_[n % slots_.size()] = n + 1;
     }
-    changed_.notify_all();
+    ready_.notify_one();
 }
 
 void FrameStream::Run() {
@@ -76,6 +79,12 @@ void FrameStream::Run() {
         Fail(0, error);
         return;
     }
+    // Converters that decode too share the CPUs beside the write loop's, six
+    // at most; the others take one per 768 KiB of frame, at least two (so
+    // that slow conversions of small frames overlap), at most four.
+    converterCount_ = source_.ConvertDecodes()
+                          ? std::clamp(platform::ThreadCpuCount(), 2u, kMostConverters)
+                          : static_cast<unsigned>(std::clamp<uint64_t>(frameSize_ / (uint64_t{768} << 10) + 1, 2, 4));
     // Made here, so that they run beside the write loop's CPU too.
     if (twoStage_)
         for (unsigned i = 0; i < converterCount_; ++i) converters_.emplace_back([this] { Convert(); });
@@ -84,7 +93,7 @@ void FrameStream::Run() {
     for (uint64_t n = 0; n < last; ++n) {
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [&] {
+            room_.wait(lock, [&] {
                 return stop_ || failedAt_ <= n ||
                        ((cached_ || n < released_ + slots_.size()) && (!twoStage_ || decoded_.size() < queueLimit));
             });
@@ -109,13 +118,13 @@ void FrameStream::Run() {
             std::lock_guard<std::mutex> lock(mutex_);
             decoded_.push_back({n, token});
         }
-        changed_.notify_all();
+        work_.notify_one();
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         decodingEnded_ = true;
     }
-    changed_.notify_all();
+    work_.notify_all();
 }
 
 void FrameStream::Convert() {
@@ -125,12 +134,12 @@ void FrameStream::Convert() {
         Decoded d{};
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [&] { return stop_ || !decoded_.empty() || decodingEnded_; });
+            work_.wait(lock, [&] { return stop_ || !decoded_.empty() || decodingEnded_; });
             if (stop_ || decoded_.empty()) return;
             d = decoded_.front();
             decoded_.pop_front();
         }
-        changed_.notify_all();  // room in the queue
+        room_.notify_one();  // room in the queue
         if (source_.Convert(d.token, Slot(d.n), scratch, error))
             Done(d.n);
         else
@@ -141,7 +150,7 @@ void FrameStream::Convert() {
 const uint8_t* FrameStream::Get(uint64_t n) {
     const uint64_t needed = cached_ ? n % frames_ : n;
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return done_[needed % slots_.size()] == needed + 1 || failedAt_ <= needed; });
+    ready_.wait(lock, [&] { return done_[needed % slots_.size()] == needed + 1 || failedAt_ <= needed; });
     if (done_[needed % slots_.size()] != needed + 1) return nullptr;
     return Slot(needed);
 }
@@ -152,7 +161,7 @@ void FrameStream::Release(uint64_t n) {
         std::lock_guard<std::mutex> lock(mutex_);
         released_ = std::max(released_, n + 1);
     }
-    changed_.notify_all();
+    room_.notify_one();
 }
 
 }  // namespace display

@@ -11,7 +11,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,6 +27,8 @@ public:
     // and never fewer than two frames (one when a pass has only one).
     static constexpr uint64_t kRingBytes = uint64_t{12} << 20;
     static constexpr uint32_t kRingFrames = 32;
+    // Converter threads at most.
+    static constexpr unsigned kMostConverters = 6;
 
     // `passes` 0: endless.
     FrameStream(FrameSource& source, uint64_t frameSize, uint32_t frames, uint64_t passes);
@@ -57,6 +58,7 @@ private:
     void Convert();
     void Fail(uint64_t n, const std::string& error);
     void Done(uint64_t n);
+    void NotifyAll();
     uint8_t* Slot(uint64_t n) { return reinterpret_cast<uint8_t*>(slots_[n % slots_.size()].get()); }
 
     FrameSource& source_;
@@ -70,7 +72,9 @@ private:
     std::thread thread_;               // reads, or decodes for the converters
     std::vector<std::thread> converters_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // The frame-order thread waits on `room_` (queue or ring room), the
+    // converters on `work_` (a decoded frame), the writer on `ready_`.
+    std::condition_variable room_, work_, ready_;
     std::vector<uint64_t> done_;       // per slot: 1 + the frame it holds, 0 for none
     std::deque<Decoded> decoded_;      // decoded frames waiting for a converter
     bool decodingEnded_ = false;

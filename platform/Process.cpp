@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <algorithm>
+
 namespace platform {
 
 bool GetProcessAffinity(uint32_t* mask) {
@@ -53,6 +55,13 @@ struct StartingCpus {
 const StartingCpus g_starting;
 
 }  // namespace
+
+unsigned ThreadCpuCount() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (pthread_getaffinity_np(pthread_self(), sizeof set, &set) != 0) return 1;
+    return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
+}
 
 void RunBesideTheProcess() {
     if (!g_starting.known) return;

@@ -14,6 +14,8 @@ bool SetProcessAffinity(uint32_t mask);
 // but is not bound to now, when there are any, so that its work does not take the command thread's CPU.
 // Threads it starts inherit that. Refused or impossible: it stays.
 void RunBesideTheProcess();
+// The CPUs the calling thread may run on (1 when the system does not say).
+unsigned ThreadCpuCount();
 
 // Remembers the CPUs the process may use now (all of them, not only 0..31),
 // before VORN binds itself; the first call counts.

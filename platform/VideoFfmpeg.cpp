@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 extern "C" {
@@ -19,6 +21,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/VideoFfmpegIndex.h"
 #include "platform/VideoModule.h"
 
 namespace platform {
@@ -71,6 +74,13 @@ struct VideoFile {
     int64_t shownPosition = -1; // index of the frame now in `bitmap`
     uint32_t stride = 0;
     AVBufferRef* bitmap = nullptr;  // bottom-up BGR rows of `stride` bytes
+    uint32_t frameCount = 0;
+    // Where frames that stand alone are read by any thread; null when the
+    // stream's frames decode in order only.
+    std::shared_ptr<FrameIndex> index;
+    // Held by whichever thread decodes in order (the frame-order thread, or
+    // a converter whose frame did not read from the index).
+    std::mutex orderedMutex;
 };
 
 namespace {
@@ -313,6 +323,7 @@ uint32_t OpenStream(VideoFile* file, VideoStreamInfo* info) {
     info->width = file->width;
     info->height = file->height;
     info->frameCount = frames;
+    file->frameCount = frames;
     uint32_t tag = parameters->codec_tag;
     if (tag == 0) {
         // Containers without a four-character code: the codec's short name.
@@ -345,7 +356,9 @@ uint32_t OpenDecoder(VideoFile* file) {
     av_buffer_unref(&file->bitmap);
     file->bitmap = av_buffer_alloc(stride * file->height);
     if (!file->bitmap) return Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
-    return OpenDecoderState(file);
+    if (const uint32_t error = OpenDecoderState(file)) return error;
+    file->index = FrameIndex::Make(file->path.c_str(), file->format, file->stream, file->decoder, file->frameCount);
+    return 0;
 }
 
 int DecoderOpen(const VideoFile* file) { return file && file->decoder ? 1 : 0; }
@@ -377,15 +390,24 @@ uint32_t GetFrame(VideoFile* file, uint32_t position, VideoFrame* frame) {
 
 }  // namespace
 
+// A decoded frame, or one that stands alone and is read and decoded by
+// the converting thread (`frame` null).
 struct VideoPicture {
     AVFrame* frame = nullptr;
+    std::shared_ptr<FrameIndex> index;
+    VideoFile* file = nullptr;  // the file outlives its pictures
+    uint32_t position = 0;
+    bool freshTables = false;
 };
 
 namespace {
 
-uint32_t DecodePicture(VideoFile* file, uint32_t position, VideoPicture** out) {
+// Frame `position` decoded in order into `*out` (the caller's). The caller
+// holds the file's ordered lock.
+uint32_t DecodeInOrder(VideoFile* file, uint32_t position, AVFrame** out) {
     *out = nullptr;
-    if (!file || !file->decoder) return Fail(kVideoNoStream, "the decoder is not open");
+    // A rewind that failed leaves no decoder.
+    if (!file->decoder) return Fail(kVideoNoStream, "the decoder is not open");
     if (static_cast<int64_t>(position) < file->nextPosition)
         if (const uint32_t error = Rewind(file)) return error;
     while (file->nextPosition <= static_cast<int64_t>(position)) {
@@ -394,18 +416,33 @@ uint32_t DecodePicture(VideoFile* file, uint32_t position, VideoPicture** out) {
             const AVFrame* picture = file->picture;
             if (picture->width != static_cast<int>(file->width) || picture->height != static_cast<int>(file->height))
                 return Fail(kVideoFrameMismatch, "a frame does not match the stream's size");
-            auto* held = new VideoPicture;
-            held->frame = av_frame_clone(picture);
-            if (!held->frame) {
-                delete held;
-                return Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
-            }
-            *out = held;
+            *out = av_frame_clone(picture);
+            if (!*out) return Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
         }
         av_frame_unref(file->picture);
         ++file->nextPosition;
     }
     file->shownPosition = -1;  // the bitmap no longer holds the frame before
+    return 0;
+}
+
+uint32_t DecodePicture(VideoFile* file, uint32_t position, VideoPicture** out) {
+    *out = nullptr;
+    if (!file) return Fail(kVideoNoStream, "the decoder is not open");
+    bool freshTables = false;
+    if (file->index && file->index->Standalone(position, &freshTables)) {
+        *out = new VideoPicture{nullptr, file->index, file, position, freshTables};
+        return 0;
+    }
+    AVFrame* frame = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(file->orderedMutex);
+        if (const uint32_t error = DecodeInOrder(file, position, &frame)) {
+            av_frame_free(&frame);
+            return error;
+        }
+    }
+    *out = new VideoPicture{frame, nullptr, file, position, false};
     return 0;
 }
 
@@ -421,8 +458,7 @@ thread_local ThreadScaler t_scaler;
 
 void NoFree(void*, uint8_t*) {}
 
-uint32_t ConvertPicture(const VideoPicture* picture, uint8_t* bits, uint32_t stride) {
-    const AVFrame* source = picture->frame;
+uint32_t ConvertFrame(const AVFrame* source, uint8_t* bits, uint32_t stride) {
     if (stride < VideoBitmapStride(static_cast<uint32_t>(source->width)))
         return Fail(kVideoFrameMismatch, "the bitmap's rows are too short");
     ThreadScaler& s = t_scaler;
@@ -464,6 +500,33 @@ uint32_t ConvertPicture(const VideoPicture* picture, uint8_t* bits, uint32_t str
     return 0;
 }
 
+// The picture's frame, read and decoded on this thread when it stands
+// alone (in order, as any other, when that fails). 0 or a service code.
+uint32_t PictureFrame(const VideoPicture* picture, AVFrame*& owned, const AVFrame*& frame) {
+    frame = picture->frame;
+    if (frame) return 0;
+    owned = av_frame_alloc();
+    if (!owned) return Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
+    if (!picture->index->Decode(picture->position, picture->freshTables, owned)) {
+        av_frame_free(&owned);
+        std::lock_guard<std::mutex> lock(picture->file->orderedMutex);
+        if (const uint32_t error = DecodeInOrder(picture->file, picture->position, &owned)) return error;
+    }
+    frame = owned;
+    return 0;
+}
+
+uint32_t ConvertPicture(const VideoPicture* picture, uint8_t* bits, uint32_t stride) {
+    AVFrame* owned = nullptr;
+    const AVFrame* source = nullptr;
+    uint32_t result = PictureFrame(picture, owned, source);
+    if (result == 0) result = ConvertFrame(source, bits, stride);
+    av_frame_free(&owned);
+    return result;
+}
+
+int FramesStandAlone(const VideoFile* file) { return file && file->index ? 1 : 0; }
+
 void ReleasePicture(VideoPicture* picture) {
     if (!picture) return;
     av_frame_free(&picture->frame);
@@ -473,12 +536,14 @@ void ReleasePicture(VideoPicture* picture) {
 uint32_t CloseDecoder(VideoFile* file) {
     if (!file) return Fail(kVideoNoStream, "no open file");
     CloseDecoderState(file);
+    file->index.reset();
     return 0;
 }
 
 void CloseFile(VideoFile* file) {
     if (!file) return;
     CloseDecoderState(file);
+    file->index.reset();
     av_buffer_unref(&file->bitmap);
     avformat_close_input(&file->format);
     delete file;
@@ -486,7 +551,7 @@ void CloseFile(VideoFile* file) {
 
 constexpr VornVideoModule kModule = {
     kVideoModuleVersion, sizeof(VornVideoModule), OpenFile, OpenStream, OpenDecoder, DecoderOpen,
-    GetFrame, CloseDecoder, CloseFile, LastError, DecodePicture, ConvertPicture, ReleasePicture,
+    GetFrame, CloseDecoder, CloseFile, LastError, DecodePicture, ConvertPicture, ReleasePicture, FramesStandAlone,
 };
 
 }  // namespace

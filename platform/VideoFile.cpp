@@ -98,6 +98,10 @@ void VideoReleasePicture(VideoPicture* picture) {
     if (picture && g_module) g_module->releasePicture(picture);
 }
 
+bool VideoFramesStandAlone(const VideoFile* file) {
+    return file && g_module && g_module->framesStandAlone(file) != 0;
+}
+
 uint32_t VideoCloseDecoder(VideoFile* file) {
     if (!file || !g_module) return NotOpen("no open file");
     return Forward(g_module->closeDecoder(file));

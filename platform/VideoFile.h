@@ -69,6 +69,10 @@ uint32_t VideoDecodePicture(VideoFile* file, uint32_t position, VideoPicture** p
 // different pictures at once. 0 or a service code.
 uint32_t VideoConvertPicture(const VideoPicture* picture, uint8_t* bits, uint32_t stride);
 void VideoReleasePicture(VideoPicture* picture);
+// Whether the open decoder's frames stand alone: each picture is then read
+// and decoded by the thread that converts it, so that several threads share
+// the decoding too.
+bool VideoFramesStandAlone(const VideoFile* file);
 // Bytes of a row of a bitmap the converter writes: 24 bits a pixel, and room
 // after each row for the vector stores that may pass its end.
 inline uint32_t VideoBitmapStride(uint32_t width) { return ((width * 3 + 63) & ~63u) + 64; }

@@ -32,6 +32,7 @@ struct VornVideoModule {
     uint32_t (*decodePicture)(platform::VideoFile* file, uint32_t position, platform::VideoPicture** picture);
     uint32_t (*convertPicture)(const platform::VideoPicture* picture, uint8_t* bits, uint32_t stride);
     void (*releasePicture)(platform::VideoPicture* picture);
+    int (*framesStandAlone)(const platform::VideoFile* file);
 };
 
 typedef const VornVideoModule* (*VornVideoModuleEntry)();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "FileSandbox.h"
@@ -204,6 +205,64 @@ TEST(LoadVideo, FramesMatchFfmpegForEveryContainerAndCodec) {
             EXPECT_TRUE(Contains(run.output, "AVI file: 16x12, 10 total frames found, codec=")) << run.output;
             ASSERT_TRUE(box.Sh("convert got.ppm -depth 8 rgb:got.rgb")) << run.output;
             EXPECT_EQ(box.Read("got.rgb"), all.substr(576u * r.last, 576)) << file << " " << r.options;
+        }
+    }
+}
+
+// A JPEG picture without its Huffman tables (the segments before the scan
+// copied but for the tables), as Motion JPEG cameras write their frames.
+std::string WithoutHuffmanTables(const std::string& jpeg) {
+    std::string out = jpeg.substr(0, 2);
+    std::size_t i = 2;
+    while (i + 4 <= jpeg.size()) {
+        const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
+        const std::size_t length = static_cast<std::size_t>(static_cast<unsigned char>(jpeg[i + 2])) << 8 |
+                                   static_cast<unsigned char>(jpeg[i + 3]);
+        if (marker == 0xDA) break;
+        if (marker != 0xC4) out += jpeg.substr(i, 2 + length);
+        i += 2 + length;
+    }
+    return out + jpeg.substr(i);
+}
+
+// Frames that rely on tables of the frames before them decode as ffmpeg
+// decodes them in order, even where most frames are read and decoded on
+// several threads at once: camera frames without Huffman tables (the
+// standard ones apply), and frames that use the tables the first frame set.
+TEST(LoadVideo, MjpegFramesWithoutTheirTablesMatchFfmpeg) {
+    struct Case {
+        const char* what;
+        const char* make;  // 40 JPEG frames fNN.jpg of 16x12
+        bool firstKeepsTables;
+    };
+    const Case cases[] = {
+        {"camera frames", "testsrc=size=16x12:rate=10 -frames:v 40 -c:v mjpeg -huffman default", false},
+        {"tables once", "color=c=0x3080C0:size=16x12:rate=10 -frames:v 40 -c:v mjpeg -huffman optimal", true},
+    };
+    for (const Case& c : cases) {
+        Sandbox box;
+        ASSERT_TRUE(box.Sh(std::string("ffmpeg -v error -y -f lavfi -i ") + c.make + " f%02d.jpg")) << c.what;
+        for (int k = 1; k <= 40; ++k) {
+            char name[16];
+            std::snprintf(name, sizeof name, "f%02d.jpg", k);
+            const std::string jpeg = box.Read(name);
+            ASSERT_FALSE(jpeg.empty()) << name;
+            box.Write(name, k == 1 && c.firstKeepsTables ? jpeg : WithoutHuffmanTables(jpeg));
+        }
+        ASSERT_TRUE(box.Sh("ffmpeg -v error -y -framerate 10 -i f%02d.jpg -c:v copy m.avi")) << c.what;
+        ASSERT_TRUE(box.Sh("ffmpeg -v error -y -i m.avi -f rawvideo -pix_fmt rgb24 all.rgb")) << c.what;
+        const std::string all = box.Read("all.rgb");
+        ASSERT_EQ(all.size(), 40u * 576u) << c.what;
+        // A whole run (longer than the read-ahead ring), and single frames.
+        const struct {
+            const char* options;
+            int last;
+        } loads[] = {{"A=ON", 39}, {"P=0 V=1", 0}, {"P=1 V=1", 1}, {"P=17 V=1", 17}, {"P=30 V=9", 38}};
+        for (const auto& l : loads) {
+            auto run = box.Vorn(std::string("fload m.avi MEM 0 * F=0 ") + l.options +
+                                "\nfdump got.ppm MEM 0 L240 W=16 H=12 F=0\n");
+            ASSERT_TRUE(box.Sh("convert got.ppm -depth 8 rgb:got.rgb")) << run.output;
+            EXPECT_EQ(box.Read("got.rgb"), all.substr(576u * l.last, 576)) << c.what << " " << l.options;
         }
     }
 }
