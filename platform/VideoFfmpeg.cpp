@@ -67,6 +67,7 @@ struct VideoFile {
     AVPacket* packet = nullptr;
     AVFrame* picture = nullptr;
     AVFrame* converted = nullptr;  // the picture in BGR, top row first
+    AVFrame* held = nullptr;       // the decoded frame now in `bitmap`, until decoding moves on
     uint32_t width = 0;
     uint32_t height = 0;
     bool demuxEnded = false;   // the last packet has been sent (the decoder is draining)
@@ -92,6 +93,7 @@ void CloseDecoderState(VideoFile* file) {
     av_packet_free(&file->packet);
     av_frame_free(&file->picture);
     av_frame_free(&file->converted);
+    av_frame_free(&file->held);
     file->demuxEnded = false;
     file->nextPosition = 0;
     file->shownPosition = -1;
@@ -153,7 +155,8 @@ uint32_t OpenDecoderState(VideoFile* file) {
     file->packet = av_packet_alloc();
     file->picture = av_frame_alloc();
     file->converted = av_frame_alloc();
-    if (!file->decoder || !file->packet || !file->picture || !file->converted) {
+    file->held = av_frame_alloc();
+    if (!file->decoder || !file->packet || !file->picture || !file->converted || !file->held) {
         CloseDecoderState(file);
         return Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
     }
@@ -275,7 +278,10 @@ uint32_t StoreBitmap(VideoFile* file) {
     }
     if (sws_scale_frame(file->scaler, rgb, picture) < 0)
         return Fail(kVideoFrameMismatch, "the frame's pixel format cannot be converted");
-    av_frame_unref(file->picture);
+    // Kept, so that a decode of the same frame right after (a load's first
+    // frame, whose size the open decoded) needs no rewind.
+    av_frame_unref(file->held);
+    av_frame_move_ref(file->held, file->picture);
     return 0;
 }
 
@@ -408,6 +414,11 @@ uint32_t DecodeInOrder(VideoFile* file, uint32_t position, AVFrame** out) {
     *out = nullptr;
     // A rewind that failed leaves no decoder.
     if (!file->decoder) return Fail(kVideoNoStream, "the decoder is not open");
+    if (static_cast<int64_t>(position) == file->shownPosition && file->held->buf[0]) {
+        *out = av_frame_clone(file->held);
+        return *out ? 0 : Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
+    }
+    av_frame_unref(file->held);
     if (static_cast<int64_t>(position) < file->nextPosition)
         if (const uint32_t error = Rewind(file)) return error;
     while (file->nextPosition <= static_cast<int64_t>(position)) {
