@@ -84,3 +84,62 @@ inline ProcessRun BestRun(int rounds, const std::vector<std::string>& argv, cons
     }
     return best;
 }
+
+// Talks to argv[0] through pipes: writes `setup`, waits until its output
+// shows `ready`, then writes `command` and measures how long until its
+// output shows `marker`; then writes `quit` and waits for it to end. The
+// seconds to the marker, or -1 when it did not come (within 10 s).
+inline double TimeToOutput(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                           const std::string& dir, const std::string& setup, const std::string& ready,
+                           const std::string& command, const std::string& marker, const std::string& quit) {
+    int in[2], out[2];
+    if (pipe(in) != 0) return -1;
+    if (pipe(out) != 0) {
+        close(in[0]), close(in[1]);
+        return -1;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        close(in[1]), close(out[0]);
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(in[0]), close(out[1]);
+    auto send = [&](const std::string& text) { return write(in[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()); };
+    std::string seen;
+    auto await = [&](const std::string& what) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (seen.find(what) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            char buffer[4096];
+            const ssize_t n = read(out[0], buffer, sizeof buffer);
+            if (n <= 0) return false;
+            seen.append(buffer, static_cast<std::size_t>(n));
+        }
+        seen.clear();
+        return true;
+    };
+    double seconds = -1;
+    if (pid > 0 && send(setup) && await(ready)) {
+        const auto start = std::chrono::steady_clock::now();
+        if (send(command) && await(marker))
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    send(quit);
+    close(in[1]);
+    char drain[4096];
+    while (read(out[0], drain, sizeof drain) > 0) {
+    }
+    close(out[0]);
+    int status = 0;
+    if (pid > 0) waitpid(pid, &status, 0);
+    return seconds;
+}

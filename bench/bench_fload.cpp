@@ -5,8 +5,11 @@
 // whole processes. The time per frame is the slope between two lengths, so
 // that the start-up of either program drops out; the target is at most 1.1
 // times the anchor's. Also: the peak resident memory of the longest loads
-// (target at most 100 MB), and how soon the first frame reaches the board
-// (a one-frame load less a run without it; target 50 ms). Codecs: H.264,
+// (target at most 100 MB), and how soon the first frame reaches the board:
+// from the FLOAD line sent to a VORN that has run INIT (and answered a
+// register read after it) to its "->Memory"
+// line, printed once the first frame is read, right before its write
+// (target 50 ms). Codecs: H.264,
 // MJPEG and uncompressed, at 320x240 and 1280x720. Reports, never fails.
 #include <unistd.h>
 
@@ -54,8 +57,6 @@ int main(int argc, char** argv) {
     const std::vector<std::string> env{"VORN_ADAPTER=sim"};
     std::printf("bench_fload: whole processes, best of %d; per-frame time is the slope between two lengths\n", rounds);
     std::printf("  %-10s %9s %9s %7s %10s %10s\n", "clip", "vorn ms/f", "ffmpeg", "ratio", "peak MB", "1st frame");
-    WriteFile(dir + "/none.txt", "init\nq\n");
-    const double bare = BestRun(rounds, {vorn}, env, dir, dir + "/none.txt").seconds;
     for (const Clip& c : kClips) {
         const std::string file = std::string(c.name) + (std::string(c.codec).find("libx264") != std::string::npos ? ".mp4" : ".avi");
         const std::string make = "cd '" + dir + "' && ffmpeg -v error -y -f lavfi -i testsrc=size=" + c.size +
@@ -72,10 +73,14 @@ int main(int argc, char** argv) {
         const std::string load = "init\nfload " + file + target;
         WriteFile(dir + "/short.txt", load + " V=" + std::to_string(c.shortFrames) + " R=0\nq\n");
         WriteFile(dir + "/long.txt", load + " A=ON R=0\nq\n");
-        WriteFile(dir + "/one.txt", load + " V=1\nq\n");
         const ProcessRun vShort = BestRun(rounds, {vorn}, env, dir, dir + "/short.txt");
         const ProcessRun vLong = BestRun(rounds, {vorn}, env, dir, dir + "/long.txt");
-        const ProcessRun one = BestRun(rounds, {vorn}, env, dir, dir + "/one.txt");
+        double first = -1;
+        for (int r = 0; r < rounds; ++r) {
+            const double t = TimeToOutput({vorn}, env, dir, "init\nx 02\n", "[02] >",
+                                          "fload " + file + target + " V=1\n", "->Memory", "q\n");
+            if (t >= 0 && (first < 0 || t < first)) first = t;
+        }
         auto ffmpeg = [&](int frames) {
             return BestRun(rounds, {"ffmpeg", "-v", "error", "-i", file, "-frames:v", std::to_string(frames), "-f",
                                     "null", "-"},
@@ -90,8 +95,7 @@ int main(int argc, char** argv) {
         const double vornSlope = (vLong.seconds - vShort.seconds) / frames * 1e3;
         const double ffmpegSlope = (fLong.seconds - fShort.seconds) / frames * 1e3;
         std::printf("  %-10s %9.3f %9.3f %7.2f %10.1f %8.1f ms\n", c.name, vornSlope, ffmpegSlope,
-                    ffmpegSlope > 0 ? vornSlope / ffmpegSlope : 0.0, vLong.peakKiB / 1024.0,
-                    (one.seconds - bare) * 1e3);
+                    ffmpegSlope > 0 ? vornSlope / ffmpegSlope : 0.0, vLong.peakKiB / 1024.0, first * 1e3);
     }
     std::printf("  targets: ratio <= 1.10, peak <= 100 MB, first frame <= 50 ms\n");
     std::system(("rm -rf '" + dir + "'").c_str());

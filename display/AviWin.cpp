@@ -1,5 +1,6 @@
 #include "display/AviWin.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -79,13 +80,6 @@ int AviOpenDecoder(AviStream& stream) {
     return AVI_OK;
 }
 
-int AviBitsPerPixel(AviStream& stream) {
-    if (!stream.valid || !stream.decoderOpen) return 0;
-    platform::VideoFrame frame;
-    if (platform::VideoGetFrame(stream.file, 0, &frame) != 0) return 0;
-    return frame.bitCount % 8 == 0 ? frame.bitCount : 0;
-}
-
 int AviDecodeNextFrame(AviStream& stream, platform::VideoFrame& frame) {
     if (!stream.valid) return AVI_NO_STREAM;
     if (!stream.decoderOpen) return AVI_DECODER_CLOSED;
@@ -163,9 +157,18 @@ AviLoadResult AviFrameReader::Open(const std::string& path, int format) {
     // a picture may take is refused before that.
     if (static_cast<uint64_t>(width) * height * 3 > kMaxImageBytes) return fail(IFE_NO_MEMORY, false);
     if (const int error = AviOpenDecoder(stream_)) return fail(error, true);
-    const int bits = AviBitsPerPixel(stream_);
+    // Frame 0 must decode: the service keeps it for the first read. (Frames
+    // that stand alone are only found in the index here; the first read
+    // decodes them, before anything is written.)
+    platform::VideoPicture* first = nullptr;
+    const uint32_t decoded = platform::VideoDecodePicture(stream_.file, 0, &first);
+    platform::VideoReleasePicture(first);
+    if (decoded != 0) {
+        ServiceMessage(decoded);
+        return fail(AVI_FRAME_READ, true);
+    }
+    const int bits = stream_.bitCount;  // every frame comes as 24-bit
     const int n = bits / 8;
-    if (n == 0) return fail(IFE_UNSUPPORTED, false);
     sourceFormat_ = n == 3 ? kFmtR888BGR : n == 4 ? kFmtARGB8888 : n == 2 ? kFmtR555 : kFmtR888RGB;
     direct_ = format < 0 || format == sourceFormat_;
     format_ = direct_ ? sourceFormat_ : format;
@@ -225,16 +228,64 @@ AviLoadResult AviFrameReader::Decode(uint32_t position, platform::VideoPicture**
     return {};
 }
 
-AviLoadResult AviFrameReader::Convert(const platform::VideoPicture* picture, uint8_t* dest, std::size_t destSize,
+AviLoadResult AviFrameReader::FromRows(const uint8_t* rows, std::size_t stride, uint32_t first, uint32_t count,
+                                       uint8_t* dest, std::vector<uint8_t>& topDown) const {
+    const uint32_t width = stream_.width, height = stream_.height;
+    const std::size_t rowBytes = std::size_t{width} * 3;
+    if (direct_) {
+        for (uint32_t y = 0; y < count; ++y) std::memcpy(dest + (first + y) * rowBytes, rows + y * stride, rowBytes);
+        return {};
+    }
+    if (rowByRow_) {
+        // The rows in one call: the source rows keep their stride.
+        ImageDesc src;
+        src.data = const_cast<uint8_t*>(rows);  // only read
+        src.bufferSize = stride * count;
+        src.format = sourceFormat_;
+        src.width = width;
+        src.height = count;
+        src.stride = static_cast<uint32_t>(stride);
+        ImageDesc dst;
+        dst.data = dest + first * lineSize_;
+        dst.bufferSize = static_cast<std::size_t>(lineSize_) * count;
+        dst.format = format_;
+        dst.width = width;
+        dst.height = count;
+        dst.stride = static_cast<uint32_t>(lineSize_);
+        dst.streamed = true;  // the writer reads it, on another CPU
+        if (convertImage(src, dst) == 0) return {IFE_DATA_CONVERT, false};
+        return {};
+    }
+    // The whole frame at once (`first` 0, `count` the height).
+    topDown.resize(static_cast<std::size_t>(sourceBytes_));
+    for (uint32_t y = 0; y < height; ++y) std::memcpy(topDown.data() + y * rowBytes, rows + y * stride, rowBytes);
+    if (!ConvertPicture(topDown.data(), topDown.size(), sourceFormat_, dest, static_cast<std::size_t>(frameSize_),
+                        format_, width, height))
+        return {IFE_DATA_CONVERT, false};
+    return {};
+}
+
+AviLoadResult AviFrameReader::Convert(platform::VideoPicture* picture, uint8_t* dest, std::size_t destSize,
                                       Scratch& scratch) const {
     if (!dest || destSize < frameSize_) return {IFE_NO_MEMORY, false};
+    const uint32_t height = stream_.height;
     const uint32_t stride = platform::VideoBitmapStride(stream_.width);
-    scratch.bitmap.resize(std::size_t{stride} * stream_.height);
-    if (const uint32_t error = platform::VideoConvertPicture(picture, scratch.bitmap.data(), stride)) {
-        ServiceMessage(error);
-        return {AVI_FRAME_READ, true};
+    // Formats converted row by row take the frame a band of rows at a time,
+    // so that the rows in BGR are still in the cache when they convert.
+    const uint32_t band = direct_ || rowByRow_ ? platform::kVideoRowBand : height;
+    scratch.bitmap.resize(std::size_t{stride} * std::min(band, height));
+    for (uint32_t first = 0; first < height; first += band) {
+        const uint32_t count = std::min(band, height - first);
+        if (const uint32_t error =
+                platform::VideoConvertPictureRows(picture, first, count, scratch.bitmap.data(), stride)) {
+            ServiceMessage(error);
+            return {AVI_FRAME_READ, true};
+        }
+        if (const AviLoadResult r = FromRows(scratch.bitmap.data(), stride, first, count, dest, scratch.topDown);
+            r.code != 0)
+            return r;
     }
-    return FromBitmap(scratch.bitmap.data(), stride, dest, scratch.topDown);
+    return {};
 }
 
 AviLoadResult loadAvi(const std::string& path, uint8_t* dest, std::size_t destSize, int format, uint32_t first,

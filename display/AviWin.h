@@ -1,6 +1,6 @@
 // Video files frame by frame: the reader operations on top of the
 // platform's video service (open file, open video stream, open frame
-// decoder, bits per pixel, read next frame, set position, close), and the
+// decoder, read next frame, set position, close), and the
 // loader that decodes a range of frames into a buffer in any pixel format.
 // AVI is the file kind named everywhere; MP4, MKV and MOV files load alike.
 #pragma once
@@ -58,8 +58,6 @@ struct AviStream {
 int AviOpenFile(const std::string& path, AviStream& stream);
 int AviOpenStream(AviStream& stream);
 int AviOpenDecoder(AviStream& stream);
-// Bits per pixel of decoded frame 0; 0 when not a multiple of 8 or on failure.
-int AviBitsPerPixel(AviStream& stream);
 // Decodes the frame at the position into `dest` (`destSize` bytes: width x
 // bytes per pixel x height), top row first without padding, and moves on.
 int AviReadNextFrame(AviStream& stream, uint8_t* dest, std::size_t destSize);
@@ -103,7 +101,7 @@ public:
     struct Scratch {
         std::vector<uint8_t> bitmap, topDown;
     };
-    AviLoadResult Convert(const platform::VideoPicture* picture, uint8_t* dest, std::size_t destSize,
+    AviLoadResult Convert(platform::VideoPicture* picture, uint8_t* dest, std::size_t destSize,
                           Scratch& scratch) const;
     // Each frame is read and decoded by the thread that converts it.
     bool framesStandAlone() const;
@@ -122,6 +120,10 @@ private:
 
     // A decoded bottom-up BGR bitmap into `dest` in the load format.
     AviLoadResult FromBitmap(const uint8_t* bits, std::size_t stride, uint8_t* dest, std::vector<uint8_t>& topDown) const;
+    // Rows `first` .. `first` + `count` - 1 of a frame, in BGR top row first,
+    // into `dest` in the load format.
+    AviLoadResult FromRows(const uint8_t* rows, std::size_t stride, uint32_t first, uint32_t count, uint8_t* dest,
+                           std::vector<uint8_t>& topDown) const;
 };
 
 // Receives the count of frames decoded so far (for a progress display).

@@ -93,7 +93,7 @@ uint64_t Convert(const ImageDesc& src, const ImageDesc& dst, bool fast) {
     const ImageView target = ViewOf(dst, width, height);
     const uint64_t size = PixelFormatImageSize(dst.format, width, height);
     if (size == 0 || !src.data || !dst.data || dst.bufferSize < TouchedBytes(dst.format, target)) return 0;
-    if (!fast || !ConvertFast(src.format, source, dst.format, target))
+    if (!fast || !ConvertFast(src.format, source, dst.format, target, dst.streamed))
         ConvertPerPixel(src.format, source, dst.format, target);
     return size;
 }

@@ -37,6 +37,9 @@ struct ImageDesc {
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t stride = 0;
+    // A destination another thread reads later (a frame of a load): written
+    // past the cache where the loops can.
+    bool streamed = false;
 };
 
 // Catalogue queries, all by row index. Invalid indexes give -1, 0 or "".

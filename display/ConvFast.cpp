@@ -60,8 +60,8 @@ const FastSource kFastSources[] = {
 
 }  // namespace
 
-bool ConvertFast(int srcRow, const ImageView& src, int dstRow, const ImageView& dst) {
-    if (ConvertHot(srcRow, src, dstRow, dst)) return true;
+bool ConvertFast(int srcRow, const ImageView& src, int dstRow, const ImageView& dst, bool stream) {
+    if (ConvertHot(srcRow, src, dstRow, dst, stream)) return true;
     for (const FastSource& s : kFastSources)
         if (s.row == srcRow) {
             s.loops[static_cast<std::size_t>(dstRow)](src, dst);

@@ -104,13 +104,20 @@ VORN_AVX2 uint64_t Bytes(__m256i lanes) {
 template <int DST>
 constexpr int kDestinationBytes = DST == kFmtR888BGR || DST == kFmtR888RGB ? 3 : DST == kFmtM8 || DST == kFmtR332 ? 1 : 2;
 
+// `stream`: 16-byte stores that pass the cache by where they are aligned
+// (for frames another thread reads later).
 template <int DST>
-VORN_AVX2 void Pack8(uint8_t* at, __m256i lanes, int subOrder) {
+VORN_AVX2 void Pack8(uint8_t* at, __m256i lanes, int subOrder, bool stream) {
+    (void)stream;
     if constexpr (DST == kFmtR565 || DST == 7) {  // "R565.gB-RG" holds the same bytes
         const __m256i r = _mm256_and_si256(_mm256_srli_epi32(lanes, 8), _mm256_set1_epi32(0xF800));
         const __m256i g = _mm256_and_si256(_mm256_srli_epi32(lanes, 5), _mm256_set1_epi32(0x07E0));
         const __m256i b = _mm256_and_si256(_mm256_srli_epi32(lanes, 3), _mm256_set1_epi32(0x001F));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), Words(_mm256_or_si256(_mm256_or_si256(r, g), b)));
+        const __m128i words = Words(_mm256_or_si256(_mm256_or_si256(r, g), b));
+        if (stream && (reinterpret_cast<uintptr_t>(at) & 15) == 0)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(at), words);
+        else
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), words);
     } else if constexpr (DST == kFmtR888BGR || DST == kFmtR888RGB) {
         const __m256i order = DST == kFmtR888BGR
                                   ? _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6,
@@ -184,15 +191,15 @@ void LineEnd(const uint8_t* src, uint8_t* dst, uint32_t from, uint32_t width, in
 }
 
 template <int SRC, int DST>
-__attribute__((target("avx2"))) void Line(const uint8_t* src, uint8_t* dst, uint32_t width, int subOrder) {
+__attribute__((target("avx2"))) void Line(const uint8_t* src, uint8_t* dst, uint32_t width, int subOrder, bool stream) {
     uint32_t x = 0;
     for (; x + kLookAhead<SRC> <= width; x += 8)
         Pack8<DST>(dst + static_cast<std::size_t>(x) * kDestinationBytes<DST>,
-                   Unpack8<SRC>(src + static_cast<std::size_t>(x) * kSourceBytes<SRC>), subOrder);
+                   Unpack8<SRC>(src + static_cast<std::size_t>(x) * kSourceBytes<SRC>), subOrder, stream);
     LineEnd<SRC, DST>(src, dst, x, width, subOrder);
 }
 
-using LineLoop = void (*)(const uint8_t* src, uint8_t* dst, uint32_t width, int subOrder);
+using LineLoop = void (*)(const uint8_t* src, uint8_t* dst, uint32_t width, int subOrder, bool stream);
 
 struct HotLoop {
     int src, dst;
@@ -223,7 +230,7 @@ bool g_vectorLoops = true;
 
 void EnableVectorLoops(bool on) { g_vectorLoops = on; }
 
-bool ConvertHot(int srcRow, const ImageView& src, int dstRow, const ImageView& dst) {
+bool ConvertHot(int srcRow, const ImageView& src, int dstRow, const ImageView& dst, bool stream) {
 #ifdef VORN_X86_LOOPS
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (!avx2 || !g_vectorLoops) return false;
@@ -232,11 +239,12 @@ bool ConvertHot(int srcRow, const ImageView& src, int dstRow, const ImageView& d
         const int subOrder = kPixelFormatTable[dstRow].yuvSubOrder;
         for (uint32_t y = 0; y < dst.height; ++y)
             h.line(src.data + static_cast<std::size_t>(y) * src.stride, dst.data + static_cast<std::size_t>(y) * dst.stride,
-                   dst.width, subOrder);
+                   dst.width, subOrder, stream);
+        if (stream) _mm_sfence();  // the streamed stores reach memory before anyone is told
         return true;
     }
 #else
-    (void)srcRow, (void)src, (void)dstRow, (void)dst, (void)g_vectorLoops;
+    (void)srcRow, (void)src, (void)dstRow, (void)dst, (void)stream, (void)g_vectorLoops;
 #endif
     return false;
 }

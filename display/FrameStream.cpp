@@ -28,8 +28,10 @@ FrameStream::~FrameStream() {
 }
 
 bool FrameStream::Start() {
-    const uint64_t byBytes = std::max<uint64_t>(kRingBytes / std::max<uint64_t>(frameSize_, 1), 2);
-    const uint64_t room = std::min<uint64_t>(byBytes, kRingFrames);
+    const uint64_t size = std::max<uint64_t>(frameSize_, 1);
+    // A frame for every converter and two more, while that fits.
+    const uint64_t busy = std::min<uint64_t>(kMostConverters + 2, kRingMostBytes / size);
+    const uint64_t room = std::min<uint64_t>(std::max<uint64_t>({kRingBytes / size, busy, 2}), kRingFrames);
     cached_ = frames_ <= room;
     const uint64_t count = cached_ ? frames_ : room;
     const std::size_t words = static_cast<std::size_t>((frameSize_ + 3) / 4);
@@ -79,16 +81,16 @@ void FrameStream::Run() {
         Fail(0, error);
         return;
     }
-    // Converters that decode too share the CPUs beside the write loop's, six
-    // at most; the others take one per 768 KiB of frame, at least two (so
-    // that slow conversions of small frames overlap), at most four.
-    converterCount_ = source_.ConvertDecodes()
-                          ? std::clamp(platform::ThreadCpuCount(), 2u, kMostConverters)
-                          : static_cast<unsigned>(std::clamp<uint64_t>(frameSize_ / (uint64_t{768} << 10) + 1, 2, 4));
+    // The converters share the CPUs beside the write loop's: at least two
+    // (so that slow conversions of small frames overlap), six at most when
+    // they decode too, else four (each holds a frame of the decoder's).
+    converterCount_ = std::clamp(platform::ThreadCpuCount(), 2u, source_.ConvertDecodes() ? kMostConverters : 4u);
     // Made here, so that they run beside the write loop's CPU too.
     if (twoStage_)
         for (unsigned i = 0; i < converterCount_; ++i) converters_.emplace_back([this] { Convert(); });
-    const std::size_t queueLimit = converterCount_;
+    // Decoded frames waiting for a converter hold the decoder's buffers: two
+    // at most (a frame that stands alone is only its place in the file).
+    const std::size_t queueLimit = source_.ConvertDecodes() ? converterCount_ : 2;
     const uint64_t last = cached_ ? frames_ : total_;
     for (uint64_t n = 0; n < last; ++n) {
         {

@@ -36,7 +36,7 @@ constexpr const char* kFormatWhitelist = "avi,mov,matroska,mpeg,mpegts,asf,flv,o
 // The decoder refuses pictures above this many pixels before allocating them.
 constexpr int64_t kMaxPixels = static_cast<int64_t>(kVideoMaxSide) * kVideoMaxSide;
 // Decoder threads at most (fewer when this thread may use fewer CPUs).
-constexpr int kDecoderThreads = 6;
+constexpr int kDecoderThreads = 8;
 // Pixels of a frame per converter thread: below that, waking threads costs
 // more than they save.
 constexpr int64_t kPixelsPerScalerThread = 256 * 1024;
@@ -67,7 +67,11 @@ struct VideoFile {
     AVPacket* packet = nullptr;
     AVFrame* picture = nullptr;
     AVFrame* converted = nullptr;  // the picture in BGR, top row first
-    AVFrame* held = nullptr;       // the decoded frame now in `bitmap`, until decoding moves on
+    // The frame decoded last (a reference), so that the same frame asked
+    // again (a load's first frame, after the open checked it) needs no
+    // rewind and no second decoder start.
+    AVFrame* held = nullptr;
+    int64_t heldPosition = -1;
     uint32_t width = 0;
     uint32_t height = 0;
     bool demuxEnded = false;   // the last packet has been sent (the decoder is draining)
@@ -97,6 +101,7 @@ void CloseDecoderState(VideoFile* file) {
     file->demuxEnded = false;
     file->nextPosition = 0;
     file->shownPosition = -1;
+    file->heldPosition = -1;
 }
 
 uint32_t OpenFormat(VideoFile* file) {
@@ -253,8 +258,7 @@ bool OpenScaler(VideoFile* file, const AVFrame* picture) {
 }
 
 // The decoded picture as a bottom-up BGR bitmap.
-uint32_t StoreBitmap(VideoFile* file) {
-    const AVFrame* picture = file->picture;
+uint32_t StoreBitmap(VideoFile* file, const AVFrame* picture) {
     if (picture->width != static_cast<int>(file->width) || picture->height != static_cast<int>(file->height)) {
         char text[128];
         std::snprintf(text, sizeof text, "frame %lld is %dx%d, the stream says %ux%u",
@@ -278,11 +282,14 @@ uint32_t StoreBitmap(VideoFile* file) {
     }
     if (sws_scale_frame(file->scaler, rgb, picture) < 0)
         return Fail(kVideoFrameMismatch, "the frame's pixel format cannot be converted");
-    // Kept, so that a decode of the same frame right after (a load's first
-    // frame, whose size the open decoded) needs no rewind.
-    av_frame_unref(file->held);
-    av_frame_move_ref(file->held, file->picture);
     return 0;
+}
+
+// The decoded `picture` of frame `position` becomes the held frame.
+void Hold(VideoFile* file, AVFrame* picture, uint32_t position) {
+    av_frame_unref(file->held);
+    av_frame_move_ref(file->held, picture);
+    file->heldPosition = position;
 }
 
 }  // namespace
@@ -371,6 +378,10 @@ int DecoderOpen(const VideoFile* file) { return file && file->decoder ? 1 : 0; }
 
 uint32_t GetFrame(VideoFile* file, uint32_t position, VideoFrame* frame) {
     if (!file || !file->decoder) return Fail(kVideoNoStream, "the decoder is not open");
+    if (static_cast<int64_t>(position) == file->heldPosition && file->shownPosition != file->heldPosition) {
+        if (const uint32_t error = StoreBitmap(file, file->held)) return error;
+        file->shownPosition = position;
+    }
     if (static_cast<int64_t>(position) != file->shownPosition) {
         if (static_cast<int64_t>(position) < file->nextPosition) {
             if (const uint32_t error = Rewind(file)) return error;
@@ -378,8 +389,9 @@ uint32_t GetFrame(VideoFile* file, uint32_t position, VideoFrame* frame) {
         while (file->nextPosition <= static_cast<int64_t>(position)) {
             if (const uint32_t error = DecodeNext(file)) return error;
             if (file->nextPosition == static_cast<int64_t>(position)) {
-                if (const uint32_t error = StoreBitmap(file)) return error;
+                if (const uint32_t error = StoreBitmap(file, file->picture)) return error;
                 file->shownPosition = position;
+                Hold(file, file->picture, position);
             } else {
                 av_frame_unref(file->picture);
             }
@@ -414,11 +426,10 @@ uint32_t DecodeInOrder(VideoFile* file, uint32_t position, AVFrame** out) {
     *out = nullptr;
     // A rewind that failed leaves no decoder.
     if (!file->decoder) return Fail(kVideoNoStream, "the decoder is not open");
-    if (static_cast<int64_t>(position) == file->shownPosition && file->held->buf[0]) {
+    if (static_cast<int64_t>(position) == file->heldPosition) {
         *out = av_frame_clone(file->held);
         return *out ? 0 : Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
     }
-    av_frame_unref(file->held);
     if (static_cast<int64_t>(position) < file->nextPosition)
         if (const uint32_t error = Rewind(file)) return error;
     while (file->nextPosition <= static_cast<int64_t>(position)) {
@@ -429,8 +440,10 @@ uint32_t DecodeInOrder(VideoFile* file, uint32_t position, AVFrame** out) {
                 return Fail(kVideoFrameMismatch, "a frame does not match the stream's size");
             *out = av_frame_clone(picture);
             if (!*out) return Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
+            Hold(file, file->picture, position);
+        } else {
+            av_frame_unref(file->picture);
         }
-        av_frame_unref(file->picture);
         ++file->nextPosition;
     }
     file->shownPosition = -1;  // the bitmap no longer holds the frame before
@@ -469,71 +482,88 @@ thread_local ThreadScaler t_scaler;
 
 void NoFree(void*, uint8_t*) {}
 
-uint32_t ConvertFrame(const AVFrame* source, uint8_t* bits, uint32_t stride) {
+// This thread's converter for frames like `source`.
+SwsContext* ThreadScalerFor(const AVFrame* source) {
+    ThreadScaler& s = t_scaler;
+    if (s.context && s.width == source->width && s.height == source->height && s.format == source->format)
+        return s.context;
+    if (s.context) sws_freeContext(s.context);
+    s = {};
+    SwsContext* c = sws_alloc_context();
+    if (!c) return nullptr;
+    const bool set = av_opt_set_int(c, "srcw", source->width, 0) >= 0 &&
+                     av_opt_set_int(c, "srch", source->height, 0) >= 0 &&
+                     av_opt_set_int(c, "src_format", source->format, 0) >= 0 &&
+                     av_opt_set_int(c, "dstw", source->width, 0) >= 0 &&
+                     av_opt_set_int(c, "dsth", source->height, 0) >= 0 &&
+                     av_opt_set_int(c, "dst_format", AV_PIX_FMT_BGR24, 0) >= 0 &&
+                     av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0) >= 0;
+    if (!set || sws_init_context(c, nullptr, nullptr) < 0) {
+        sws_freeContext(c);
+        return nullptr;
+    }
+    s.context = c;
+    s.width = source->width;
+    s.height = source->height;
+    s.format = source->format;
+    return c;
+}
+
+// Rows `first` .. `first` + `count` - 1 of `source` in BGR, top row first,
+// into `bits` (rows of `stride` bytes). The converter computes each row as
+// it does for the whole frame, so a frame converted a band at a time is the
+// same, byte for byte.
+uint32_t ConvertRows(const AVFrame* source, uint32_t first, uint32_t count, uint8_t* bits, uint32_t stride) {
+    const uint32_t height = static_cast<uint32_t>(source->height);
     if (stride < VideoBitmapStride(static_cast<uint32_t>(source->width)))
         return Fail(kVideoFrameMismatch, "the bitmap's rows are too short");
-    ThreadScaler& s = t_scaler;
-    if (!s.context || s.width != source->width || s.height != source->height || s.format != source->format) {
-        if (s.context) sws_freeContext(s.context);
-        s = {};
-        s.context = sws_alloc_context();
-        if (!s.context) return Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
-        SwsContext* c = s.context;
-        const bool set = av_opt_set_int(c, "srcw", source->width, 0) >= 0 &&
-                         av_opt_set_int(c, "srch", source->height, 0) >= 0 &&
-                         av_opt_set_int(c, "src_format", source->format, 0) >= 0 &&
-                         av_opt_set_int(c, "dstw", source->width, 0) >= 0 &&
-                         av_opt_set_int(c, "dsth", source->height, 0) >= 0 &&
-                         av_opt_set_int(c, "dst_format", AV_PIX_FMT_BGR24, 0) >= 0 &&
-                         av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0) >= 0;
-        if (!set || sws_init_context(c, nullptr, nullptr) < 0) {
-            sws_freeContext(c);
-            s = {};
-            return Fail(kVideoFrameMismatch, "the frame's pixel format cannot be converted");
-        }
-        s.width = source->width;
-        s.height = source->height;
-        s.format = source->format;
-    }
-    // Bottom row first, straight into the caller's bitmap.
+    if (count == 0 || first >= height || count > height - first)
+        return Fail(kVideoFrameMismatch, "the rows asked for lie outside the frame");
+    SwsContext* c = ThreadScalerFor(source);
+    if (!c) return Fail(kVideoFrameMismatch, "the frame's pixel format cannot be converted");
+    const unsigned align = std::max(sws_receive_slice_alignment(c), 1u);
+    if (first % align != 0 || (count % align != 0 && first + count != height))
+        return Fail(kVideoFrameMismatch, "the rows asked for do not start on a row the converter can start at");
     AVFrame* target = av_frame_alloc();
     if (!target) return Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
-    const std::size_t bytes = std::size_t{stride} * static_cast<std::size_t>(source->height);
-    target->buf[0] = av_buffer_create(bits, bytes, NoFree, nullptr, 0);
+    target->buf[0] = av_buffer_create(bits, std::size_t{stride} * count, NoFree, nullptr, 0);
     target->format = AV_PIX_FMT_BGR24;
     target->width = source->width;
     target->height = source->height;
-    target->data[0] = bits + std::size_t{stride} * static_cast<std::size_t>(source->height - 1);
-    target->linesize[0] = -static_cast<int>(stride);
-    const int result = target->buf[0] ? sws_scale_frame(s.context, target, source) : -1;
+    // Row y of the frame lands at bits + (y - first) x stride: the converter
+    // writes only the rows asked for.
+    target->data[0] = reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(bits) - uintptr_t{first} * stride);
+    target->linesize[0] = static_cast<int>(stride);
+    int result = target->buf[0] ? sws_frame_start(c, target, source) : -1;
+    if (result >= 0) {
+        result = sws_send_slice(c, 0, height);
+        if (result >= 0) result = sws_receive_slice(c, first, count);
+        sws_frame_end(c);
+    }
     av_frame_free(&target);
     if (result < 0) return Fail(kVideoFrameMismatch, "the frame's pixel format cannot be converted");
     return 0;
 }
 
-// The picture's frame, read and decoded on this thread when it stands
-// alone (in order, as any other, when that fails). 0 or a service code.
-uint32_t PictureFrame(const VideoPicture* picture, AVFrame*& owned, const AVFrame*& frame) {
-    frame = picture->frame;
-    if (frame) return 0;
-    owned = av_frame_alloc();
-    if (!owned) return Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
-    if (!picture->index->Decode(picture->position, picture->freshTables, owned)) {
-        av_frame_free(&owned);
+// The picture's frame, read and decoded on this thread the first time when
+// it stands alone (in order, as any other, when that fails), and kept with
+// the picture for its other rows. 0 or a service code.
+uint32_t PictureFrame(VideoPicture* picture) {
+    if (picture->frame) return 0;
+    AVFrame* decoded = av_frame_alloc();
+    if (!decoded) return Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
+    if (!picture->index->Decode(picture->position, picture->freshTables, decoded)) {
+        av_frame_free(&decoded);
         std::lock_guard<std::mutex> lock(picture->file->orderedMutex);
-        if (const uint32_t error = DecodeInOrder(picture->file, picture->position, &owned)) return error;
+        if (const uint32_t error = DecodeInOrder(picture->file, picture->position, &decoded)) return error;
     }
-    frame = owned;
+    picture->frame = decoded;
     return 0;
 }
 
-uint32_t ConvertPicture(const VideoPicture* picture, uint8_t* bits, uint32_t stride) {
-    AVFrame* owned = nullptr;
-    const AVFrame* source = nullptr;
-    uint32_t result = PictureFrame(picture, owned, source);
-    if (result == 0) result = ConvertFrame(source, bits, stride);
-    av_frame_free(&owned);
-    return result;
+uint32_t ConvertPictureRows(VideoPicture* picture, uint32_t first, uint32_t count, uint8_t* bits, uint32_t stride) {
+    if (const uint32_t error = PictureFrame(picture)) return error;
+    return ConvertRows(picture->frame, first, count, bits, stride);
 }
 
 int FramesStandAlone(const VideoFile* file) { return file && file->index ? 1 : 0; }
@@ -562,7 +592,7 @@ void CloseFile(VideoFile* file) {
 
 constexpr VornVideoModule kModule = {
     kVideoModuleVersion, sizeof(VornVideoModule), OpenFile, OpenStream, OpenDecoder, DecoderOpen,
-    GetFrame, CloseDecoder, CloseFile, LastError, DecodePicture, ConvertPicture, ReleasePicture, FramesStandAlone,
+    GetFrame, CloseDecoder, CloseFile, LastError, DecodePicture, ConvertPictureRows, ReleasePicture, FramesStandAlone,
 };
 
 }  // namespace

@@ -89,9 +89,10 @@ uint32_t VideoDecodePicture(VideoFile* file, uint32_t position, VideoPicture** p
     return Forward(g_module->decodePicture(file, position, picture));
 }
 
-uint32_t VideoConvertPicture(const VideoPicture* picture, uint8_t* bits, uint32_t stride) {
+uint32_t VideoConvertPictureRows(VideoPicture* picture, uint32_t first, uint32_t count, uint8_t* bits,
+                                 uint32_t stride) {
     if (!picture || !g_module) return NotOpen("no decoded picture");
-    return Forward(g_module->convertPicture(picture, bits, stride));
+    return Forward(g_module->convertPictureRows(picture, first, count, bits, stride));
 }
 
 void VideoReleasePicture(VideoPicture* picture) {

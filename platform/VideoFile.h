@@ -64,10 +64,16 @@ struct VideoPicture;
 // Decodes the frame at `position` (as VideoGetFrame) without converting it;
 // the picture is the caller's until VideoReleasePicture. 0 or a service code.
 uint32_t VideoDecodePicture(VideoFile* file, uint32_t position, VideoPicture** picture);
-// Converts `picture` into a bottom-up BGR bitmap of the caller's: rows of
-// `stride` bytes, at least VideoBitmapStride(width). Safe on any thread, for
-// different pictures at once. 0 or a service code.
-uint32_t VideoConvertPicture(const VideoPicture* picture, uint8_t* bits, uint32_t stride);
+// Converts rows `first` .. `first` + `count` - 1 of `picture` (row 0 the
+// top row) into BGR rows of the caller's, top row first: rows of `stride`
+// bytes, at least VideoBitmapStride(width). A frame converted a band at a
+// time is byte for byte the frame converted whole; bands start at multiples
+// of kVideoRowBand (the last may be shorter). Safe on any thread, for
+// different pictures at once (one picture on one thread at a time). 0 or a
+// service code.
+inline constexpr uint32_t kVideoRowBand = 64;
+uint32_t VideoConvertPictureRows(VideoPicture* picture, uint32_t first, uint32_t count, uint8_t* bits,
+                                 uint32_t stride);
 void VideoReleasePicture(VideoPicture* picture);
 // Whether the open decoder's frames stand alone: each picture is then read
 // and decoded by the thread that converts it, so that several threads share

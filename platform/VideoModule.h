@@ -10,7 +10,7 @@
 
 #include "platform/VideoFile.h"
 
-inline constexpr uint32_t kVideoModuleVersion = 1;
+inline constexpr uint32_t kVideoModuleVersion = 2;
 inline constexpr const char* kVideoModuleFile = "vorn_video.so";
 inline constexpr const char* kVideoModulePackage = "vorn-video";  // the Debian package that brings it
 inline constexpr const char* kVideoModuleSymbol = "vorn_video_module_v1";
@@ -30,7 +30,8 @@ struct VornVideoModule {
     // The reason of this thread's last failure inside the module ("" when none).
     const char* (*lastError)();
     uint32_t (*decodePicture)(platform::VideoFile* file, uint32_t position, platform::VideoPicture** picture);
-    uint32_t (*convertPicture)(const platform::VideoPicture* picture, uint8_t* bits, uint32_t stride);
+    uint32_t (*convertPictureRows)(platform::VideoPicture* picture, uint32_t first, uint32_t count, uint8_t* bits,
+                                   uint32_t stride);
     void (*releasePicture)(platform::VideoPicture* picture);
     int (*framesStandAlone)(const platform::VideoFile* file);
 };

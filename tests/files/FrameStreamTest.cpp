@@ -107,16 +107,17 @@ TEST(FrameStream, AFailureEndsTheRunAtItsFrame) {
 
 TEST(FrameStream, FramesThatFitAreDecodedOnceForEveryPass) {
     CountingSource source(true, -1);
-    FrameStream stream(source, kFrameSize, 5, 0);  // endless
+    const uint32_t frames = static_cast<uint32_t>(FrameStream::kRingBytes / kFrameSize);  // as many as fit
+    FrameStream stream(source, kFrameSize, frames, 0);  // endless
     ASSERT_TRUE(stream.Start());
     ASSERT_TRUE(stream.cached());
     for (uint64_t n = 0; n < 40; ++n) {
         const uint8_t* frame = stream.Get(n);
         ASSERT_NE(frame, nullptr) << n;
-        ASSERT_TRUE(Holds(frame, static_cast<uint32_t>(n % 5))) << n;
+        ASSERT_TRUE(Holds(frame, static_cast<uint32_t>(n % frames))) << n;
         stream.Release(n);
     }
-    EXPECT_EQ(source.decoded(), 5);
+    EXPECT_EQ(source.decoded(), static_cast<int>(frames));
 }
 
 TEST(FrameStream, StoppingWhileFramesAreInFlightLosesNothingAndHangsNot) {

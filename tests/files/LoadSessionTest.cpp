@@ -267,6 +267,38 @@ TEST(LoadVideo, MjpegFramesWithoutTheirTablesMatchFfmpeg) {
     }
 }
 
+// Frames taller than the bands of rows they are converted in (150 rows: two
+// bands and part of a third), in the formats of FLOAD's F=, give the bytes
+// of the same frame loaded from the picture ffmpeg decodes of it.
+TEST(LoadVideo, TallFramesConvertInBandsAsTheirPicturesDo) {
+    Sandbox box;
+    const std::string source = "ffmpeg -v error -y -f lavfi -i testsrc=size=38x150:rate=10 -frames:v 3 ";
+    const Made cases[] = {
+        {"raw.avi", "-c:v rawvideo -pix_fmt bgr24 raw.avi"},
+        {"mjpeg.avi", "-c:v mjpeg mjpeg.avi"},
+        {"h264.mp4", "-c:v libx264 -pix_fmt yuv420p h264.mp4"},
+        {"h444.mkv", "-c:v libx264 -pix_fmt yuv444p h444.mkv"},
+        {"ffv1.mkv", "-c:v ffv1 ffv1.mkv"},
+    };
+    const struct {
+        int format;
+        const char* length;  // of a frame in it
+    } formats[] = {{0, "42CC"}, {1, "2C88"}, {2, "1644"}};
+    for (const Made& c : cases) {
+        const std::string file = c.file;
+        ASSERT_TRUE(box.Sh(source + c.make)) << c.make;
+        ASSERT_TRUE(box.Sh("ffmpeg -v error -y -i " + file + " -vf 'select=eq(n\\,1)' -frames:v 1 f1.ppm")) << file;
+        for (const auto& f : formats) {
+            const std::string F = " F=" + std::to_string(f.format);
+            auto run = box.Vorn("fload " + file + " MEM 0 *" + F + " P=1 V=1\nfdump v.bin MEM 0 L" + f.length +
+                                "\nfload f1.ppm MEM 0 *" + F + "\nfdump p.bin MEM 0 L" + f.length + "\n");
+            const std::string video = box.Read("v.bin");
+            EXPECT_FALSE(video.empty()) << run.output;
+            EXPECT_EQ(video, box.Read("p.bin")) << file << F;
+        }
+    }
+}
+
 TEST(LoadVideo, CodecAndFrameCountAreReported) {
     Sandbox box;
     ASSERT_TRUE(box.Sh("ffmpeg -v error -y -f lavfi -i testsrc=size=8x6:rate=5 -frames:v 3 -c:v mjpeg m.avi"));
