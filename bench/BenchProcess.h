@@ -26,15 +26,11 @@ struct ProcessRun {
     long peakKiB = 0;
 };
 
-// Starts argv[0] as RunProcess does; the child's pid, or -1.
-inline pid_t StartProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                          const std::string& dir, const std::string& input) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
-    const int in = open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
-    const int out = open("/dev/null", O_WRONLY);
-    if (in < 0 || out < 0) _exit(127);
+// In a child after fork: standard input from `in`, output and errors to
+// `out`, `env` added, in `dir`; runs argv[0] and never returns.
+[[noreturn]] inline void ExecChild(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                   const std::string& dir, int in, int out) {
+    if ((!dir.empty() && chdir(dir.c_str()) != 0) || in < 0 || out < 0) _exit(127);
     dup2(in, 0);
     dup2(out, 1);
     dup2(out, 2);
@@ -44,6 +40,15 @@ inline pid_t StartProcess(const std::vector<std::string>& argv, const std::vecto
     args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
+}
+
+// Starts argv[0] as RunProcess does; the child's pid, or -1.
+inline pid_t StartProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                          const std::string& dir, const std::string& input) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    ExecChild(argv, env, dir, open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY),
+              open("/dev/null", O_WRONLY));
 }
 
 // `count` copies started at once: the wall time until the last has ended
@@ -100,17 +105,8 @@ inline double TimeToOutput(const std::vector<std::string>& argv, const std::vect
     }
     const pid_t pid = fork();
     if (pid == 0) {
-        if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        dup2(out[1], 2);
         close(in[1]), close(out[0]);
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
+        ExecChild(argv, env, dir, in[0], out[1]);
     }
     close(in[0]), close(out[1]);
     auto send = [&](const std::string& text) { return write(in[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()); };
