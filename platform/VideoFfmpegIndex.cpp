@@ -1,9 +1,11 @@
 #include "platform/VideoFfmpegIndex.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -23,6 +25,8 @@ std::atomic<uint64_t> g_nextIndexId{1};
 // Bytes of a JPEG frame's start read for the in-order check: its tables and
 // frame and scan headers come first, within a few hundred bytes.
 constexpr std::size_t kJpegHeadBytes = 4096;
+// The largest chunk read whole (the file commands' picture cap).
+constexpr int64_t kMostChunkBytes = int64_t{256} << 20;
 
 uint32_t LittleEndian32(const uint8_t* p) {
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
@@ -87,16 +91,22 @@ std::shared_ptr<FrameIndex> FrameIndex::Make(const char* path, const AVFormatCon
     const int entries = avformat_index_get_entries_count(st);
     if (frames == 0 || entries < 0 || static_cast<uint32_t>(entries) != frames) return nullptr;
     std::shared_ptr<FrameIndex> index(new FrameIndex);
+    index->fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (index->fd_ < 0 || ::fstat(index->fd_, &info) != 0) return nullptr;
+    // A chunk is read whole into memory: none larger than a frame of the
+    // stream's size could be at 8 bytes a pixel, and all inside the file.
+    const int64_t largest = std::min<int64_t>(int64_t{8} * par->width * par->height + (int64_t{1} << 20), kMostChunkBytes);
     index->chunks_.reserve(frames);
     for (int i = 0; i < entries; ++i) {
         const AVIndexEntry* e = avformat_index_get_entry(st, i);
         // One whole frame per chunk, in frame order.
         if (!e || e->timestamp != i || e->size <= 0 || e->pos < 0 || !(e->flags & AVINDEX_KEYFRAME)) return nullptr;
+        if (e->size > largest || e->pos > info.st_size - 8 - e->size) return nullptr;
         index->chunks_.push_back({e->pos, static_cast<uint32_t>(e->size)});
     }
-    index->fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
     index->parameters_ = avcodec_parameters_alloc();
-    if (index->fd_ < 0 || !index->parameters_ || avcodec_parameters_copy(index->parameters_, par) < 0) return nullptr;
+    if (!index->parameters_ || avcodec_parameters_copy(index->parameters_, par) < 0) return nullptr;
     index->id_ = g_nextIndexId++;
     index->tag_[0] = static_cast<char>('0' + stream / 10);
     index->tag_[1] = static_cast<char>('0' + stream % 10);
