@@ -28,24 +28,27 @@ FrameStream::~FrameStream() {
 }
 
 bool FrameStream::Start() {
-    const uint64_t size = std::max<uint64_t>(frameSize_, 1);
-    // A frame for every converter and two more, while that fits.
-    const uint64_t busy = std::min<uint64_t>(kMostConverters + 2, kRingMostBytes / size);
-    const uint64_t room = std::min<uint64_t>(std::max<uint64_t>({kRingBytes / size, busy, 2}), kRingFrames);
+    const uint64_t room =
+        std::min<uint64_t>(std::max<uint64_t>(kRingBytes / std::max<uint64_t>(frameSize_, 1), 2), kRingFrames);
     cached_ = frames_ <= room;
-    const uint64_t count = cached_ ? frames_ : room;
-    const std::size_t words = static_cast<std::size_t>((frameSize_ + 3) / 4);
-    for (uint64_t i = 0; i < count; ++i) {
-        // Left uninitialised: every frame is read whole into its buffer.
-        slots_.emplace_back(new (std::nothrow) uint32_t[words]);
-        if (!slots_.back()) {
-            slots_.clear();
-            return false;
-        }
+    if (!AddSlots(cached_ ? frames_ : room)) {
+        slots_.clear();
+        return false;
     }
-    done_.assign(slots_.size(), 0);
     twoStage_ = source_.TwoStage();
     thread_ = std::thread([this] { Run(); });
+    return true;
+}
+
+bool FrameStream::AddSlots(uint64_t count) {
+    const std::size_t words = static_cast<std::size_t>((frameSize_ + 3) / 4);
+    while (slots_.size() < count) {
+        // Left uninitialised: every frame is read whole into its buffer.
+        std::unique_ptr<uint32_t[]> slot(new (std::nothrow) uint32_t[words]);
+        if (!slot) return false;
+        slots_.push_back(std::move(slot));
+    }
+    done_.assign(slots_.size(), 0);
     return true;
 }
 
@@ -83,8 +86,16 @@ void FrameStream::Run() {
     }
     // The converters share the CPUs beside the write loop's: at least two
     // (so that slow conversions of small frames overlap), six at most when
-    // they decode too, else four (each holds a frame of the decoder's).
-    converterCount_ = std::clamp(platform::ThreadCpuCount(), 2u, source_.ConvertDecodes() ? kMostConverters : 4u);
+    // they decode too, else five (each holds a frame of the decoder's).
+    converterCount_ = std::clamp(platform::ThreadCpuCount(), 2u, source_.ConvertDecodes() ? kMostConverters : 5u);
+    if (!cached_) {
+        // A frame for every converter and two more, while that stays within
+        // kRingMostBytes (before any frame is read; more memory that is not
+        // there leaves the ring as it is).
+        const uint64_t busy = std::min<uint64_t>(converterCount_ + 2, kRingMostBytes / std::max<uint64_t>(frameSize_, 1));
+        std::lock_guard<std::mutex> lock(mutex_);
+        AddSlots(std::min<uint64_t>(busy, kRingFrames));
+    }
     // Made here, so that they run beside the write loop's CPU too.
     if (twoStage_)
         for (unsigned i = 0; i < converterCount_; ++i) converters_.emplace_back([this] { Convert(); });

@@ -61,6 +61,8 @@ private:
     void Fail(uint64_t n, const std::string& error);
     void Done(uint64_t n);
     void NotifyAll();
+    // Grows the ring to `count` frames; false when the memory is not there.
+    bool AddSlots(uint64_t count);
     uint8_t* Slot(uint64_t n) { return reinterpret_cast<uint8_t*>(slots_[n % slots_.size()].get()); }
 
     FrameSource& source_;
