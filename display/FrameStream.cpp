@@ -86,8 +86,8 @@ void FrameStream::Run() {
     }
     // The converters share the CPUs beside the write loop's: at least two
     // (so that slow conversions of small frames overlap), six at most when
-    // they decode too, else five (each holds a frame of the decoder's).
-    converterCount_ = std::clamp(platform::ThreadCpuCount(), 2u, source_.ConvertDecodes() ? kMostConverters : 5u);
+    // they decode too, else four (each holds a frame of the decoder's).
+    converterCount_ = std::clamp(platform::ThreadCpuCount(), 2u, source_.ConvertDecodes() ? kMostConverters : 4u);
     if (!cached_) {
         // A frame for every converter and two more, while that stays within
         // kRingMostBytes (before any frame is read; more memory that is not
