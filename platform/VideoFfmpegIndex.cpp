@@ -185,7 +185,7 @@ bool FrameIndex::Decode(uint32_t position, bool freshTables, AVFrame* frame) con
     int result = avcodec_send_packet(d.context, packet);
     av_packet_unref(packet);
     if (result >= 0) result = avcodec_receive_frame(d.context, frame);
-    if (!freshTables) d.sawHuffman = true;
+    if (jpeg_ && !freshTables) d.sawHuffman = true;
     if (result < 0 || frame->width != width_ || frame->height != height_) {
         av_frame_unref(frame);
         // Whatever it holds now, the next frame gets a fresh decoder.

@@ -29,7 +29,6 @@ public:
     // null otherwise.
     static std::shared_ptr<FrameIndex> Make(const char* path, const AVFormatContext* format, int stream,
                                             const AVCodecContext* decoder, uint32_t frames);
-    uint32_t frames() const { return static_cast<uint32_t>(chunks_.size()); }
 
     // Whether frame `position` stands alone, checked in frame order from
     // frame 0 the first time (on the thread that decodes in order, the only
