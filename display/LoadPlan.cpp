@@ -181,6 +181,13 @@ uint32_t ParseLoad(int argc, const ArgVector& argv, LoadPlan& plan, std::string&
     if (s.area == FileArea::Reg && s.unit == 4)
         return LogPrint(MSG_ERR, "ERROR: 32-bit units are not supported for REG (registers are 16 bits wide).\n"),
                CS_REPORTED;
+    // The HCL stops VORN on an odd index for 16-bit register writes and for
+    // register block writes.
+    if (s.area == FileArea::Reg && (s.start & 1) && (s.unit == 2 || s.burst))
+        return LogPrint(MSG_ERR, "ERROR: Register index %lXh is odd; %s need an even index.\n",
+                        static_cast<unsigned long>(s.start),
+                        s.unit == 2 ? "16-bit register writes" : "register block writes (B=OFF writes single bytes)"),
+               CS_REPORTED;
     if (!s.burst && (s.all || s.frames > 1))
         LogPrint(MSG_OUT, "WARNING: Only 1 file is opened when B=OFF. 'A=ON' or 'V=%d' are ignored.\n",
                  static_cast<int>(s.frames));

@@ -469,6 +469,38 @@ TEST(LoadRaw, ThirtyTwoBitUnitsForRegistersAreRefused) {
     EXPECT_EQ(vorntest::RunPiped(options, "").status, 1);
 }
 
+// Loads the HCL would stop VORN on (odd register indexes) are refused before
+// anything is written; single bytes go to an odd register one at a time.
+TEST(LoadRaw, OddRegisterIndexesAreRefusedUnlessByteByByte) {
+    Sandbox box;
+    box.Write("f.bin", "abcd");
+    const std::string file = box.Path("f.bin");
+    struct Case {
+        std::string command;
+        const char* error;  // "" when it loads
+    } cases[] = {
+        {"fload16 " + file + " REG 35 L2", "ERROR: Register index 35h is odd; 16-bit register writes need an even index.\n"},
+        {"fload16 " + file + " REG 35 L2 B=OFF",
+         "ERROR: Register index 35h is odd; 16-bit register writes need an even index.\n"},
+        {"fload " + file + " REG 35 L1",
+         "ERROR: Register index 35h is odd; register block writes (B=OFF writes single bytes) need an even index.\n"},
+        {"fload " + file + " REG 35 L1 B=OFF", ""},
+    };
+    std::vector<std::string> commands;
+    for (const Case& c : cases) commands.push_back(c.command);
+    simtest::LoggedRun run(commands);
+    EXPECT_EQ(run.status(), 0) << run.output();  // not ended by the HCL's assertion
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        if (*c.error) {
+            EXPECT_EQ(OutputOf(run.output(), c.command), std::string(c.error) + "\n") << c.command;
+            EXPECT_EQ(run.Writes(i), std::vector<std::string>{}) << c.command;
+        } else {
+            EXPECT_NE(run.Writes(i), std::vector<std::string>{}) << c.command;
+        }
+    }
+}
+
 // Unit by unit (B=OFF) nothing is held in memory, so a file of any size loads.
 TEST(LoadRaw, UnitByUnitLoadsFilesAboveTheBufferCap) {
     Sandbox box;
