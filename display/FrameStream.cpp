@@ -88,7 +88,7 @@ void FrameStream::Run() {
     // (so that slow conversions of small frames overlap), six at most when
     // they decode too, else four (each holds a frame of the decoder's).
     converterCount_ = std::clamp(platform::ThreadCpuCount(), 2u, source_.ConvertDecodes() ? kMostConverters : 4u);
-    if (!cached_) {
+    if (!cached_ && twoStage_) {
         // A frame for every converter and two more, while that stays within
         // kRingMostBytes (before any frame is read; more memory that is not
         // there leaves the ring as it is).
