@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "PanelScene.h"
 #include "BenchTiming.h"
 #include "sim/Chip.h"
 #include "sim/PanelFeed.h"
@@ -21,14 +22,7 @@
 int main(int argc, char** argv) {
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     sim::Chip chip;
-    const std::pair<uint8_t, uint16_t> registers[] = {
-        {0x04, 0x0002}, {0x20, 0x0009}, {0x22, 0x0001}, {0x24, 0x0028}, {0x28, 0x00F0},  // 320 x 240 colour
-        {0x40, 0x0005}, {0x42, 0x0000}, {0x44, 0x0000},                                  // main 5:6:5 + LUT1
-        {0x50, 0x000C}, {0x52, 0x8000}, {0x54, 0x0002},                                  // PIP 8:8:8 + LUT2, 90 degrees
-        {0x56, 160}, {0x58, 120}, {0x5A, 100}, {0x5C, 50}, {0x60, 0x0001},
-        {0x62, 40}, {0x64, 0x0001}, {0x66, 0x0000}, {0x68, 0x0000},
-    };
-    for (auto [index, value] : registers) chip.WriteRegister(index, value);
+    for (auto [index, value] : kPanelSceneRegisters) chip.WriteRegister(index, value);
     std::mt19937 random(7);
     for (uint32_t i = 0; i < sim::kDisplayMemorySize; ++i) chip.memory()[i] = static_cast<uint8_t>(random());
     for (int t = 0; t < 2; ++t)

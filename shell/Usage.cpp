@@ -14,9 +14,11 @@ constexpr const char* kDescription = "test utility";
 constexpr const char* kRevision = " $Revision: 69 $";
 }  // namespace
 
+void BannerText(char* text, std::size_t size) { seGetVersionText(kProgramName, kDescription, kRevision, text, size); }
+
 void PrintBanner() {
     char banner[256];
-    seGetVersionText(kProgramName, kDescription, kRevision, banner, sizeof banner);
+    BannerText(banner, sizeof banner);
     LogPrint(MSG_OUT, "%s\n", banner);
 }
 

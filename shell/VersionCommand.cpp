@@ -1,15 +1,9 @@
 #include "shell/VersionCommand.h"
 
 #include "console/Log.h"
-#include "hcl/Version.h"
+#include "shell/Usage.h"
 
 namespace shell {
-
-namespace {
-constexpr const char* kProgramName = "VORN";
-constexpr const char* kDescription = "test utility";
-constexpr const char* kRevision = " $Revision: 69 $";
-}  // namespace
 
 bool CmdVer(int argc, ArgVector& argv, Value&) {
     if (argc > 1 && argv[1][0] == '?') {
@@ -20,7 +14,7 @@ bool CmdVer(int argc, ArgVector& argv, Value&) {
         return true;
     }
     char banner[256];
-    seGetVersionText(kProgramName, kDescription, kRevision, banner, sizeof banner);
+    BannerText(banner, sizeof banner);
     LogPrint(MSG_OUT, "%s", banner);
     return true;
 }
