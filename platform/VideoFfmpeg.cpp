@@ -23,6 +23,7 @@ extern "C" {
 
 #include "platform/VideoFfmpegIndex.h"
 #include "platform/VideoModule.h"
+#include "platform/VideoYuvRows.h"
 
 namespace platform {
 
@@ -470,43 +471,174 @@ uint32_t DecodePicture(VideoFile* file, uint32_t position, VideoPicture** out) {
     return 0;
 }
 
-// Each converting thread's own converter, made again when the frames change.
-struct ThreadScaler {
-    SwsContext* context = nullptr;
-    int width = 0, height = 0, format = -1;
-    ~ThreadScaler() {
-        if (context) sws_freeContext(context);
-    }
-};
-thread_local ThreadScaler t_scaler;
-
 void NoFree(void*, uint8_t*) {}
 
-// This thread's converter for frames like `source`.
-SwsContext* ThreadScalerFor(const AVFrame* source) {
-    ThreadScaler& s = t_scaler;
-    if (s.context && s.width == source->width && s.height == source->height && s.format == source->format)
-        return s.context;
-    if (s.context) sws_freeContext(s.context);
-    s = {};
+// Rows `first` .. `first` + `count` - 1 of `source` in BGR by the scaler `c`
+// (made for frames like it), top row first, into `bits` (rows of `stride`
+// bytes). The scaler computes each row as it does for the whole frame.
+bool ScalerRows(SwsContext* c, const AVFrame* source, uint32_t first, uint32_t count, uint8_t* bits, uint32_t stride) {
+    AVFrame* target = av_frame_alloc();
+    if (!target) return false;
+    target->buf[0] = av_buffer_create(bits, std::size_t{stride} * count, NoFree, nullptr, 0);
+    target->format = AV_PIX_FMT_BGR24;
+    target->width = source->width;
+    target->height = source->height;
+    // Row y of the frame lands at bits + (y - first) x stride: the converter
+    // writes only the rows asked for.
+    target->data[0] = reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(bits) - uintptr_t{first} * stride);
+    target->linesize[0] = static_cast<int>(stride);
+    int result = target->buf[0] ? sws_frame_start(c, target, source) : -1;
+    if (result >= 0) {
+        result = sws_send_slice(c, 0, static_cast<unsigned>(source->height));
+        if (result >= 0) result = sws_receive_slice(c, first, count);
+        sws_frame_end(c);
+    }
+    av_frame_free(&target);
+    return result >= 0;
+}
+
+YuvPlanes PlanesOf(const AVFrame* frame, bool halfHeightChroma) {
+    YuvPlanes p;
+    p.y = frame->data[0];
+    p.u = frame->data[1];
+    p.v = frame->data[2];
+    p.yStride = frame->linesize[0];
+    p.uStride = frame->linesize[1];
+    p.vStride = frame->linesize[2];
+    p.width = static_cast<uint32_t>(frame->width);
+    p.halfHeightChroma = halfHeightChroma;
+    return p;
+}
+
+// A converter from frames of `width` x `height` in `format` to BGR, with the
+// filter ffmpeg itself uses for that (bicubic). Null when it cannot be made.
+SwsContext* MakeScaler(int width, int height, int format) {
     SwsContext* c = sws_alloc_context();
     if (!c) return nullptr;
-    const bool set = av_opt_set_int(c, "srcw", source->width, 0) >= 0 &&
-                     av_opt_set_int(c, "srch", source->height, 0) >= 0 &&
-                     av_opt_set_int(c, "src_format", source->format, 0) >= 0 &&
-                     av_opt_set_int(c, "dstw", source->width, 0) >= 0 &&
-                     av_opt_set_int(c, "dsth", source->height, 0) >= 0 &&
+    const bool set = av_opt_set_int(c, "srcw", width, 0) >= 0 && av_opt_set_int(c, "srch", height, 0) >= 0 &&
+                     av_opt_set_int(c, "src_format", format, 0) >= 0 && av_opt_set_int(c, "dstw", width, 0) >= 0 &&
+                     av_opt_set_int(c, "dsth", height, 0) >= 0 &&
                      av_opt_set_int(c, "dst_format", AV_PIX_FMT_BGR24, 0) >= 0 &&
                      av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0) >= 0;
     if (!set || sws_init_context(c, nullptr, nullptr) < 0) {
         sws_freeContext(c);
         return nullptr;
     }
+    return c;
+}
+
+struct ColourDetails {
+    int inverse[4] = {};
+    int sourceRange = 0, brightness = 0, contrast = 0, saturation = 0;
+    bool operator==(const ColourDetails&) const = default;
+};
+
+bool ColourDetailsOf(SwsContext* c, ColourDetails* d) {
+    int* inverse = nullptr;
+    int* table = nullptr;
+    int targetRange = 0;
+    if (sws_getColorspaceDetails(c, &inverse, &d->sourceRange, &table, &targetRange, &d->brightness, &d->contrast,
+                                 &d->saturation) < 0 ||
+        !inverse)
+        return false;
+    std::copy(inverse, inverse + 4, d->inverse);
+    return true;
+}
+
+// Whether VideoYuvRows gives the rows of the scaler `c` for frames like
+// `source`, byte for byte. For 4:2:0 and 4:2:2 frames of an even height
+// and a width of whole 8-pixel groups the scaler takes its unscaled path,
+// whose vector code computes with the factors VideoYuvRows derives from
+// the scaler's colour details. Whether it does here (another FFmpeg, a CPU
+// without that code) is checked on a made-up band of the same width, with
+// every chroma value and the luma extremes, converted both ways by a
+// scaler made as `c` was for a frame of the band's (even) height: the
+// height does not choose the path, and the band costs a frame's fraction.
+bool OwnRowsAgree(SwsContext* c, const AVFrame* source, YuvFactors* factors, bool* halfHeightChroma) {
+    switch (source->format) {
+    case AV_PIX_FMT_YUV420P:
+    case AV_PIX_FMT_YUVJ420P:
+        *halfHeightChroma = true;
+        break;
+    case AV_PIX_FMT_YUV422P:
+    case AV_PIX_FMT_YUVJ422P:
+        *halfHeightChroma = false;
+        break;
+    default:
+        return false;
+    }
+    if (source->width < 16 || source->width % 8 != 0 || source->height % 2 != 0) return false;
+    const uint32_t width = static_cast<uint32_t>(source->width);
+    const uint32_t rows = std::min(static_cast<uint32_t>(source->height), kVideoRowBand);
+    ColourDetails details, probeDetails;
+    SwsContext* probeScaler = MakeScaler(source->width, static_cast<int>(rows), source->format);
+    AVFrame* probe = av_frame_alloc();
+    bool agree = probeScaler && probe && ColourDetailsOf(c, &details) &&
+                 ColourDetailsOf(probeScaler, &probeDetails) && details == probeDetails;
+    if (agree) {
+        *factors = YuvFactorsFor(details.inverse, details.sourceRange != 0, details.brightness, details.contrast,
+                                 details.saturation);
+        probe->format = source->format;
+        probe->width = source->width;
+        probe->height = static_cast<int>(rows);
+        agree = av_frame_get_buffer(probe, 0) >= 0;
+    }
+    const uint32_t chromaRows = *halfHeightChroma ? rows / 2 : rows;
+    for (uint32_t y = 0; agree && y < rows; ++y) {
+        uint8_t* row = probe->data[0] + std::ptrdiff_t{y} * probe->linesize[0];
+        for (uint32_t x = 0; x < width; ++x)
+            row[x] = x % 8 == 0 ? 0 : x % 8 == 7 ? 255 : static_cast<uint8_t>((x * 29 + y * 71) ^ (x >> 3));
+    }
+    for (uint32_t j = 0; agree && j < chromaRows; ++j) {
+        uint8_t* u = probe->data[1] + std::ptrdiff_t{j} * probe->linesize[1];
+        uint8_t* v = probe->data[2] + std::ptrdiff_t{j} * probe->linesize[2];
+        for (uint32_t i = 0; i < width / 2; ++i) {
+            u[i] = static_cast<uint8_t>(i + 37 * j);
+            v[i] = static_cast<uint8_t>(3 * i + 11 * j + 128);
+        }
+    }
+    const uint32_t stride = VideoBitmapStride(width);
+    std::vector<uint8_t> theirs(agree ? std::size_t{stride} * rows : 0), ours(theirs.size());
+    agree = agree && ScalerRows(probeScaler, probe, 0, rows, theirs.data(), stride);
+    if (agree) YuvRowsToBgr(*factors, PlanesOf(probe, *halfHeightChroma), 0, rows, ours.data(), stride);
+    for (uint32_t y = 0; agree && y < rows; ++y)
+        agree = std::memcmp(theirs.data() + std::size_t{y} * stride, ours.data() + std::size_t{y} * stride,
+                            std::size_t{width} * 3) == 0;
+    av_frame_free(&probe);
+    if (probeScaler) sws_freeContext(probeScaler);
+    return agree;
+}
+
+// Each converting thread's own converter, made again when the frames change.
+struct ThreadScaler {
+    SwsContext* context = nullptr;
+    int width = 0, height = 0, format = -1;
+    bool ownRows = false;  // VideoYuvRows gives the converter's rows
+    bool halfHeightChroma = false;
+    YuvFactors factors;
+    ~ThreadScaler() {
+        if (context) sws_freeContext(context);
+    }
+};
+thread_local ThreadScaler t_scaler;
+
+// This thread's converter for frames like `source`.
+ThreadScaler* ThreadScalerFor(const AVFrame* source) {
+    ThreadScaler& s = t_scaler;
+    if (s.context && s.width == source->width && s.height == source->height && s.format == source->format)
+        return &s;
+    if (s.context) sws_freeContext(s.context);
+    s.context = nullptr;
+    s.width = s.height = 0;
+    s.format = -1;
+    SwsContext* c = MakeScaler(source->width, source->height, source->format);
+    if (!c) return nullptr;
     s.context = c;
     s.width = source->width;
     s.height = source->height;
     s.format = source->format;
-    return c;
+    s.ownRows = OwnRowsAgree(c, source, &s.factors, &s.halfHeightChroma);
+    return &s;
 }
 
 // Rows `first` .. `first` + `count` - 1 of `source` in BGR, top row first,
@@ -519,29 +651,17 @@ uint32_t ConvertRows(const AVFrame* source, uint32_t first, uint32_t count, uint
         return Fail(kVideoFrameMismatch, "the bitmap's rows are too short");
     if (count == 0 || first >= height || count > height - first)
         return Fail(kVideoFrameMismatch, "the rows asked for lie outside the frame");
-    SwsContext* c = ThreadScalerFor(source);
-    if (!c) return Fail(kVideoFrameMismatch, "the frame's pixel format cannot be converted");
-    const unsigned align = std::max(sws_receive_slice_alignment(c), 1u);
+    ThreadScaler* s = ThreadScalerFor(source);
+    if (!s) return Fail(kVideoFrameMismatch, "the frame's pixel format cannot be converted");
+    const unsigned align = std::max(sws_receive_slice_alignment(s->context), 1u);
     if (first % align != 0 || (count % align != 0 && first + count != height))
         return Fail(kVideoFrameMismatch, "the rows asked for do not start on a row the converter can start at");
-    AVFrame* target = av_frame_alloc();
-    if (!target) return Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
-    target->buf[0] = av_buffer_create(bits, std::size_t{stride} * count, NoFree, nullptr, 0);
-    target->format = AV_PIX_FMT_BGR24;
-    target->width = source->width;
-    target->height = source->height;
-    // Row y of the frame lands at bits + (y - first) x stride: the converter
-    // writes only the rows asked for.
-    target->data[0] = reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(bits) - uintptr_t{first} * stride);
-    target->linesize[0] = static_cast<int>(stride);
-    int result = target->buf[0] ? sws_frame_start(c, target, source) : -1;
-    if (result >= 0) {
-        result = sws_send_slice(c, 0, height);
-        if (result >= 0) result = sws_receive_slice(c, first, count);
-        sws_frame_end(c);
+    if (s->ownRows) {
+        YuvRowsToBgr(s->factors, PlanesOf(source, s->halfHeightChroma), first, count, bits, stride);
+        return 0;
     }
-    av_frame_free(&target);
-    if (result < 0) return Fail(kVideoFrameMismatch, "the frame's pixel format cannot be converted");
+    if (!ScalerRows(s->context, source, first, count, bits, stride))
+        return Fail(kVideoFrameMismatch, "the frame's pixel format cannot be converted");
     return 0;
 }
 

@@ -1,0 +1,145 @@
+// VORN's own 4:2:0 / 4:2:2 to BGR rows against FFmpeg's scaler, which the
+// video module would otherwise call, and the vector rows against the plain
+// ones.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include "platform/VideoYuvRows.h"
+
+namespace platform {
+namespace {
+
+struct Picture {
+    AVFrame* frame = av_frame_alloc();
+    ~Picture() { av_frame_free(&frame); }
+};
+
+bool HalfHeight(AVPixelFormat f) { return f == AV_PIX_FMT_YUV420P || f == AV_PIX_FMT_YUVJ420P; }
+
+// A picture of random samples, with runs of the extremes (0 and 255) in
+// every plane so that the saturating steps are reached.
+void Fill(AVFrame* f, std::mt19937& random) {
+    std::uniform_int_distribution<int> byte(0, 255), pick(0, 9);
+    const int chromaRows = HalfHeight(static_cast<AVPixelFormat>(f->format)) ? f->height / 2 : f->height;
+    auto sample = [&] {
+        const int p = pick(random);
+        return static_cast<uint8_t>(p == 0 ? 0 : p == 1 ? 255 : byte(random));
+    };
+    for (int y = 0; y < f->height; ++y)
+        for (int x = 0; x < f->width; ++x) f->data[0][y * f->linesize[0] + x] = sample();
+    for (int plane = 1; plane < 3; ++plane)
+        for (int y = 0; y < chromaRows; ++y)
+            for (int x = 0; x < f->width / 2; ++x) f->data[plane][y * f->linesize[plane] + x] = sample();
+}
+
+YuvPlanes PlanesOf(const AVFrame* f) {
+    YuvPlanes p;
+    p.y = f->data[0];
+    p.u = f->data[1];
+    p.v = f->data[2];
+    p.yStride = f->linesize[0];
+    p.uStride = f->linesize[1];
+    p.vStride = f->linesize[2];
+    p.width = static_cast<uint32_t>(f->width);
+    p.halfHeightChroma = HalfHeight(static_cast<AVPixelFormat>(f->format));
+    return p;
+}
+
+// The scaler's BGR rows of the whole picture, `stride` bytes apart.
+std::vector<uint8_t> ScalerBgr(const AVFrame* f, int stride, YuvFactors* factors) {
+    SwsContext* c = sws_alloc_context();
+    av_opt_set_int(c, "srcw", f->width, 0);
+    av_opt_set_int(c, "srch", f->height, 0);
+    av_opt_set_int(c, "src_format", f->format, 0);
+    av_opt_set_int(c, "dstw", f->width, 0);
+    av_opt_set_int(c, "dsth", f->height, 0);
+    av_opt_set_int(c, "dst_format", AV_PIX_FMT_BGR24, 0);
+    av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0);
+    EXPECT_GE(sws_init_context(c, nullptr, nullptr), 0);
+    int *inverse = nullptr, *table = nullptr;
+    int sourceRange = 0, targetRange = 0, brightness = 0, contrast = 0, saturation = 0;
+    EXPECT_GE(sws_getColorspaceDetails(c, &inverse, &sourceRange, &table, &targetRange, &brightness, &contrast,
+                                       &saturation),
+              0);
+    *factors = YuvFactorsFor(inverse, sourceRange != 0, brightness, contrast, saturation);
+    std::vector<uint8_t> out(static_cast<std::size_t>(stride) * f->height + 64);
+    uint8_t* dst[4] = {out.data(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {stride, 0, 0, 0};
+    EXPECT_EQ(sws_scale(c, f->data, f->linesize, 0, f->height, dst, dstStride), f->height);
+    sws_freeContext(c);
+    return out;
+}
+
+struct Case {
+    AVPixelFormat format;
+    int width, height;
+};
+
+TEST(VideoYuvRows, RowsAreTheScalersByteForByte) {
+    const Case cases[] = {
+        {AV_PIX_FMT_YUV420P, 1280, 72},  {AV_PIX_FMT_YUV420P, 320, 240},  {AV_PIX_FMT_YUV420P, 48, 6},
+        {AV_PIX_FMT_YUV420P, 40, 4},     {AV_PIX_FMT_YUVJ420P, 320, 64},  {AV_PIX_FMT_YUV422P, 336, 30},
+        {AV_PIX_FMT_YUVJ422P, 1280, 16}, {AV_PIX_FMT_YUVJ422P, 24, 10},
+    };
+    std::mt19937 random(7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << av_get_pix_fmt_name(c.format) << " " << c.width << "x" << c.height);
+        Picture p;
+        p.frame->format = c.format;
+        p.frame->width = c.width;
+        p.frame->height = c.height;
+        ASSERT_GE(av_frame_get_buffer(p.frame, 0), 0);
+        Fill(p.frame, random);
+        const int stride = ((c.width * 3 + 63) & ~63) + 64;
+        YuvFactors factors;
+        const std::vector<uint8_t> theirs = ScalerBgr(p.frame, stride, &factors);
+        // Whole, and in bands of 8 rows from every band start.
+        std::vector<uint8_t> whole(theirs.size()), banded(theirs.size()), plain(theirs.size());
+        YuvRowsToBgr(factors, PlanesOf(p.frame), 0, static_cast<uint32_t>(c.height), whole.data(), stride);
+        YuvRowsToBgrPlain(factors, PlanesOf(p.frame), 0, static_cast<uint32_t>(c.height), plain.data(), stride);
+        for (int first = 0; first < c.height; first += 8)
+            YuvRowsToBgr(factors, PlanesOf(p.frame), static_cast<uint32_t>(first),
+                         static_cast<uint32_t>(std::min(8, c.height - first)), banded.data() + first * stride,
+                         stride);
+        for (int y = 0; y < c.height; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * stride;
+            const std::size_t n = static_cast<std::size_t>(c.width) * 3;
+            ASSERT_EQ(0, std::memcmp(theirs.data() + at, whole.data() + at, n)) << "row " << y;
+            ASSERT_EQ(0, std::memcmp(theirs.data() + at, banded.data() + at, n)) << "row " << y << " in bands";
+            ASSERT_EQ(0, std::memcmp(theirs.data() + at, plain.data() + at, n)) << "row " << y << " plain";
+        }
+    }
+}
+
+// Nothing lands past a row's pixels, whatever the width's remainder.
+TEST(VideoYuvRows, WritesOnlyTheRowsPixels) {
+    std::mt19937 random(3);
+    for (int width : {16, 24, 40, 56, 72}) {
+        Picture p;
+        p.frame->format = AV_PIX_FMT_YUV420P;
+        p.frame->width = width;
+        p.frame->height = 4;
+        ASSERT_GE(av_frame_get_buffer(p.frame, 0), 0);
+        Fill(p.frame, random);
+        const int inverse[4] = {117489, 138438, 13975, 34925};
+        const int stride = width * 3 + 32;
+        std::vector<uint8_t> out(static_cast<std::size_t>(stride) * 4, 0xA5);
+        YuvRowsToBgr(YuvFactorsFor(inverse, false, 0, 1 << 16, 1 << 16), PlanesOf(p.frame), 0, 4, out.data(),
+                     stride);
+        for (int y = 0; y < 4; ++y)
+            for (int i = width * 3; i < stride; ++i) ASSERT_EQ(out[y * stride + i], 0xA5) << width << " row " << y;
+    }
+}
+
+}  // namespace
+}  // namespace platform
