@@ -105,6 +105,9 @@ public:
                           Scratch& scratch) const;
     // Each frame is read and decoded by the thread that converts it.
     bool framesStandAlone() const;
+    // Frames in the format may come straight from the decoded pictures
+    // (with no BGR rows between), which the module does where it can.
+    bool convertsWhole() const;
     void Close();
 
 private:

@@ -60,6 +60,7 @@ public:
     }
     void Discard(void* token) override { platform::VideoReleasePicture(static_cast<platform::VideoPicture*>(token)); }
     bool ConvertDecodes() const override { return reader_.framesStandAlone(); }
+    bool ConvertsQuickly() const override { return reader_.convertsWhole(); }
 
 private:
     static std::string Name(const AviLoadResult& r) {

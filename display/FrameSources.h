@@ -47,6 +47,8 @@ public:
     virtual void Discard(void* token) { (void)token; }
     // Convert decodes too (the frames stand alone): more converters pay.
     virtual bool ConvertDecodes() const { return false; }
+    // Convert is quick (a single pass over the frame): fewer converters do.
+    virtual bool ConvertsQuickly() const { return false; }
 };
 
 // The source of the plan's frames; the plan must outlive it.

@@ -86,8 +86,10 @@ void FrameStream::Run() {
     }
     // The converters share the CPUs beside the write loop's: at least two
     // (so that slow conversions of small frames overlap), six at most when
-    // they decode too, else four (each holds a frame of the decoder's).
-    converterCount_ = std::clamp(platform::ThreadCpuCount(), 2u, source_.ConvertDecodes() ? kMostConverters : 4u);
+    // they decode too, else four, or three when a conversion is a single
+    // pass (each holds a frame of the decoder's, and a frame of the ring).
+    const unsigned most = source_.ConvertDecodes() ? kMostConverters : source_.ConvertsQuickly() ? 3u : 4u;
+    converterCount_ = std::clamp(platform::ThreadCpuCount(), 2u, most);
     if (!cached_ && twoStage_) {
         // A frame for every converter and two more, while that stays within
         // kRingMostBytes (before any frame is read; more memory that is not
@@ -96,8 +98,12 @@ void FrameStream::Run() {
         std::lock_guard<std::mutex> lock(mutex_);
         AddSlots(std::min<uint64_t>(busy, kRingFrames));
     }
+    // Small frames decoded in order convert on this thread, right after
+    // their decode: handing each to a converter costs more than it saves.
+    const bool convertHere = twoStage_ && !source_.ConvertDecodes() && frameSize_ <= kConvertHereBytes;
+    FrameSource::Scratch scratch;
     // Made here, so that they run beside the write loop's CPU too.
-    if (twoStage_)
+    if (twoStage_ && !convertHere)
         for (unsigned i = 0; i < converterCount_; ++i) converters_.emplace_back([this] { Convert(); });
     // Decoded frames waiting for a converter hold the decoder's buffers: two
     // at most (a frame that stands alone is only its place in the file).
@@ -126,6 +132,14 @@ void FrameStream::Run() {
             if (token) source_.Discard(token);
             Fail(n, error);
             break;
+        }
+        if (convertHere) {
+            if (!source_.Convert(token, Slot(n), scratch, error)) {
+                Fail(n, error);
+                break;
+            }
+            Done(n);
+            continue;
         }
         {
             std::lock_guard<std::mutex> lock(mutex_);

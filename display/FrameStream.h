@@ -31,6 +31,9 @@ public:
     static constexpr uint32_t kRingFrames = 32;
     // Converter threads at most.
     static constexpr unsigned kMostConverters = 6;
+    // Frames up to this size (in the load's format) that are decoded in
+    // order are converted by the decoding thread itself.
+    static constexpr uint64_t kConvertHereBytes = 256 << 10;
 
     // `passes` 0: endless.
     FrameStream(FrameSource& source, uint64_t frameSize, uint32_t frames, uint64_t passes);

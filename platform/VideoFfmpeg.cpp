@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <deque>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -36,8 +37,9 @@ thread_local std::string t_lastError;
 constexpr const char* kFormatWhitelist = "avi,mov,matroska,mpeg,mpegts,asf,flv,ogg";
 // The decoder refuses pictures above this many pixels before allocating them.
 constexpr int64_t kMaxPixels = static_cast<int64_t>(kVideoMaxSide) * kVideoMaxSide;
-// Decoder threads at most (fewer when this thread may use fewer CPUs).
-constexpr int kDecoderThreads = 8;
+// Decoder threads at most (fewer when this thread may use fewer CPUs): ten
+// keep a 1280x720 H.264 stream ahead of the converters within 100 MB.
+constexpr int kDecoderThreads = 10;
 // Pixels of a frame per converter thread: below that, waking threads costs
 // more than they save.
 constexpr int64_t kPixelsPerScalerThread = 256 * 1024;
@@ -73,6 +75,9 @@ struct VideoFile {
     // rewind and no second decoder start.
     AVFrame* held = nullptr;
     int64_t heldPosition = -1;
+    // Packets read for frame 0 by a decoder of its own, which the stream's
+    // decoder takes before reading on.
+    std::deque<AVPacket*> replay;
     uint32_t width = 0;
     uint32_t height = 0;
     bool demuxEnded = false;   // the last packet has been sent (the decoder is draining)
@@ -99,6 +104,8 @@ void CloseDecoderState(VideoFile* file) {
     av_frame_free(&file->picture);
     av_frame_free(&file->converted);
     av_frame_free(&file->held);
+    for (AVPacket*& packet : file->replay) av_packet_free(&packet);
+    file->replay.clear();
     file->demuxEnded = false;
     file->nextPosition = 0;
     file->shownPosition = -1;
@@ -202,6 +209,15 @@ uint32_t DecodeNext(VideoFile* file) {
         if (error != AVERROR(EAGAIN)) return FailAv(error, "cannot decode a frame");
         if (file->demuxEnded) return Fail(kVideoNoFrame, "the stream has no more frames");
         // The decoder wants input: the next packet of the stream, or the end.
+        if (!file->replay.empty()) {
+            AVPacket* packet = file->replay.front();
+            file->replay.pop_front();
+            error = avcodec_send_packet(file->decoder, packet);
+            av_packet_free(&packet);
+            if (error < 0 && error != AVERROR(EAGAIN) && error != AVERROR_INVALIDDATA)
+                return FailAv(error, "cannot decode a frame");
+            continue;
+        }
         for (;;) {
             error = av_read_frame(file->format, file->packet);
             if (error < 0) {
@@ -293,6 +309,59 @@ void Hold(VideoFile* file, AVFrame* picture, uint32_t position) {
     file->heldPosition = position;
 }
 
+// Frame 0 of a stream that has decoded nothing yet, held, decoded by a
+// decoder of one thread: a decoder of several threads hands out its first
+// frame only once each of its threads has a frame (about 1.5 ms a thread
+// at 1280x720). The packets read for it stay for the stream's decoder,
+// which decodes them again in order (its frame 0 is dropped), so every
+// frame after it comes as before. Decoders give the same frames with
+// threads or without. When anything goes wrong nothing is held, and the
+// stream's decoder meets the trouble itself.
+void DecodeFirstFrameAlone(VideoFile* file) {
+    if (file->nextPosition != 0 || file->heldPosition >= 0 || !file->replay.empty() || file->demuxEnded) return;
+    const AVCodecParameters* parameters = file->format->streams[file->stream]->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    AVCodecContext* alone = codec ? avcodec_alloc_context3(codec) : nullptr;
+    AVFrame* frame = av_frame_alloc();
+    bool ok = alone && frame && avcodec_parameters_to_context(alone, parameters) >= 0;
+    if (ok) {
+        alone->thread_count = 1;
+        alone->max_pixels = kMaxPixels;
+        ok = avcodec_open2(alone, codec, nullptr) >= 0;
+    }
+    bool got = false, flushed = false;
+    while (ok && !got) {
+        const int received = avcodec_receive_frame(alone, frame);
+        if (received == 0) {
+            got = true;
+            break;
+        }
+        if (received != AVERROR(EAGAIN) || flushed) break;
+        AVPacket* packet = av_packet_alloc();
+        if (!packet) break;
+        bool read = false;
+        while (av_read_frame(file->format, packet) >= 0) {
+            if (packet->stream_index == file->stream) {
+                read = true;
+                break;
+            }
+            av_packet_unref(packet);
+        }
+        if (!read) {
+            av_packet_free(&packet);
+            flushed = true;
+            ok = avcodec_send_packet(alone, nullptr) >= 0;
+            continue;
+        }
+        file->replay.push_back(packet);
+        ok = avcodec_send_packet(alone, packet) >= 0;
+    }
+    if (got && frame->width == static_cast<int>(file->width) && frame->height == static_cast<int>(file->height))
+        Hold(file, frame, 0);
+    av_frame_free(&frame);
+    avcodec_free_context(&alone);
+}
+
 }  // namespace
 
 namespace {
@@ -379,6 +448,7 @@ int DecoderOpen(const VideoFile* file) { return file && file->decoder ? 1 : 0; }
 
 uint32_t GetFrame(VideoFile* file, uint32_t position, VideoFrame* frame) {
     if (!file || !file->decoder) return Fail(kVideoNoStream, "the decoder is not open");
+    if (position == 0) DecodeFirstFrameAlone(file);
     if (static_cast<int64_t>(position) == file->heldPosition && file->shownPosition != file->heldPosition) {
         if (const uint32_t error = StoreBitmap(file, file->held)) return error;
         file->shownPosition = position;
@@ -427,6 +497,7 @@ uint32_t DecodeInOrder(VideoFile* file, uint32_t position, AVFrame** out) {
     *out = nullptr;
     // A rewind that failed leaves no decoder.
     if (!file->decoder) return Fail(kVideoNoStream, "the decoder is not open");
+    if (position == 0) DecodeFirstFrameAlone(file);
     if (static_cast<int64_t>(position) == file->heldPosition) {
         *out = av_frame_clone(file->held);
         return *out ? 0 : Fail(static_cast<uint32_t>(ENOMEM), "out of memory");
@@ -686,6 +757,29 @@ uint32_t ConvertPictureRows(VideoPicture* picture, uint32_t first, uint32_t coun
     return ConvertRows(picture->frame, first, count, bits, stride);
 }
 
+int ConvertPictureAs(VideoPicture* picture, uint32_t layout, uint8_t* bits, uint32_t stride) {
+    const bool r565 = layout == static_cast<uint32_t>(VideoRowLayout::R565);
+    if (!r565 && layout != static_cast<uint32_t>(VideoRowLayout::Bgr24)) return 0;
+    if (PictureFrame(picture) != 0) {
+        t_lastError.clear();  // the BGR rows the caller turns to say it again
+        return 0;
+    }
+    const AVFrame* frame = picture->frame;
+    if (frame->width != static_cast<int>(picture->file->width) ||
+        frame->height != static_cast<int>(picture->file->height) ||
+        stride < uint64_t{picture->file->width} * (r565 ? 2 : 3))
+        return 0;
+    ThreadScaler* s = ThreadScalerFor(frame);
+    if (!s || !s->ownRows) return 0;
+    const YuvPlanes planes = PlanesOf(frame, s->halfHeightChroma);
+    const uint32_t height = static_cast<uint32_t>(frame->height);
+    if (r565)
+        YuvRowsToR565(s->factors, planes, 0, height, bits, stride, true);
+    else
+        YuvRowsToBgr(s->factors, planes, 0, height, bits, stride, true);
+    return 1;
+}
+
 int FramesStandAlone(const VideoFile* file) { return file && file->index ? 1 : 0; }
 
 void ReleasePicture(VideoPicture* picture) {
@@ -713,6 +807,7 @@ void CloseFile(VideoFile* file) {
 constexpr VornVideoModule kModule = {
     kVideoModuleVersion, sizeof(VornVideoModule), OpenFile, OpenStream, OpenDecoder, DecoderOpen,
     GetFrame, CloseDecoder, CloseFile, LastError, DecodePicture, ConvertPictureRows, ReleasePicture, FramesStandAlone,
+    ConvertPictureAs,
 };
 
 }  // namespace

@@ -95,6 +95,11 @@ uint32_t VideoConvertPictureRows(VideoPicture* picture, uint32_t first, uint32_t
     return Forward(g_module->convertPictureRows(picture, first, count, bits, stride));
 }
 
+bool VideoConvertPictureAs(VideoPicture* picture, VideoRowLayout layout, uint8_t* bits, uint32_t stride) {
+    return picture && bits && g_module &&
+           g_module->convertPictureAs(picture, static_cast<uint32_t>(layout), bits, stride) != 0;
+}
+
 void VideoReleasePicture(VideoPicture* picture) {
     if (picture && g_module) g_module->releasePicture(picture);
 }

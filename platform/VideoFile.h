@@ -74,6 +74,15 @@ uint32_t VideoDecodePicture(VideoFile* file, uint32_t position, VideoPicture** p
 inline constexpr uint32_t kVideoRowBand = 64;
 uint32_t VideoConvertPictureRows(VideoPicture* picture, uint32_t first, uint32_t count, uint8_t* bits,
                                  uint32_t stride);
+// The whole picture straight from its decoded planes, top row first, rows
+// of `stride` bytes (at least the width x 3, or x 2), written with stores
+// that pass the cache: Bgr24 the bytes of VideoConvertPictureRows' rows,
+// R565 little-endian words of the top five bits of red, six of green and
+// five of blue of those. Only where that is the quicker way for the
+// picture's format: false means nothing was done, and the caller converts
+// the BGR rows (which also reports any error of the picture).
+enum class VideoRowLayout : uint32_t { Bgr24 = 0, R565 = 1 };
+bool VideoConvertPictureAs(VideoPicture* picture, VideoRowLayout layout, uint8_t* bits, uint32_t stride);
 void VideoReleasePicture(VideoPicture* picture);
 // Whether the open decoder's frames stand alone: each picture is then read
 // and decoded by the thread that converts it, so that several threads share

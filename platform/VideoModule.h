@@ -10,7 +10,7 @@
 
 #include "platform/VideoFile.h"
 
-inline constexpr uint32_t kVideoModuleVersion = 2;
+inline constexpr uint32_t kVideoModuleVersion = 3;
 inline constexpr const char* kVideoModuleFile = "vorn_video.so";
 inline constexpr const char* kVideoModulePackage = "vorn-video";  // the Debian package that brings it
 inline constexpr const char* kVideoModuleSymbol = "vorn_video_module_v1";
@@ -34,6 +34,8 @@ struct VornVideoModule {
                                    uint32_t stride);
     void (*releasePicture)(platform::VideoPicture* picture);
     int (*framesStandAlone)(const platform::VideoFile* file);
+    // 1 when the picture was converted (VideoConvertPictureAs), 0 when not.
+    int (*convertPictureAs)(platform::VideoPicture* picture, uint32_t layout, uint8_t* bits, uint32_t stride);
 };
 
 typedef const VornVideoModule* (*VornVideoModuleEntry)();

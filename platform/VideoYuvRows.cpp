@@ -25,17 +25,41 @@ int16_t MulHigh(int16_t a, int16_t b) { return static_cast<int16_t>((int32_t{a} 
 int16_t AddSat(int a, int b) { return static_cast<int16_t>(std::clamp(a + b, -32768, 32767)); }
 uint8_t ToByte(int16_t a) { return static_cast<uint8_t>(std::clamp<int>(a, 0, 255)); }
 
+struct Bgr {
+    uint8_t b, g, r;
+};
+
+// Pixel x of a row.
+Bgr PlainPixel(const YuvFactors& f, const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t x) {
+    const int16_t uu = AddSat(u[x / 2] << 3, -f.uOffset);
+    const int16_t vv = AddSat(v[x / 2] << 3, -f.vOffset);
+    const int16_t luma = MulHigh(static_cast<int16_t>((y[x] << 3) - f.yOffset), f.y);
+    const int16_t green = AddSat(MulHigh(uu, f.ug), MulHigh(vv, f.vg));
+    return {ToByte(AddSat(MulHigh(uu, f.ub), luma)), ToByte(AddSat(green, luma)),
+            ToByte(AddSat(MulHigh(vv, f.vr), luma))};
+}
+
 // Pixels x .. end - 1 of one row, one at a time.
 void PlainPixels(const YuvFactors& f, const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t x,
                  uint32_t end, uint8_t* out) {
     for (; x < end; ++x) {
-        const int16_t uu = AddSat(u[x / 2] << 3, -f.uOffset);
-        const int16_t vv = AddSat(v[x / 2] << 3, -f.vOffset);
-        const int16_t luma = MulHigh(static_cast<int16_t>((y[x] << 3) - f.yOffset), f.y);
-        const int16_t green = AddSat(MulHigh(uu, f.ug), MulHigh(vv, f.vg));
-        out[3 * x] = ToByte(AddSat(MulHigh(uu, f.ub), luma));
-        out[3 * x + 1] = ToByte(AddSat(green, luma));
-        out[3 * x + 2] = ToByte(AddSat(MulHigh(vv, f.vr), luma));
+        const Bgr p = PlainPixel(f, y, u, v, x);
+        out[3 * x] = p.b;
+        out[3 * x + 1] = p.g;
+        out[3 * x + 2] = p.r;
+    }
+}
+
+uint16_t R565(const Bgr& p) {
+    return static_cast<uint16_t>((p.r & 0xF8) << 8 | (p.g & 0xFC) << 3 | p.b >> 3);
+}
+
+void PlainPixels565(const YuvFactors& f, const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t x,
+                    uint32_t end, uint8_t* out) {
+    for (; x < end; ++x) {
+        const uint16_t w = R565(PlainPixel(f, y, u, v, x));
+        out[2 * x] = static_cast<uint8_t>(w);
+        out[2 * x + 1] = static_cast<uint8_t>(w >> 8);
     }
 }
 
@@ -63,10 +87,28 @@ struct Masks {
     }
 };
 
+#define VORN_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// 32 bytes to `at`; `stream`: past the cache where `at` is aligned to 16
+// bytes (as a frame buffer's rows are), else an ordinary store.
+VORN_AVX2 void Store(__m256i* at, __m256i bytes, bool stream) {
+    const uintptr_t alignment = reinterpret_cast<uintptr_t>(at) & 31;
+    if (stream && alignment == 0) {
+        _mm256_stream_si256(at, bytes);
+    } else if (stream && alignment == 16) {
+        __m128i* half = reinterpret_cast<__m128i*>(at);
+        _mm_stream_si128(half, _mm256_castsi256_si128(bytes));
+        _mm_stream_si128(half + 1, _mm256_extracti128_si256(bytes, 1));
+    } else {
+        _mm256_storeu_si256(at, bytes);
+    }
+}
+
 // `rows` luma rows (one or two) that share one chroma row, 32 pixels at a
 // time; the rest of each row one pixel at a time.
 __attribute__((target("avx2"))) void VectorRows(const YuvFactors& f, const uint8_t* const* y, uint8_t* const* out,
-                                                int rows, const uint8_t* u, const uint8_t* v, uint32_t width) {
+                                                int rows, const uint8_t* u, const uint8_t* v, uint32_t width,
+                                                bool stream) {
     static const Masks masks;
     __m256i m[3][3];
     for (int p = 0; p < 3; ++p)
@@ -105,13 +147,70 @@ __attribute__((target("avx2"))) void VectorRows(const YuvFactors& f, const uint8
                 part[p] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(b, m[p][0]), _mm256_shuffle_epi8(g, m[p][1])),
                                           _mm256_shuffle_epi8(rr, m[p][2]));
             // Each lane holds 16 pixels' 48 bytes in three parts.
-            uint8_t* o = out[r] + 3 * x;
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_permute2x128_si256(part[0], part[1], 0x20));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 32), _mm256_permute2x128_si256(part[2], part[0], 0x30));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 64), _mm256_permute2x128_si256(part[1], part[2], 0x31));
+            __m256i* o = reinterpret_cast<__m256i*>(out[r] + 3 * x);
+            Store(o, _mm256_permute2x128_si256(part[0], part[1], 0x20), stream);
+            Store(o + 1, _mm256_permute2x128_si256(part[2], part[0], 0x30), stream);
+            Store(o + 2, _mm256_permute2x128_si256(part[1], part[2], 0x31), stream);
         }
     }
     for (int r = 0; r < rows; ++r) PlainPixels(f, y[r], u, v, x, width, out[r]);
+}
+
+
+// A colour held to 0..255, as the byte packing does.
+VORN_AVX2 __m256i ColourByte(__m256i c) {
+    return _mm256_min_epi16(_mm256_max_epi16(c, _mm256_setzero_si256()), _mm256_set1_epi16(0x00ff));
+}
+
+// Sixteen pixels' colours as RGB 5:6:5 words.
+VORN_AVX2 __m256i Pack565(__m256i b, __m256i g, __m256i r) {
+    const __m256i red = _mm256_and_si256(_mm256_slli_epi16(ColourByte(r), 8), _mm256_set1_epi16(static_cast<short>(0xF800)));
+    const __m256i green = _mm256_and_si256(_mm256_slli_epi16(ColourByte(g), 3), _mm256_set1_epi16(0x07E0));
+    return _mm256_or_si256(_mm256_or_si256(red, green), _mm256_srli_epi16(ColourByte(b), 3));
+}
+
+// As VectorRows, into RGB 5:6:5 words.
+__attribute__((target("avx2"))) void VectorRows565(const YuvFactors& f, const uint8_t* const* y,
+                                                   uint8_t* const* out, int rows, const uint8_t* u,
+                                                   const uint8_t* v, uint32_t width, bool stream) {
+    const __m256i yFactor = _mm256_set1_epi16(f.y);
+    const __m256i vrFactor = _mm256_set1_epi16(f.vr);
+    const __m256i ubFactor = _mm256_set1_epi16(f.ub);
+    const __m256i vgFactor = _mm256_set1_epi16(f.vg);
+    const __m256i ugFactor = _mm256_set1_epi16(f.ug);
+    const __m256i yOffset = _mm256_set1_epi16(f.yOffset);
+    const __m256i uOffset = _mm256_set1_epi16(f.uOffset);
+    const __m256i vOffset = _mm256_set1_epi16(f.vOffset);
+    const __m256i lowBytes = _mm256_set1_epi16(0x00ff);
+    uint32_t x = 0;
+    for (; x + 32 <= width; x += 32) {
+        __m256i uu = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + x / 2)));
+        __m256i vv = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + x / 2)));
+        uu = _mm256_subs_epi16(_mm256_slli_epi16(uu, 3), uOffset);
+        vv = _mm256_subs_epi16(_mm256_slli_epi16(vv, 3), vOffset);
+        const __m256i blue = _mm256_mulhi_epi16(uu, ubFactor);
+        const __m256i red = _mm256_mulhi_epi16(vv, vrFactor);
+        const __m256i green = _mm256_adds_epi16(_mm256_mulhi_epi16(uu, ugFactor), _mm256_mulhi_epi16(vv, vgFactor));
+        for (int r = 0; r < rows; ++r) {
+            const __m256i luma = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y[r] + x));
+            __m256i even = _mm256_sub_epi16(_mm256_slli_epi16(_mm256_and_si256(luma, lowBytes), 3), yOffset);
+            __m256i odd = _mm256_sub_epi16(_mm256_slli_epi16(_mm256_srli_epi16(luma, 8), 3), yOffset);
+            even = _mm256_mulhi_epi16(even, yFactor);
+            odd = _mm256_mulhi_epi16(odd, yFactor);
+            const __m256i e = Pack565(_mm256_adds_epi16(blue, even), _mm256_adds_epi16(green, even),
+                                   _mm256_adds_epi16(red, even));
+            const __m256i o = Pack565(_mm256_adds_epi16(blue, odd), _mm256_adds_epi16(green, odd),
+                                   _mm256_adds_epi16(red, odd));
+            // Lane 0 holds pixels 0-15, lane 1 pixels 16-31, even ones in e.
+            const __m256i low = _mm256_unpacklo_epi16(e, o), high = _mm256_unpackhi_epi16(e, o);
+            const __m256i first = _mm256_permute2x128_si256(low, high, 0x20);
+            const __m256i second = _mm256_permute2x128_si256(low, high, 0x31);
+            __m256i* at = reinterpret_cast<__m256i*>(out[r] + 2 * x);
+            Store(at, first, stream);
+            Store(at + 1, second, stream);
+        }
+    }
+    for (int r = 0; r < rows; ++r) PlainPixels565(f, y[r], u, v, x, width, out[r]);
 }
 
 #endif
@@ -175,18 +274,45 @@ void YuvRowsToBgrPlain(const YuvFactors& factors, const YuvPlanes& planes, uint3
 }
 
 void YuvRowsToBgr(const YuvFactors& factors, const YuvPlanes& planes, uint32_t first, uint32_t count, uint8_t* bits,
-                  std::size_t stride) {
+                  std::size_t stride, bool stream) {
 #ifdef VORN_X86_ROWS
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2) {
         EachRow(planes, first, count, bits, stride,
                 [&](const uint8_t* const* y, uint8_t* const* out, int n, const uint8_t* u, const uint8_t* v) {
-                    VectorRows(factors, y, out, n, u, v, planes.width);
+                    VectorRows(factors, y, out, n, u, v, planes.width, stream);
                 });
+        if (stream) _mm_sfence();  // the streamed stores reach memory before anyone is told
         return;
     }
 #endif
+    (void)stream;
     YuvRowsToBgrPlain(factors, planes, first, count, bits, stride);
+}
+
+void YuvRowsToR565Plain(const YuvFactors& factors, const YuvPlanes& planes, uint32_t first, uint32_t count,
+                        uint8_t* bits, std::size_t stride) {
+    EachRow(planes, first, count, bits, stride,
+            [&](const uint8_t* const* y, uint8_t* const* out, int n, const uint8_t* u, const uint8_t* v) {
+                for (int r = 0; r < n; ++r) PlainPixels565(factors, y[r], u, v, 0, planes.width, out[r]);
+            });
+}
+
+void YuvRowsToR565(const YuvFactors& factors, const YuvPlanes& planes, uint32_t first, uint32_t count,
+                   uint8_t* bits, std::size_t stride, bool stream) {
+#ifdef VORN_X86_ROWS
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        EachRow(planes, first, count, bits, stride,
+                [&](const uint8_t* const* y, uint8_t* const* out, int n, const uint8_t* u, const uint8_t* v) {
+                    VectorRows565(factors, y, out, n, u, v, planes.width, stream);
+                });
+        if (stream) _mm_sfence();  // the streamed stores reach memory before anyone is told
+        return;
+    }
+#endif
+    (void)stream;
+    YuvRowsToR565Plain(factors, planes, first, count, bits, stride);
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// Decoded 4:2:0 and 4:2:2 pictures to BGR rows with the 16-bit fixed-point
+// Decoded 4:2:0 and 4:2:2 pictures to BGR (or RGB 5:6:5) rows with the 16-bit fixed-point
 // arithmetic of FFmpeg's unscaled vector converter (yuv to 24-bit RGB), so
 // that the rows are byte for byte the rows that converter writes, at twice
 // its width. The video module uses it only once it has checked, on the
@@ -34,13 +34,22 @@ struct YuvPlanes {
 
 // Rows `first` .. `first` + `count` - 1 as BGR, `width` pixels each, row
 // `first` at `bits`, rows `stride` bytes apart. For 4:2:0, `first` is even.
-// Nothing is written past a row's width x 3 bytes.
+// Nothing is written past a row's width x 3 bytes. `stream`: stores that
+// pass the cache (for rows another thread reads later).
 void YuvRowsToBgr(const YuvFactors& factors, const YuvPlanes& planes, uint32_t first, uint32_t count,
-                  uint8_t* bits, std::size_t stride);
+                  uint8_t* bits, std::size_t stride, bool stream = false);
 
 // The same, one pixel at a time with no vector code (the reference the
 // vector code is tested against, and the path on CPUs without AVX2).
 void YuvRowsToBgrPlain(const YuvFactors& factors, const YuvPlanes& planes, uint32_t first, uint32_t count,
                        uint8_t* bits, std::size_t stride);
+
+// The same rows as RGB 5:6:5, each pixel a little-endian 16-bit word of
+// the top five bits of red, six of green and five of blue of the pixel
+// above; `width` x 2 bytes a row.
+void YuvRowsToR565(const YuvFactors& factors, const YuvPlanes& planes, uint32_t first, uint32_t count,
+                   uint8_t* bits, std::size_t stride, bool stream);
+void YuvRowsToR565Plain(const YuvFactors& factors, const YuvPlanes& planes, uint32_t first, uint32_t count,
+                        uint8_t* bits, std::size_t stride);
 
 }  // namespace platform

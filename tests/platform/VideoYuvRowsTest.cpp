@@ -103,9 +103,11 @@ TEST(VideoYuvRows, RowsAreTheScalersByteForByte) {
         const int stride = ((c.width * 3 + 63) & ~63) + 64;
         YuvFactors factors;
         const std::vector<uint8_t> theirs = ScalerBgr(p.frame, stride, &factors);
-        // Whole, and in bands of 8 rows from every band start.
+        // Whole (streamed where the vector stores align), and in bands of 8 rows
+        // from every band start.
         std::vector<uint8_t> whole(theirs.size()), banded(theirs.size()), plain(theirs.size());
-        YuvRowsToBgr(factors, PlanesOf(p.frame), 0, static_cast<uint32_t>(c.height), whole.data(), stride);
+        YuvRowsToBgr(factors, PlanesOf(p.frame), 0, static_cast<uint32_t>(c.height), whole.data(), stride,
+                     true);
         YuvRowsToBgrPlain(factors, PlanesOf(p.frame), 0, static_cast<uint32_t>(c.height), plain.data(), stride);
         for (int first = 0; first < c.height; first += 8)
             YuvRowsToBgr(factors, PlanesOf(p.frame), static_cast<uint32_t>(first),
@@ -118,6 +120,51 @@ TEST(VideoYuvRows, RowsAreTheScalersByteForByte) {
             ASSERT_EQ(0, std::memcmp(theirs.data() + at, banded.data() + at, n)) << "row " << y << " in bands";
             ASSERT_EQ(0, std::memcmp(theirs.data() + at, plain.data() + at, n)) << "row " << y << " plain";
         }
+    }
+}
+
+// RGB 5:6:5 rows: the top bits of the scaler's BGR, through the vector
+// rows (streamed to buffers aligned to 32 and 16 bytes and to a misaligned one,
+// or stored) and
+// the plain ones.
+TEST(VideoYuvRows, R565RowsAreTheScalersColoursTopBits) {
+    const Case cases[] = {{AV_PIX_FMT_YUV420P, 1280, 32}, {AV_PIX_FMT_YUV420P, 72, 6}, {AV_PIX_FMT_YUVJ422P, 336, 8}};
+    std::mt19937 random(11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << av_get_pix_fmt_name(c.format) << " " << c.width << "x" << c.height);
+        Picture p;
+        p.frame->format = c.format;
+        p.frame->width = c.width;
+        p.frame->height = c.height;
+        ASSERT_GE(av_frame_get_buffer(p.frame, 0), 0);
+        Fill(p.frame, random);
+        const int bgrStride = ((c.width * 3 + 63) & ~63) + 64;
+        YuvFactors factors;
+        const std::vector<uint8_t> bgr = ScalerBgr(p.frame, bgrStride, &factors);
+        const std::size_t stride = static_cast<std::size_t>(c.width) * 2;
+        std::vector<uint8_t> expected(stride * c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const uint8_t* px = &bgr[static_cast<std::size_t>(y) * bgrStride + x * 3];
+                const int word = (px[2] & 0xF8) << 8 | (px[1] & 0xFC) << 3 | px[0] >> 3;
+                expected[y * stride + x * 2] = static_cast<uint8_t>(word);
+                expected[y * stride + x * 2 + 1] = static_cast<uint8_t>(word >> 8);
+            }
+        alignas(32) static uint8_t buffer[1280 * 2 * 32 + 64];
+        for (int shift : {0, 16, 2}) {
+            uint8_t* out = buffer + shift;
+            std::memset(buffer, 0, sizeof buffer);
+            YuvRowsToR565(factors, PlanesOf(p.frame), 0, static_cast<uint32_t>(c.height), out, stride, true);
+            ASSERT_EQ(0, std::memcmp(out, expected.data(), expected.size())) << "streamed, shifted " << shift;
+        }
+        std::vector<uint8_t> stored(expected.size()), plain(expected.size());
+        for (int first = 0; first < c.height; first += 4)
+            YuvRowsToR565(factors, PlanesOf(p.frame), static_cast<uint32_t>(first),
+                          static_cast<uint32_t>(std::min(4, c.height - first)), stored.data() + first * stride, stride,
+                          false);
+        YuvRowsToR565Plain(factors, PlanesOf(p.frame), 0, static_cast<uint32_t>(c.height), plain.data(), stride);
+        EXPECT_EQ(stored, expected);
+        EXPECT_EQ(plain, expected);
     }
 }
 
