@@ -1,6 +1,6 @@
 // The ring of frames behind FLOAD: frames come out in order and whole,
 // whether one thread reads them or one decodes and several convert them (out
-// of order); a failure ends the run at its frame, not before; a long run
+// of order), or one decodes and converts small ones; a failure ends the run at its frame, not before; a long run
 // reuses the ring and an endless one goes on past any length.
 #include <gtest/gtest.h>
 
@@ -22,13 +22,16 @@ using display::FrameStream;
 
 // Large enough for three converter threads, small enough for a quick test.
 constexpr uint64_t kFrameSize = uint64_t{2} << 20;
+// Small enough to be converted by the decoding thread itself.
+constexpr uint64_t kSmallFrameSize = FrameStream::kConvertHereBytes;
 
 // Frame k holds k in every 32-bit word. `failAt` makes that frame fail (in
 // Read, or in Convert when two-stage); conversions take random short times,
 // so that several threads finish out of order.
 class CountingSource : public FrameSource {
 public:
-    CountingSource(bool twoStage, int64_t failAt) : twoStage_(twoStage), failAt_(failAt) {}
+    CountingSource(bool twoStage, int64_t failAt, uint64_t frameSize = kFrameSize)
+        : twoStage_(twoStage), failAt_(failAt), frameSize_(frameSize) {}
     bool Read(uint32_t k, uint8_t* frame, std::string& error) override {
         if (static_cast<int64_t>(k) == failAt_) {
             error = "frame " + std::to_string(k) + " is bad";
@@ -54,16 +57,17 @@ public:
     int decoded() const { return decoded_; }
 
 private:
-    static void Fill(uint32_t k, uint8_t* frame) {
-        for (uint64_t i = 0; i < kFrameSize; i += 4) std::memcpy(frame + i, &k, 4);
+    void Fill(uint32_t k, uint8_t* frame) const {
+        for (uint64_t i = 0; i < frameSize_; i += 4) std::memcpy(frame + i, &k, 4);
     }
     bool twoStage_;
     int64_t failAt_;
+    uint64_t frameSize_;
     std::atomic<int> decoded_{0};
 };
 
-bool Holds(const uint8_t* frame, uint32_t k) {
-    for (uint64_t i = 0; i < kFrameSize; i += 4) {
+bool Holds(const uint8_t* frame, uint32_t k, uint64_t frameSize = kFrameSize) {
+    for (uint64_t i = 0; i < frameSize; i += 4) {
         uint32_t v = 0;
         std::memcpy(&v, frame + i, 4);
         if (v != k) return false;
@@ -71,33 +75,47 @@ bool Holds(const uint8_t* frame, uint32_t k) {
     return true;
 }
 
+// How a run's frames are made: read whole, decoded and converted by
+// converter threads, or (small frames) decoded and converted on one thread.
+struct Mode {
+    const char* name;
+    bool twoStage;
+    uint64_t frameSize;
+};
+const Mode kModes[] = {
+    {"read", false, kFrameSize},
+    {"decode and convert", true, kFrameSize},
+    {"decode and convert small frames", true, kSmallFrameSize},
+};
+
 TEST(FrameStream, FramesComeInOrderThroughTheRingWithOneOrSeveralThreads) {
-    for (bool twoStage : {false, true}) {
-        SCOPED_TRACE(twoStage ? "decode and convert" : "read");
-        CountingSource source(twoStage, -1);
-        // 60 frames, 2 passes: more than the ring holds, so its slots are reused.
-        FrameStream stream(source, kFrameSize, 60, 2);
+    for (const Mode& m : kModes) {
+        SCOPED_TRACE(m.name);
+        CountingSource source(m.twoStage, -1, m.frameSize);
+        // More frames than the ring holds, two passes: its slots are reused.
+        const uint32_t frames = FrameStream::kRingFrames + 28;
+        FrameStream stream(source, m.frameSize, frames, 2);
         ASSERT_TRUE(stream.Start());
         ASSERT_FALSE(stream.cached());
-        for (uint64_t n = 0; n < 120; ++n) {
+        for (uint64_t n = 0; n < 2 * frames; ++n) {
             const uint8_t* frame = stream.Get(n);
             ASSERT_NE(frame, nullptr) << n << ": " << stream.error();
-            ASSERT_TRUE(Holds(frame, static_cast<uint32_t>(n % 60))) << n;
+            ASSERT_TRUE(Holds(frame, static_cast<uint32_t>(n % frames), m.frameSize)) << n;
             stream.Release(n);
         }
     }
 }
 
 TEST(FrameStream, AFailureEndsTheRunAtItsFrame) {
-    for (bool twoStage : {false, true}) {
-        SCOPED_TRACE(twoStage ? "decode and convert" : "read");
-        CountingSource source(twoStage, 37);
-        FrameStream stream(source, kFrameSize, 60, 1);
+    for (const Mode& m : kModes) {
+        SCOPED_TRACE(m.name);
+        CountingSource source(m.twoStage, 37, m.frameSize);
+        FrameStream stream(source, m.frameSize, FrameStream::kRingFrames + 28, 1);
         ASSERT_TRUE(stream.Start());
         for (uint64_t n = 0; n < 37; ++n) {
             const uint8_t* frame = stream.Get(n);
             ASSERT_NE(frame, nullptr) << n << ": " << stream.error();
-            EXPECT_TRUE(Holds(frame, static_cast<uint32_t>(n))) << n;
+            EXPECT_TRUE(Holds(frame, static_cast<uint32_t>(n), m.frameSize)) << n;
             stream.Release(n);
         }
         EXPECT_EQ(stream.Get(37), nullptr);
