@@ -27,7 +27,7 @@ public:
     // hold a frame for each converter and two more; at most this many frames,
     // and never fewer than two frames (one when a pass has only one).
     static constexpr uint64_t kRingBytes = uint64_t{8} << 20;
-    static constexpr uint64_t kRingMostBytes = uint64_t{16} << 20;
+    static constexpr uint64_t kRingMostBytes = uint64_t{12} << 20;
     static constexpr uint32_t kRingFrames = 32;
     // Converter threads at most.
     static constexpr unsigned kMostConverters = 6;

@@ -37,9 +37,10 @@ thread_local std::string t_lastError;
 constexpr const char* kFormatWhitelist = "avi,mov,matroska,mpeg,mpegts,asf,flv,ogg";
 // The decoder refuses pictures above this many pixels before allocating them.
 constexpr int64_t kMaxPixels = static_cast<int64_t>(kVideoMaxSide) * kVideoMaxSide;
-// Decoder threads at most (fewer when this thread may use fewer CPUs): ten
-// keep a 1280x720 H.264 stream ahead of the converters within 100 MB.
-constexpr int kDecoderThreads = 10;
+// Decoder threads at most (fewer when this thread may use fewer CPUs): nine
+// decode 1280x720 H.264 about as fast as ffmpeg does with its sixteen, and
+// a load of it stays within 100 MB (each thread costs about 2 MB more).
+constexpr int kDecoderThreads = 9;
 // Pixels of a frame per converter thread: below that, waking threads costs
 // more than they save.
 constexpr int64_t kPixelsPerScalerThread = 256 * 1024;
