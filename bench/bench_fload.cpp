@@ -36,7 +36,7 @@ const Clip kClips[] = {
     {"raw-320", "320x240", 320, 240, "-c:v rawvideo -pix_fmt bgr24", 600, 2400},
     {"h264-720", "1280x720", 1280, 720, "-c:v libx264 -pix_fmt yuv420p", 300, 1200},
     {"mjpeg-720", "1280x720", 1280, 720, "-c:v mjpeg -q:v 3", 300, 1200},
-    {"raw-720", "1280x720", 1280, 720, "-c:v rawvideo -pix_fmt bgr24", 40, 160},
+    {"raw-720", "1280x720", 1280, 720, "-c:v rawvideo -pix_fmt bgr24", 80, 320},
 };
 
 bool WriteFile(const std::string& path, const std::string& text) {
