@@ -1,5 +1,6 @@
 // The console on Linux: a terminal in raw mode, or plain bytes from a pipe.
 #include "platform/Console.h"
+#include "platform/TemporaryFiles.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -116,6 +117,9 @@ void RestoreTerminal() {
 
 void OnFatalSignal(int sig, siginfo_t* info, void*) {
     int saved = errno;
+    // The default action ends the process: no destructor removes them then.
+    const struct sigaction& previous = g_previous[sig];
+    if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_DFL) RemoveGuardedTemporaries();
     RestoreTerminal();
     // Hand the signal to whoever had it before (the default action as a rule).
     ::sigaction(sig, &g_previous[sig], nullptr);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/Console.h"
+#include "platform/TemporaryFiles.h"
 
 namespace platform {
 
@@ -21,6 +22,7 @@ EndTask g_tasks[4] = {};
 
 // Async-signal-safe: ends the process by `sig` with its default action.
 [[noreturn]] void EndBy(int sig) {
+    RemoveGuardedTemporaries();  // no destructor runs after this
     ConsoleRestore();
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/TemporaryFiles.h"
+
 namespace platform {
 
 namespace {
@@ -69,8 +71,8 @@ bool ReplacingFile::Create(const std::string& path, std::string& why) {
         why = std::strerror(errno);
         return false;
     }
-    std::string temporary = Folder(target) + "/." + BaseName(target) + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    std::string temporary;
+    const int fd = CreateGuardedTemporary(Folder(target) + "/." + BaseName(target) + ".XXXXXX", temporary, guard_);
     if (fd < 0) {
         why = std::strerror(errno);
         return false;
@@ -80,6 +82,8 @@ bool ReplacingFile::Create(const std::string& path, std::string& why) {
         why = std::strerror(errno);
         ::close(fd);
         ::unlink(temporary.c_str());
+        ReleaseTemporary(guard_);
+        guard_ = -1;
         return false;
     }
     target_ = target;
@@ -126,6 +130,8 @@ void ReplacingFile::Discard() {
         ::unlink(temporary_.c_str());
         temporary_.clear();
     }
+    ReleaseTemporary(guard_);  // renamed or removed
+    guard_ = -1;
 }
 
 }  // namespace platform

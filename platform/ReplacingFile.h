@@ -2,7 +2,8 @@
 // data goes into a hidden temporary file beside the target (".name.XXXXXX"
 // in the same folder), which replaces the target in one rename only once
 // it is complete. Until then a reader sees the old file; on failure, or
-// when the object dies uncommitted, the temporary file is removed.
+// when the object dies uncommitted, the temporary file is removed, and so it
+// is when a signal ends VORN first (platform/TemporaryFiles).
 #pragma once
 #include <cstdio>
 #include <string>
@@ -39,6 +40,7 @@ private:
     std::string temporary_;
     std::FILE* stream_ = nullptr;
     unsigned mode_ = 0644;
+    int guard_ = -1;  // the guard that removes the temporary file if a signal ends VORN
 };
 
 }  // namespace platform

@@ -13,4 +13,16 @@ namespace sim {
 // and `*error` says why.
 bool WritePanelPng(const PanelImage& image, const std::string& path, unsigned mode, std::string* error);
 
+// How the temporary file of a picture is made and given back: by default
+// mkstemp, unguarded; the program hands in its guard, which removes the
+// file if a signal ends VORN before the picture is complete. `create` is
+// mkstemp's counterpart (the descriptor, or -1 with errno) and gives the
+// guard that `release` takes once the file is renamed or removed. Set
+// before the panel's thread starts.
+struct TemporaryFileGuard {
+    int (*create)(const std::string& pattern, std::string& name, int& guard) = nullptr;
+    void (*release)(int guard) = nullptr;
+};
+void SetTemporaryFileGuard(TemporaryFileGuard guard);
+
 }  // namespace sim

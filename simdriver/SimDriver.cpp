@@ -11,8 +11,10 @@
 #include "platform/Console.h"
 #include "platform/EndRequest.h"
 #include "platform/Environment.h"
+#include "platform/TemporaryFiles.h"
 #include "sim/Board.h"
 #include "sim/PanelOutput.h"
+#include "sim/PanelPng.h"
 
 namespace simdriver {
 
@@ -122,6 +124,7 @@ sim::Board& SimBoard() {
     // ends it first, so that the last picture is written whole and no
     // temporary file stays behind.
     static std::unique_ptr<sim::PanelOutputs> panel = [] {
+        sim::SetTemporaryFileGuard({platform::CreateGuardedTemporary, platform::ReleaseTemporary});
         auto outputs = std::make_unique<sim::PanelOutputs>(board, platform::GetEnv("VORN_PANEL").value_or(""));
         platform::AddEndTask(EndPanel);
         return outputs;
