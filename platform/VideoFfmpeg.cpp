@@ -570,16 +570,7 @@ bool ScalerRows(SwsContext* c, const AVFrame* source, uint32_t first, uint32_t c
 }
 
 YuvPlanes PlanesOf(const AVFrame* frame, bool halfHeightChroma) {
-    YuvPlanes p;
-    p.y = frame->data[0];
-    p.u = frame->data[1];
-    p.v = frame->data[2];
-    p.yStride = frame->linesize[0];
-    p.uStride = frame->linesize[1];
-    p.vStride = frame->linesize[2];
-    p.width = static_cast<uint32_t>(frame->width);
-    p.halfHeightChroma = halfHeightChroma;
-    return p;
+    return YuvPlanesOf(frame->data, frame->linesize, static_cast<uint32_t>(frame->width), halfHeightChroma);
 }
 
 // A converter from frames of `width` x `height` in `format` to BGR, with the

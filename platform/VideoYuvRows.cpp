@@ -104,8 +104,53 @@ VORN_AVX2 void Store(__m256i* at, __m256i bytes, bool stream) {
     }
 }
 
+// A colour held to 0..255, as the byte packing does.
+VORN_AVX2 __m256i ColourByte(__m256i c) {
+    return _mm256_min_epi16(_mm256_max_epi16(c, _mm256_setzero_si256()), _mm256_set1_epi16(0x00ff));
+}
+
+// Sixteen pixels' colours as RGB 5:6:5 words.
+VORN_AVX2 __m256i Pack565(__m256i b, __m256i g, __m256i r) {
+    const __m256i red = _mm256_and_si256(_mm256_slli_epi16(ColourByte(r), 8), _mm256_set1_epi16(static_cast<short>(0xF800)));
+    const __m256i green = _mm256_and_si256(_mm256_slli_epi16(ColourByte(g), 3), _mm256_set1_epi16(0x07E0));
+    return _mm256_or_si256(_mm256_or_si256(red, green), _mm256_srli_epi16(ColourByte(b), 3));
+}
+
+// The colours of 32 pixels in 16-bit lanes, the even pixels apart from the
+// odd ones: lane 0 of each holds pixels 0-15, lane 1 pixels 16-31.
+struct Colours {
+    __m256i blueEven, blueOdd, greenEven, greenOdd, redEven, redOdd;
+};
+
+// 32 pixels' BGR (96 bytes) at `out`.
+VORN_AVX2 void PutBgr(uint8_t* out, const Colours& c, const __m256i (&m)[3][3], bool stream) {
+    const __m256i b = _mm256_packus_epi16(c.blueEven, c.blueOdd);
+    const __m256i g = _mm256_packus_epi16(c.greenEven, c.greenOdd);
+    const __m256i r = _mm256_packus_epi16(c.redEven, c.redOdd);
+    __m256i part[3];
+    for (int p = 0; p < 3; ++p)
+        part[p] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(b, m[p][0]), _mm256_shuffle_epi8(g, m[p][1])),
+                                  _mm256_shuffle_epi8(r, m[p][2]));
+    // Each lane holds 16 pixels' 48 bytes in three parts.
+    __m256i* o = reinterpret_cast<__m256i*>(out);
+    Store(o, _mm256_permute2x128_si256(part[0], part[1], 0x20), stream);
+    Store(o + 1, _mm256_permute2x128_si256(part[2], part[0], 0x30), stream);
+    Store(o + 2, _mm256_permute2x128_si256(part[1], part[2], 0x31), stream);
+}
+
+// 32 pixels' RGB 5:6:5 words (64 bytes) at `out`.
+VORN_AVX2 void Put565(uint8_t* out, const Colours& c, bool stream) {
+    const __m256i e = Pack565(c.blueEven, c.greenEven, c.redEven);
+    const __m256i o = Pack565(c.blueOdd, c.greenOdd, c.redOdd);
+    const __m256i low = _mm256_unpacklo_epi16(e, o), high = _mm256_unpackhi_epi16(e, o);
+    __m256i* at = reinterpret_cast<__m256i*>(out);
+    Store(at, _mm256_permute2x128_si256(low, high, 0x20), stream);
+    Store(at + 1, _mm256_permute2x128_si256(low, high, 0x31), stream);
+}
+
 // `rows` luma rows (one or two) that share one chroma row, 32 pixels at a
-// time; the rest of each row one pixel at a time.
+// time, as BGR or as RGB 5:6:5; the rest of each row one pixel at a time.
+template <bool kR565>
 __attribute__((target("avx2"))) void VectorRows(const YuvFactors& f, const uint8_t* const* y, uint8_t* const* out,
                                                 int rows, const uint8_t* u, const uint8_t* v, uint32_t width,
                                                 bool stream) {
@@ -139,78 +184,21 @@ __attribute__((target("avx2"))) void VectorRows(const YuvFactors& f, const uint8
             __m256i odd = _mm256_sub_epi16(_mm256_slli_epi16(_mm256_srli_epi16(luma, 8), 3), yOffset);
             even = _mm256_mulhi_epi16(even, yFactor);
             odd = _mm256_mulhi_epi16(odd, yFactor);
-            const __m256i b = _mm256_packus_epi16(_mm256_adds_epi16(blue, even), _mm256_adds_epi16(blue, odd));
-            const __m256i g = _mm256_packus_epi16(_mm256_adds_epi16(green, even), _mm256_adds_epi16(green, odd));
-            const __m256i rr = _mm256_packus_epi16(_mm256_adds_epi16(red, even), _mm256_adds_epi16(red, odd));
-            __m256i part[3];
-            for (int p = 0; p < 3; ++p)
-                part[p] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(b, m[p][0]), _mm256_shuffle_epi8(g, m[p][1])),
-                                          _mm256_shuffle_epi8(rr, m[p][2]));
-            // Each lane holds 16 pixels' 48 bytes in three parts.
-            __m256i* o = reinterpret_cast<__m256i*>(out[r] + 3 * x);
-            Store(o, _mm256_permute2x128_si256(part[0], part[1], 0x20), stream);
-            Store(o + 1, _mm256_permute2x128_si256(part[2], part[0], 0x30), stream);
-            Store(o + 2, _mm256_permute2x128_si256(part[1], part[2], 0x31), stream);
+            const Colours c{_mm256_adds_epi16(blue, even),  _mm256_adds_epi16(blue, odd),
+                            _mm256_adds_epi16(green, even), _mm256_adds_epi16(green, odd),
+                            _mm256_adds_epi16(red, even),   _mm256_adds_epi16(red, odd)};
+            if constexpr (kR565)
+                Put565(out[r] + 2 * x, c, stream);
+            else
+                PutBgr(out[r] + 3 * x, c, m, stream);
         }
     }
-    for (int r = 0; r < rows; ++r) PlainPixels(f, y[r], u, v, x, width, out[r]);
-}
-
-
-// A colour held to 0..255, as the byte packing does.
-VORN_AVX2 __m256i ColourByte(__m256i c) {
-    return _mm256_min_epi16(_mm256_max_epi16(c, _mm256_setzero_si256()), _mm256_set1_epi16(0x00ff));
-}
-
-// Sixteen pixels' colours as RGB 5:6:5 words.
-VORN_AVX2 __m256i Pack565(__m256i b, __m256i g, __m256i r) {
-    const __m256i red = _mm256_and_si256(_mm256_slli_epi16(ColourByte(r), 8), _mm256_set1_epi16(static_cast<short>(0xF800)));
-    const __m256i green = _mm256_and_si256(_mm256_slli_epi16(ColourByte(g), 3), _mm256_set1_epi16(0x07E0));
-    return _mm256_or_si256(_mm256_or_si256(red, green), _mm256_srli_epi16(ColourByte(b), 3));
-}
-
-// As VectorRows, into RGB 5:6:5 words.
-__attribute__((target("avx2"))) void VectorRows565(const YuvFactors& f, const uint8_t* const* y,
-                                                   uint8_t* const* out, int rows, const uint8_t* u,
-                                                   const uint8_t* v, uint32_t width, bool stream) {
-    const __m256i yFactor = _mm256_set1_epi16(f.y);
-    const __m256i vrFactor = _mm256_set1_epi16(f.vr);
-    const __m256i ubFactor = _mm256_set1_epi16(f.ub);
-    const __m256i vgFactor = _mm256_set1_epi16(f.vg);
-    const __m256i ugFactor = _mm256_set1_epi16(f.ug);
-    const __m256i yOffset = _mm256_set1_epi16(f.yOffset);
-    const __m256i uOffset = _mm256_set1_epi16(f.uOffset);
-    const __m256i vOffset = _mm256_set1_epi16(f.vOffset);
-    const __m256i lowBytes = _mm256_set1_epi16(0x00ff);
-    uint32_t x = 0;
-    for (; x + 32 <= width; x += 32) {
-        __m256i uu = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + x / 2)));
-        __m256i vv = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + x / 2)));
-        uu = _mm256_subs_epi16(_mm256_slli_epi16(uu, 3), uOffset);
-        vv = _mm256_subs_epi16(_mm256_slli_epi16(vv, 3), vOffset);
-        const __m256i blue = _mm256_mulhi_epi16(uu, ubFactor);
-        const __m256i red = _mm256_mulhi_epi16(vv, vrFactor);
-        const __m256i green = _mm256_adds_epi16(_mm256_mulhi_epi16(uu, ugFactor), _mm256_mulhi_epi16(vv, vgFactor));
-        for (int r = 0; r < rows; ++r) {
-            const __m256i luma = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y[r] + x));
-            __m256i even = _mm256_sub_epi16(_mm256_slli_epi16(_mm256_and_si256(luma, lowBytes), 3), yOffset);
-            __m256i odd = _mm256_sub_epi16(_mm256_slli_epi16(_mm256_srli_epi16(luma, 8), 3), yOffset);
-            even = _mm256_mulhi_epi16(even, yFactor);
-            odd = _mm256_mulhi_epi16(odd, yFactor);
-            const __m256i e = Pack565(_mm256_adds_epi16(blue, even), _mm256_adds_epi16(green, even),
-                                   _mm256_adds_epi16(red, even));
-            const __m256i o = Pack565(_mm256_adds_epi16(blue, odd), _mm256_adds_epi16(green, odd),
-                                   _mm256_adds_epi16(red, odd));
-            // Lane 0 holds pixels 0-15, lane 1 pixels 16-31, even ones in e.
-            const __m256i low = _mm256_unpacklo_epi16(e, o), high = _mm256_unpackhi_epi16(e, o);
-            const __m256i first = _mm256_permute2x128_si256(low, high, 0x20);
-            const __m256i second = _mm256_permute2x128_si256(low, high, 0x31);
-            __m256i* at = reinterpret_cast<__m256i*>(out[r] + 2 * x);
-            Store(at, first, stream);
-            Store(at + 1, second, stream);
-        }
+    for (int r = 0; r < rows; ++r) {
+        if constexpr (kR565)
+            PlainPixels565(f, y[r], u, v, x, width, out[r]);
+        else
+            PlainPixels(f, y[r], u, v, x, width, out[r]);
     }
-    for (int r = 0; r < rows; ++r) PlainPixels565(f, y[r], u, v, x, width, out[r]);
 }
 
 #endif
@@ -230,6 +218,19 @@ void EachRow(const YuvPlanes& p, uint32_t first, uint32_t count, uint8_t* bits, 
 }
 
 }  // namespace
+
+YuvPlanes YuvPlanesOf(const uint8_t* const* data, const int* strides, uint32_t width, bool halfHeightChroma) {
+    YuvPlanes p;
+    p.y = data[0];
+    p.u = data[1];
+    p.v = data[2];
+    p.yStride = strides[0];
+    p.uStride = strides[1];
+    p.vStride = strides[2];
+    p.width = width;
+    p.halfHeightChroma = halfHeightChroma;
+    return p;
+}
 
 YuvFactors YuvFactorsFor(const int inverse[4], bool fullRange, int brightness, int contrast, int saturation) {
     int64_t crv = inverse[0];
@@ -280,7 +281,7 @@ void YuvRowsToBgr(const YuvFactors& factors, const YuvPlanes& planes, uint32_t f
     if (avx2) {
         EachRow(planes, first, count, bits, stride,
                 [&](const uint8_t* const* y, uint8_t* const* out, int n, const uint8_t* u, const uint8_t* v) {
-                    VectorRows(factors, y, out, n, u, v, planes.width, stream);
+                    VectorRows<false>(factors, y, out, n, u, v, planes.width, stream);
                 });
         if (stream) _mm_sfence();  // the streamed stores reach memory before anyone is told
         return;
@@ -305,7 +306,7 @@ void YuvRowsToR565(const YuvFactors& factors, const YuvPlanes& planes, uint32_t 
     if (avx2) {
         EachRow(planes, first, count, bits, stride,
                 [&](const uint8_t* const* y, uint8_t* const* out, int n, const uint8_t* u, const uint8_t* v) {
-                    VectorRows565(factors, y, out, n, u, v, planes.width, stream);
+                    VectorRows<true>(factors, y, out, n, u, v, planes.width, stream);
                 });
         if (stream) _mm_sfence();  // the streamed stores reach memory before anyone is told
         return;

@@ -32,6 +32,9 @@ struct YuvPlanes {
     bool halfHeightChroma = true;
 };
 
+// The planes of a picture held as plane pointers and row strides (Y, U, V).
+YuvPlanes YuvPlanesOf(const uint8_t* const* data, const int* strides, uint32_t width, bool halfHeightChroma);
+
 // Rows `first` .. `first` + `count` - 1 as BGR, `width` pixels each, row
 // `first` at `bits`, rows `stride` bytes apart. For 4:2:0, `first` is even.
 // Nothing is written past a row's width x 3 bytes. `stream`: stores that

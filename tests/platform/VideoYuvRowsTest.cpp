@@ -19,12 +19,22 @@ extern "C" {
 namespace platform {
 namespace {
 
+bool HalfHeight(AVPixelFormat f) { return f == AV_PIX_FMT_YUV420P || f == AV_PIX_FMT_YUVJ420P; }
+void Fill(AVFrame* f, std::mt19937& random);
+
+// A picture of random samples.
 struct Picture {
     AVFrame* frame = av_frame_alloc();
     ~Picture() { av_frame_free(&frame); }
+    bool Make(AVPixelFormat format, int width, int height, std::mt19937& random) {
+        frame->format = format;
+        frame->width = width;
+        frame->height = height;
+        if (av_frame_get_buffer(frame, 0) < 0) return false;
+        Fill(frame, random);
+        return true;
+    }
 };
-
-bool HalfHeight(AVPixelFormat f) { return f == AV_PIX_FMT_YUV420P || f == AV_PIX_FMT_YUVJ420P; }
 
 // A picture of random samples, with runs of the extremes (0 and 255) in
 // every plane so that the saturating steps are reached.
@@ -43,16 +53,8 @@ void Fill(AVFrame* f, std::mt19937& random) {
 }
 
 YuvPlanes PlanesOf(const AVFrame* f) {
-    YuvPlanes p;
-    p.y = f->data[0];
-    p.u = f->data[1];
-    p.v = f->data[2];
-    p.yStride = f->linesize[0];
-    p.uStride = f->linesize[1];
-    p.vStride = f->linesize[2];
-    p.width = static_cast<uint32_t>(f->width);
-    p.halfHeightChroma = HalfHeight(static_cast<AVPixelFormat>(f->format));
-    return p;
+    return YuvPlanesOf(f->data, f->linesize, static_cast<uint32_t>(f->width),
+                       HalfHeight(static_cast<AVPixelFormat>(f->format)));
 }
 
 // The scaler's BGR rows of the whole picture, `stride` bytes apart.
@@ -95,11 +97,7 @@ TEST(VideoYuvRows, RowsAreTheScalersByteForByte) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << av_get_pix_fmt_name(c.format) << " " << c.width << "x" << c.height);
         Picture p;
-        p.frame->format = c.format;
-        p.frame->width = c.width;
-        p.frame->height = c.height;
-        ASSERT_GE(av_frame_get_buffer(p.frame, 0), 0);
-        Fill(p.frame, random);
+        ASSERT_TRUE(p.Make(c.format, c.width, c.height, random));
         const int stride = ((c.width * 3 + 63) & ~63) + 64;
         YuvFactors factors;
         const std::vector<uint8_t> theirs = ScalerBgr(p.frame, stride, &factors);
@@ -124,20 +122,15 @@ TEST(VideoYuvRows, RowsAreTheScalersByteForByte) {
 }
 
 // RGB 5:6:5 rows: the top bits of the scaler's BGR, through the vector
-// rows (streamed to buffers aligned to 32 and 16 bytes and to a misaligned one,
-// or stored) and
-// the plain ones.
+// rows (streamed to buffers aligned to 32 and 16 bytes and to a misaligned
+// one, or stored) and the plain ones.
 TEST(VideoYuvRows, R565RowsAreTheScalersColoursTopBits) {
     const Case cases[] = {{AV_PIX_FMT_YUV420P, 1280, 32}, {AV_PIX_FMT_YUV420P, 72, 6}, {AV_PIX_FMT_YUVJ422P, 336, 8}};
     std::mt19937 random(11);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << av_get_pix_fmt_name(c.format) << " " << c.width << "x" << c.height);
         Picture p;
-        p.frame->format = c.format;
-        p.frame->width = c.width;
-        p.frame->height = c.height;
-        ASSERT_GE(av_frame_get_buffer(p.frame, 0), 0);
-        Fill(p.frame, random);
+        ASSERT_TRUE(p.Make(c.format, c.width, c.height, random));
         const int bgrStride = ((c.width * 3 + 63) & ~63) + 64;
         YuvFactors factors;
         const std::vector<uint8_t> bgr = ScalerBgr(p.frame, bgrStride, &factors);
