@@ -19,10 +19,14 @@
 #include "panel/PanelPng.h"
 #include "platform/Files.h"
 #include "platform/PngFile.h"
+#include "platform/TemporaryFiles.h"
 
 namespace display {
 
 namespace {
+
+// The pictures' temporary files are removed if a signal ends VORN first.
+const compose::TemporaryFileGuard kGuard{platform::CreateGuardedTemporary, platform::ReleaseTemporary};
 
 bool PanelHelp() {
     static const char* const kText[] = {
@@ -158,7 +162,7 @@ bool Save(int argc, ArgVector& argv) {
     compose::PanelImage image;
     if (!ComposeReadBack("save", &image)) return false;
     std::string why;
-    if (!compose::WritePanelPng(image, name, NewFileMode(), &why))
+    if (!compose::WritePanelPng(image, name, NewFileMode(), &why, kGuard))
         return LogPrint(MSG_ERR, "ERROR: Cannot write '%s': %s.\n", name.c_str(), why.c_str());
     return LogPrint(MSG_OUT, "Panel %u x %u saved to '%s'.\n", image.width, image.height, name.c_str());
 }
@@ -212,7 +216,7 @@ bool Compare(int argc, ArgVector& argv, Value& result) {
     result.SetNumber(d.differing);
     if (!diffName.empty()) {
         if (!compose::WritePanelPng(compose::DifferencePicture(panel, reference, tolerance), diffName, NewFileMode(),
-                                    &why))
+                                    &why, kGuard))
             return LogPrint(MSG_ERR, "ERROR: Cannot write '%s': %s.\n", diffName.c_str(), why.c_str());
         if (!LogPrint(MSG_OUT, "Differences drawn in '%s'.\n", diffName.c_str())) return false;
     }

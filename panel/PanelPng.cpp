@@ -65,18 +65,23 @@ bool EncodePanelPng(std::FILE* file, const PanelImage& image, char* why, std::si
 
 std::string TemporaryPanelPattern(const std::string& path) { return Folder(path) + "/." + BaseName(path) + ".XXXXXX"; }
 
-bool WritePanelPng(const PanelImage& image, const std::string& path, unsigned mode, std::string* error) {
+bool WritePanelPng(const PanelImage& image, const std::string& path, unsigned mode, std::string* error,
+                   const TemporaryFileGuard& guard) {
     if (image.width == 0 || image.height == 0) {
         *error = "the panel has no pixels";
         return false;
     }
-    std::string temp = TemporaryPanelPattern(path);
-    int fd = mkstemp(temp.data());
+    const std::string pattern = TemporaryPanelPattern(path);
+    std::string temp = pattern;
+    int held = -1;
+    const int fd = guard.create ? guard.create(pattern, temp, held) : mkstemp(temp.data());
     if (fd < 0) {
         *error = std::strerror(errno);
         return false;
     }
-    return FinishPanelPng(fd, temp, image, path, mode, error);
+    const bool written = FinishPanelPng(fd, temp, image, path, mode, error);  // renamed or removed
+    if (guard.release) guard.release(held);
+    return written;
 }
 
 bool FinishPanelPng(int fd, const std::string& temp, const PanelImage& image, const std::string& path, unsigned mode,

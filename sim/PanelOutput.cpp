@@ -176,7 +176,7 @@ PanelOutputs::~PanelOutputs() {
     PanelImage image;  // the thread cannot come back: the last picture from here
     ComposePanel(snapshot.state, snapshot.timing, snapshot.nowNs, &image);
     std::string why;
-    for (const std::string& file : s.choice.pngFiles) WritePanelPng(image, file, s.fileMode, &why);
+    for (const std::string& file : s.choice.pngFiles) sim::WritePanelPng(image, file, s.fileMode, &why);
 }
 
 void PanelOutputs::Run(std::shared_ptr<Shared> shared, const Board* board) {
@@ -200,7 +200,7 @@ void PanelOutputs::Run(std::shared_ptr<Shared> shared, const Board* board) {
     auto writePngs = [&](const PanelImage& image) {
         for (std::size_t i = 0; i < s.choice.pngFiles.size(); ++i) {
             std::string why;
-            if (WritePanelPng(image, s.choice.pngFiles[i], s.fileMode, &why)) {
+            if (sim::WritePanelPng(image, s.choice.pngFiles[i], s.fileMode, &why)) {
                 failed[i] = false;
             } else if (!failed[i] && image.width && image.height) {
                 Tell("NOTE: VORN_PANEL: cannot write '%s': %s.\n", s.choice.pngFiles[i], why);

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+#include "panel/PanelPng.h"
 #include "sim/PanelFeed.h"
 
 namespace sim {
@@ -13,16 +14,9 @@ namespace sim {
 // and `*error` says why.
 bool WritePanelPng(const PanelImage& image, const std::string& path, unsigned mode, std::string* error);
 
-// How the temporary file of a picture is made and given back: by default
-// mkstemp, unguarded; the program hands in its guard, which removes the
-// file if a signal ends VORN before the picture is complete. `create` is
-// mkstemp's counterpart (the descriptor, or -1 with errno) and gives the
-// guard that `release` takes once the file is renamed or removed. Set
-// before the panel's thread starts.
-struct TemporaryFileGuard {
-    int (*create)(const std::string& pattern, std::string& name, int& guard) = nullptr;
-    void (*release)(int guard) = nullptr;
-};
-void SetTemporaryFileGuard(TemporaryFileGuard guard);
+// The guard of the pictures' temporary files (compose::TemporaryFileGuard):
+// the program hands in its own, which removes a file if a signal ends VORN
+// before the picture is complete. Set before the panel's thread starts.
+void SetTemporaryFileGuard(compose::TemporaryFileGuard guard);
 
 }  // namespace sim
