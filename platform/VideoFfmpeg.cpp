@@ -331,13 +331,20 @@ void DecodeFirstFrameAlone(VideoFile* file) {
         ok = avcodec_open2(alone, codec, nullptr) >= 0;
     }
     bool got = false, flushed = false;
+    // A frame comes out within the deepest reordering a stream may ask for;
+    // a stream that gives none by then is left to the stream's decoder, and
+    // the kept packets stay few and small whatever the file holds.
+    constexpr std::size_t kMostPackets = 32;
+    constexpr int64_t kMostBytes = int64_t{32} << 20;
+    int64_t kept = 0;
     while (ok && !got) {
         const int received = avcodec_receive_frame(alone, frame);
         if (received == 0) {
             got = true;
             break;
         }
-        if (received != AVERROR(EAGAIN) || flushed) break;
+        if (received != AVERROR(EAGAIN) || flushed || file->replay.size() >= kMostPackets || kept >= kMostBytes)
+            break;
         AVPacket* packet = av_packet_alloc();
         if (!packet) break;
         bool read = false;
@@ -355,6 +362,7 @@ void DecodeFirstFrameAlone(VideoFile* file) {
             continue;
         }
         file->replay.push_back(packet);
+        kept += packet->size;
         ok = avcodec_send_packet(alone, packet) >= 0;
     }
     if (got && frame->width == static_cast<int>(file->width) && frame->height == static_cast<int>(file->height))

@@ -321,6 +321,18 @@ TEST(LoadVideo, DamagedSmallH264FramesLoadCleanly) {
     EXPECT_EQ(run.status, 0);
 }
 
+// An H.264 stream whose first key frame is missing: nothing decodes until
+// the next one, 60 packets on (longer than frame 0 is looked for on a
+// decoder of its own). Its first frame and frame count are ffmpeg's.
+TEST(LoadVideo, AStreamWhoseFirstFramesDoNotDecodeStartsAtItsFirstPicture) {
+    Sandbox box;
+    ASSERT_TRUE(box.Sh(std::string("cp '") + VORN_SOURCE_DIR + "/tests/files/data/h264-late-first-frame.mkv' c.mkv"));
+    ASSERT_TRUE(box.Sh("ffmpeg -v error -y -i c.mkv -frames:v 1 -pix_fmt bgr24 -f rawvideo f0.raw"));
+    auto run = box.Vorn("fload c.mkv MEM 0 * F=0 V=1\nfdump v.bin MEM 0 L2400\nfload c.mkv MEM 0 * F=0 A=ON\n");
+    EXPECT_EQ(box.Read("v.bin"), box.Read("f0.raw")) << run.output;
+    EXPECT_TRUE(Contains(OutputOf(run.output, "fload c.mkv MEM 0 * F=0 A=ON"), "Frames=60 LoadAll=On")) << run.output;
+}
+
 TEST(LoadSequence, NumberedFilesLoadUntilTheFirstMissingOne) {
     Sandbox box;
     ASSERT_TRUE(box.Sh("convert -size 2x1 xc:red BMP3:pic0007.bmp && convert -size 2x1 xc:blue BMP3:pic0008.bmp"));
