@@ -274,10 +274,11 @@ AviLoadResult AviFrameReader::Convert(platform::VideoPicture* picture, uint8_t* 
     if (!dest || destSize < frameSize_) return {IFE_NO_MEMORY, false};
     const uint32_t height = stream_.height;
     // BGR and RGB 5:6:5 straight from the decoded picture where the module can.
-    if (convertsWhole() &&
-        platform::VideoConvertPictureAs(picture, direct_ ? platform::VideoRowLayout::Bgr24 : platform::VideoRowLayout::R565,
-                                        dest, direct_ ? stream_.width * 3 : static_cast<uint32_t>(lineSize_)))
-        return {};
+    if (convertsWhole()) {
+        const auto layout = direct_ ? platform::VideoRowLayout::Bgr24 : platform::VideoRowLayout::R565;
+        const uint32_t rowBytes = direct_ ? stream_.width * 3 : static_cast<uint32_t>(lineSize_);
+        if (platform::VideoConvertPictureAs(picture, layout, dest, rowBytes)) return {};
+    }
     const uint32_t stride = platform::VideoBitmapStride(stream_.width);
     // Formats converted row by row take the frame a band of rows at a time,
     // so that the rows in BGR are still in the cache when they convert.

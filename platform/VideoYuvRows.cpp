@@ -111,7 +111,8 @@ VORN_AVX2 __m256i ColourByte(__m256i c) {
 
 // Sixteen pixels' colours as RGB 5:6:5 words.
 VORN_AVX2 __m256i Pack565(__m256i b, __m256i g, __m256i r) {
-    const __m256i red = _mm256_and_si256(_mm256_slli_epi16(ColourByte(r), 8), _mm256_set1_epi16(static_cast<short>(0xF800)));
+    const __m256i redBits = _mm256_set1_epi16(static_cast<short>(0xF800));
+    const __m256i red = _mm256_and_si256(_mm256_slli_epi16(ColourByte(r), 8), redBits);
     const __m256i green = _mm256_and_si256(_mm256_slli_epi16(ColourByte(g), 3), _mm256_set1_epi16(0x07E0));
     return _mm256_or_si256(_mm256_or_si256(red, green), _mm256_srli_epi16(ColourByte(b), 3));
 }
