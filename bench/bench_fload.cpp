@@ -2,9 +2,9 @@
 // (INIT, then FLOAD file MEM 0 L<frame> F=1 A=ON R=0, or V=n for the shorter
 // run), beside
 // `ffmpeg -i file -f null -` decoding the same frames (the anchor), both as
-// whole processes. The time per frame is the slope between two lengths, so
-// that the start-up of either program drops out; the target is at most 1.1
-// times the anchor's. Also: the peak resident memory of the longest loads
+// whole processes, their runs taking turns. The time per frame is the slope
+// between two lengths, so that the start-up of either program drops out;
+// the target is at most 1.1 times the anchor's. Also: the peak resident memory of the longest loads
 // (target at most 100 MB), and how soon the first frame reaches the board:
 // from the FLOAD line sent to a VORN that has run INIT (and answered a
 // register read after it) to its "->Memory"
@@ -13,6 +13,7 @@
 // MJPEG and uncompressed, at 320x240 and 1280x720. Reports, never fails.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -73,21 +74,32 @@ int main(int argc, char** argv) {
         const std::string load = "init\nfload " + file + target;
         WriteFile(dir + "/short.txt", load + " V=" + std::to_string(c.shortFrames) + " R=0\nq\n");
         WriteFile(dir + "/long.txt", load + " A=ON R=0\nq\n");
-        const ProcessRun vShort = BestRun(rounds, {vorn}, env, dir, dir + "/short.txt");
-        const ProcessRun vLong = BestRun(rounds, {vorn}, env, dir, dir + "/long.txt");
+        // The four runs take turns, round after round, so that the host's
+        // ups and downs fall on both programs alike; the best of each stands.
+        auto ffmpeg = [&](int frames) {
+            return std::vector<std::string>{"ffmpeg", "-v",    "error", "-i", file, "-frames:v", std::to_string(frames),
+                                            "-f",     "null", "-"};
+        };
+        ProcessRun vShort, vLong, fShort, fLong;
+        bool failed = false;
+        auto keep = [&](ProcessRun& best, const ProcessRun& run) {
+            if (run.seconds < 0) failed = true;
+            if (best.seconds < 0 || run.seconds < best.seconds) best.seconds = run.seconds;
+            best.peakKiB = std::max(best.peakKiB, run.peakKiB);
+        };
+        for (int r = 0; r < rounds && !failed; ++r) {
+            keep(vShort, RunProcess({vorn}, env, dir, dir + "/short.txt"));
+            keep(fShort, RunProcess(ffmpeg(c.shortFrames), {}, dir, ""));
+            keep(vLong, RunProcess({vorn}, env, dir, dir + "/long.txt"));
+            keep(fLong, RunProcess(ffmpeg(c.longFrames), {}, dir, ""));
+        }
         double first = -1;
         for (int r = 0; r < rounds; ++r) {
             const double t = TimeToOutput({vorn}, env, dir, "init\nx 02\n", "[02] >",
                                           "fload " + file + target + " V=1\n", "->Memory", "q\n");
             if (t >= 0 && (first < 0 || t < first)) first = t;
         }
-        auto ffmpeg = [&](int frames) {
-            return BestRun(rounds, {"ffmpeg", "-v", "error", "-i", file, "-frames:v", std::to_string(frames), "-f",
-                                    "null", "-"},
-                           {}, dir, "");
-        };
-        const ProcessRun fShort = ffmpeg(c.shortFrames), fLong = ffmpeg(c.longFrames);
-        if (vShort.seconds < 0 || vLong.seconds < 0 || fShort.seconds < 0 || fLong.seconds < 0) {
+        if (failed) {
             std::printf("  %-10s a run failed; skipped\n", c.name);
             continue;
         }
