@@ -246,6 +246,25 @@ int ScalerThreads(const AVFrame* picture) {
     return static_cast<int>(std::clamp<int64_t>(pixels / kPixelsPerScalerThread, 1, av_cpu_count()));
 }
 
+// A converter from frames of `width` x `height` in `format` to BGR, with the
+// filter ffmpeg itself uses for that (bicubic), sharing its rows out among
+// `threads` threads. Null when it cannot be made.
+SwsContext* MakeScaler(int width, int height, int format, int threads = 1) {
+    SwsContext* c = sws_alloc_context();
+    if (!c) return nullptr;
+    const bool set = av_opt_set_int(c, "srcw", width, 0) >= 0 && av_opt_set_int(c, "srch", height, 0) >= 0 &&
+                     av_opt_set_int(c, "src_format", format, 0) >= 0 && av_opt_set_int(c, "dstw", width, 0) >= 0 &&
+                     av_opt_set_int(c, "dsth", height, 0) >= 0 &&
+                     av_opt_set_int(c, "dst_format", AV_PIX_FMT_BGR24, 0) >= 0 &&
+                     av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0) >= 0 &&
+                     av_opt_set_int(c, "threads", threads, 0) >= 0;
+    if (!set || sws_init_context(c, nullptr, nullptr) < 0) {
+        sws_freeContext(c);
+        return nullptr;
+    }
+    return c;
+}
+
 // The converter from the decoded frames' pixel format to BGR, with the
 // filter ffmpeg itself uses for that (bicubic). Its rows are shared out
 // among threads (one per quarter megapixel, at most as many as this thread
@@ -255,24 +274,9 @@ bool OpenScaler(VideoFile* file, const AVFrame* picture) {
     const AVPixelFormat format = static_cast<AVPixelFormat>(picture->format);
     if (file->scaler && file->scalerFormat == format) return true;
     if (file->scaler) sws_freeContext(file->scaler);
-    file->scaler = sws_alloc_context();
+    file->scaler = MakeScaler(picture->width, picture->height, format, ScalerThreads(picture));
     file->scalerFormat = format;
-    if (!file->scaler) return false;
-    SwsContext* c = file->scaler;
-    const bool set = av_opt_set_int(c, "srcw", picture->width, 0) >= 0 &&
-                     av_opt_set_int(c, "srch", picture->height, 0) >= 0 &&
-                     av_opt_set_int(c, "src_format", format, 0) >= 0 &&
-                     av_opt_set_int(c, "dstw", picture->width, 0) >= 0 &&
-                     av_opt_set_int(c, "dsth", picture->height, 0) >= 0 &&
-                     av_opt_set_int(c, "dst_format", AV_PIX_FMT_BGR24, 0) >= 0 &&
-                     av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0) >= 0 &&
-                     av_opt_set_int(c, "threads", ScalerThreads(picture), 0) >= 0;
-    if (!set || sws_init_context(c, nullptr, nullptr) < 0) {
-        sws_freeContext(c);
-        file->scaler = nullptr;
-        return false;
-    }
-    return true;
+    return file->scaler != nullptr;
 }
 
 // The decoded picture as a bottom-up BGR bitmap.
@@ -579,23 +583,6 @@ bool ScalerRows(SwsContext* c, const AVFrame* source, uint32_t first, uint32_t c
 
 YuvPlanes PlanesOf(const AVFrame* frame, bool halfHeightChroma) {
     return YuvPlanesOf(frame->data, frame->linesize, static_cast<uint32_t>(frame->width), halfHeightChroma);
-}
-
-// A converter from frames of `width` x `height` in `format` to BGR, with the
-// filter ffmpeg itself uses for that (bicubic). Null when it cannot be made.
-SwsContext* MakeScaler(int width, int height, int format) {
-    SwsContext* c = sws_alloc_context();
-    if (!c) return nullptr;
-    const bool set = av_opt_set_int(c, "srcw", width, 0) >= 0 && av_opt_set_int(c, "srch", height, 0) >= 0 &&
-                     av_opt_set_int(c, "src_format", format, 0) >= 0 && av_opt_set_int(c, "dstw", width, 0) >= 0 &&
-                     av_opt_set_int(c, "dsth", height, 0) >= 0 &&
-                     av_opt_set_int(c, "dst_format", AV_PIX_FMT_BGR24, 0) >= 0 &&
-                     av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0) >= 0;
-    if (!set || sws_init_context(c, nullptr, nullptr) < 0) {
-        sws_freeContext(c);
-        return nullptr;
-    }
-    return c;
 }
 
 struct ColourDetails {

@@ -155,10 +155,12 @@ template <bool kR565>
 __attribute__((target("avx2"))) void VectorRows(const YuvFactors& f, const uint8_t* const* y, uint8_t* const* out,
                                                 int rows, const uint8_t* u, const uint8_t* v, uint32_t width,
                                                 bool stream) {
-    static const Masks masks;
-    __m256i m[3][3];
-    for (int p = 0; p < 3; ++p)
-        for (int c = 0; c < 3; ++c) m[p][c] = _mm256_broadcastsi128_si256(masks.part[p][c]);
+    __m256i m[3][3] = {};
+    if constexpr (!kR565) {
+        static const Masks masks;
+        for (int p = 0; p < 3; ++p)
+            for (int c = 0; c < 3; ++c) m[p][c] = _mm256_broadcastsi128_si256(masks.part[p][c]);
+    }
     const __m256i yFactor = _mm256_set1_epi16(f.y);
     const __m256i vrFactor = _mm256_set1_epi16(f.vr);
     const __m256i ubFactor = _mm256_set1_epi16(f.ub);
