@@ -86,15 +86,17 @@ void FrameStream::Run() {
     }
     // The converters share the CPUs beside the write loop's: at least two
     // (so that slow conversions of small frames overlap), six at most when
-    // they decode too, else four, or three when a conversion is a single
-    // pass (each holds a frame of the decoder's, and a frame of the ring).
-    const unsigned most = source_.ConvertDecodes() ? kMostConverters : source_.ConvertsQuickly() ? 3u : 4u;
+    // they decode too, else four, or two when a conversion is a single pass
+    // (each holds a frame of the decoder's and a frame of the ring, and
+    // takes a CPU and memory bandwidth from the decoder's threads: two keep
+    // ahead of them).
+    const unsigned most = source_.ConvertDecodes() ? kMostConverters : source_.ConvertsQuickly() ? 2u : 4u;
     converterCount_ = std::clamp(platform::ThreadCpuCount(), 2u, most);
     if (!cached_ && twoStage_) {
-        // A frame for every converter and two more, while that stays within
-        // kRingMostBytes (before any frame is read; more memory that is not
-        // there leaves the ring as it is).
-        const uint64_t busy = std::min<uint64_t>(converterCount_ + 2, kRingMostBytes / std::max<uint64_t>(frameSize_, 1));
+        // A frame for every converter and one more (the write loop's), while
+        // that stays within kRingMostBytes (before any frame is read; more
+        // memory that is not there leaves the ring as it is).
+        const uint64_t busy = std::min<uint64_t>(converterCount_ + 1, kRingMostBytes / std::max<uint64_t>(frameSize_, 1));
         std::lock_guard<std::mutex> lock(mutex_);
         AddSlots(std::min<uint64_t>(busy, kRingFrames));
     }

@@ -24,7 +24,7 @@ class FrameSource;
 class FrameStream {
 public:
     // The ring's limits: this many bytes, or more (up to kRingMostBytes) to
-    // hold a frame for each converter and two more; at most this many frames,
+    // hold a frame for each converter and one more; at most this many frames,
     // and never fewer than two frames (one when a pass has only one).
     static constexpr uint64_t kRingBytes = uint64_t{8} << 20;
     static constexpr uint64_t kRingMostBytes = uint64_t{12} << 20;

@@ -37,10 +37,13 @@ thread_local std::string t_lastError;
 constexpr const char* kFormatWhitelist = "avi,mov,matroska,mpeg,mpegts,asf,flv,ogg";
 // The decoder refuses pictures above this many pixels before allocating them.
 constexpr int64_t kMaxPixels = static_cast<int64_t>(kVideoMaxSide) * kVideoMaxSide;
-// Decoder threads at most (fewer when this thread may use fewer CPUs): nine
+// Decoder threads at most (fewer when this thread may use fewer CPUs): ten
 // decode 1280x720 H.264 about as fast as ffmpeg does with its sixteen, and
-// a load of it stays within 100 MB (each thread costs about 2 MB more).
-constexpr int kDecoderThreads = 9;
+// a load of it stays within 100 MB (each thread costs about 4 MB more).
+// Past the CPUs left beside the converters and the in-order thread, more
+// threads only wait for one another: on 15 CPUs eleven and twelve were
+// slower than ten.
+constexpr int kDecoderThreads = 10;
 // Pixels of a frame per converter thread: below that, waking threads costs
 // more than they save.
 constexpr int64_t kPixelsPerScalerThread = 256 * 1024;
