@@ -1,10 +1,10 @@
 #include "console/HistoryFile.h"
 
 #include <cstdio>
-#include <sys/stat.h>
 
 #include "console/History.h"
 #include "platform/Files.h"
+#include "platform/ReplacingFile.h"
 
 namespace console {
 
@@ -36,21 +36,22 @@ bool SaveHistoryFile(const History& history, const std::string& path) {
     if (path.empty()) return false;
     const std::size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0 && !platform::MakeDirectories(path.substr(0, slash))) return false;
-    // Written beside and renamed over the old file: a run that ends half-way
-    // leaves the old history, never half of a new one.
-    const std::string temporary = path + ".new";
-    std::FILE* f = platform::OpenFile(temporary, "w");
-    if (!f) return false;
-    ::fchmod(::fileno(f), 0600);
-    bool ok = true;
+    // Written into a file of its own beside the old one and renamed over it:
+    // a run that ends half-way leaves the old history, never half of a new
+    // one, and two runs that end at once each write a whole one.
+    platform::ReplacingFile file;
+    std::string why;
+    if (!file.Create(path, why)) return false;
+    file.SetMode(0600);  // the lines typed are the user's alone
     for (std::size_t i = 0; i < history.Count(); ++i) {
         const std::string& line = *history.Get(i);
-        if (std::fwrite(line.data(), 1, line.size(), f) != line.size() || std::fputc('\n', f) == EOF) ok = false;
+        if (std::fwrite(line.data(), 1, line.size(), file.stream()) != line.size() ||
+            std::fputc('\n', file.stream()) == EOF) {
+            file.Discard();
+            return false;
+        }
     }
-    if (std::fclose(f) != 0) ok = false;
-    if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temporary.c_str());
-    return ok;
+    return file.Commit(why);
 }
 
 }  // namespace console

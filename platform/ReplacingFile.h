@@ -27,6 +27,9 @@ public:
     std::FILE* stream() const { return stream_; }
     // Its name, for writers that open a file by name themselves.
     const std::string& temporaryPath() const { return temporary_; }
+    // After Create: the permissions the file gets, instead of those of the
+    // file it replaces (the temporary file itself is the user's alone).
+    void SetMode(unsigned mode) { mode_ = mode & 07777u; }
     // Flushes and closes the temporary file, gives it the permissions of the
     // file it replaces (a new one those the user's mask leaves) and renames
     // it over the target. False with the reason in `why`: the target is then

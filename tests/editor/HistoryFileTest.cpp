@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <map>
@@ -19,6 +20,7 @@ using vorntest::SessionOptions;
 using vorntest::TempDir;
 
 constexpr const char* UP = "\x1b[A";
+
 
 SessionOptions AtTerminal(const std::map<std::string, std::string>& env) {
     SessionOptions options;
@@ -46,6 +48,9 @@ TEST(HistoryFile, KeptBetweenRunsAtATerminal) {
     const SessionOptions options = AtTerminal({{"XDG_STATE_HOME", state.path()}});
     TypeLines(options, {"h 11", "h 12"});
     EXPECT_EQ(state.Read("vorn/history"), "h 11\nh 12\nq\n");
+    struct stat st {};
+    ASSERT_EQ(::stat((state.path() + "/vorn/history").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the lines typed are the user's alone";
 
     PtySession session;
     ASSERT_TRUE(session.Start(options));
@@ -55,6 +60,7 @@ TEST(HistoryFile, KeptBetweenRunsAtATerminal) {
     session.Type("q\r");
     EXPECT_EQ(session.WaitExit(), 0);
     EXPECT_EQ(state.Read("vorn/history"), "h 11\nh 12\nq\nh 12\nq\n");
+    EXPECT_EQ(state.Names("vorn"), std::vector<std::string>{"history"}) << "no file left beside it";
 }
 
 TEST(HistoryFile, HoldsTheLast32Lines) {

@@ -3,7 +3,6 @@
 // ends it; the file it was to replace stays as it was.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,16 +17,6 @@
 #include "support/PtySession.h"
 
 namespace {
-
-std::vector<std::string> Names(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-        ::closedir(d);
-    }
-    return names;
-}
 
 struct Ending {
     const char* name;
@@ -77,7 +66,7 @@ TEST(TemporaryFiles, ASignalThatEndsVornRemovesTheFileBeingReplaced) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
         EXPECT_EQ(WTERMSIG(status), SIGINT);
-        EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"dump.ppm"}) << "a temporary file was left";
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"dump.ppm"}) << "a temporary file was left";
         EXPECT_EQ(dir.Read("dump.ppm"), "old picture");
     }
 }

@@ -22,6 +22,8 @@ public:
     // Writes a file below the folder; returns its full path.
     std::string Write(const std::string& name, std::string_view content) const;
     std::string Read(const std::string& name) const;
+    // The names in a folder below it ("" for itself), sorted.
+    std::vector<std::string> Names(const std::string& folder = "") const;
 
 private:
     std::string path_;
