@@ -3,6 +3,7 @@
 // dropped, and read its wall time and peak resident memory.
 #pragma once
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,7 +115,9 @@ inline double TimeToOutput(const std::vector<std::string>& argv, const std::vect
     auto await = [&](const std::string& what) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (seen.find(what) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > until) return false;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            pollfd ready{out[0], POLLIN, 0};
+            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return false;
             char buffer[4096];
             const ssize_t n = read(out[0], buffer, sizeof buffer);
             if (n <= 0) return false;

@@ -143,7 +143,7 @@ void AviFrameReader::Close() {
     if (stream_.decoderOpen) AviCloseDecoder(stream_);
     AviCloseStream(stream_);
     AviCloseFile(stream_);
-    topDown_.clear();
+    scratch_ = {};
     frameSize_ = 0;
 }
 
@@ -187,39 +187,15 @@ AviLoadResult AviFrameReader::Open(const std::string& path, int format) {
     return {};
 }
 
-AviLoadResult AviFrameReader::FromBitmap(const uint8_t* bits, std::size_t stride, uint8_t* dest,
-                                         std::vector<uint8_t>& topDown) const {
-    const uint32_t width = stream_.width, height = stream_.height;
-    const std::size_t rowBytes = std::size_t{width} * 3;
-    // The bitmap is bottom-up: its last row is the picture's top row.
-    auto row = [&](uint32_t y) { return bits + static_cast<std::size_t>(height - 1 - y) * stride; };
-    if (direct_) {
-        for (uint32_t y = 0; y < height; ++y) std::memcpy(dest + y * rowBytes, row(y), rowBytes);
-        return {};
-    }
-    if (rowByRow_) {
-        // Each row converted straight out of the bitmap, without a copy of the
-        // whole frame between.
-        for (uint32_t y = 0; y < height; ++y)
-            if (!ConvertPicture(row(y), rowBytes, sourceFormat_, dest + y * lineSize_, lineSize_, format_, width, 1))
-                return {IFE_DATA_CONVERT, false};
-        return {};
-    }
-    topDown.resize(static_cast<std::size_t>(sourceBytes_));
-    for (uint32_t y = 0; y < height; ++y) std::memcpy(topDown.data() + y * rowBytes, row(y), rowBytes);
-    if (!ConvertPicture(topDown.data(), topDown.size(), sourceFormat_, dest, static_cast<std::size_t>(frameSize_),
-                        format_, width, height))
-        return {IFE_DATA_CONVERT, false};
-    return {};
-}
-
 AviLoadResult AviFrameReader::Read(uint32_t position, uint8_t* dest, std::size_t destSize) {
     if (frameSize_ == 0) return {AVI_NO_STREAM, true};
     if (!dest || destSize < frameSize_) return {IFE_NO_MEMORY, false};
-    AviSetPosition(stream_, position);
-    platform::VideoFrame frame;
-    if (const int error = AviDecodeNextFrame(stream_, frame)) return {error, true};
-    return FromBitmap(frame.bits, frame.stride, dest, topDown_);
+    platform::VideoPicture* picture = nullptr;
+    const AviLoadResult decoded = Decode(position, &picture);
+    if (decoded.code != 0) return decoded;
+    const AviLoadResult converted = Convert(picture, dest, destSize, scratch_);
+    platform::VideoReleasePicture(picture);
+    return converted;
 }
 
 AviLoadResult AviFrameReader::Decode(uint32_t position, platform::VideoPicture** picture) {

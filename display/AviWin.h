@@ -91,7 +91,8 @@ public:
     AviLoadResult Open(const std::string& path, int format);
     uint32_t frameCount() const { return stream_.frameCount; }
     uint64_t frameSize() const { return frameSize_; }
-    // The frame at `position` into `dest` (frameSize() bytes at least).
+    // The frame at `position` into `dest` (frameSize() bytes at least):
+    // Decode and Convert below, one after the other.
     AviLoadResult Read(uint32_t position, uint8_t* dest, std::size_t destSize);
     // The same in two steps, for frames converted on other threads while
     // the next ones decode: Decode in frame order on one thread (the picture
@@ -115,14 +116,11 @@ private:
     int sourceFormat_ = 0;
     int format_ = 0;
     bool direct_ = true;     // decoded frames are already in the format
-    bool rowByRow_ = false;  // converted a row at a time from the decoded bitmap
+    bool rowByRow_ = false;  // converted from the decoded BGR rows, a band at a time
     uint64_t lineSize_ = 0;  // bytes of a row in the format
     uint64_t frameSize_ = 0;
     uint64_t sourceBytes_ = 0;
-    std::vector<uint8_t> topDown_;  // Read's decoded frame awaiting conversion
-
-    // A decoded bottom-up BGR bitmap into `dest` in the load format.
-    AviLoadResult FromBitmap(const uint8_t* bits, std::size_t stride, uint8_t* dest, std::vector<uint8_t>& topDown) const;
+    Scratch scratch_;  // Read's buffers
     // Rows `first` .. `first` + `count` - 1 of a frame, in BGR top row first,
     // into `dest` in the load format.
     AviLoadResult FromRows(const uint8_t* rows, std::size_t stride, uint32_t first, uint32_t count, uint8_t* dest,

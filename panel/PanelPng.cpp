@@ -50,40 +50,17 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-}  // namespace
-
-bool EncodePanelPng(std::FILE* file, const PanelImage& image, char* why, std::size_t whySize) {
-    if (image.width == 0 || image.height == 0 || image.rgb.size() < std::size_t{image.width} * image.height * 3) {
-        std::snprintf(why, whySize, "the panel has no pixels");
-        return false;
-    }
-    std::vector<png_bytep> rows(image.height);
-    for (uint32_t y = 0; y < image.height; ++y)
-        rows[y] = const_cast<png_bytep>(image.rgb.data() + std::size_t{y} * image.width * 3);
-    return Encode(file, image, rows.data(), why, whySize);
+bool HasPixels(const PanelImage& image) {
+    return image.width != 0 && image.height != 0 && image.rgb.size() >= std::size_t{image.width} * image.height * 3;
 }
 
+// The mkstemp pattern of the temporary file for `path`: hidden, in the same
+// folder ("dir/.name.XXXXXX").
 std::string TemporaryPanelPattern(const std::string& path) { return Folder(path) + "/." + BaseName(path) + ".XXXXXX"; }
 
-bool WritePanelPng(const PanelImage& image, const std::string& path, unsigned mode, std::string* error,
-                   const TemporaryFileGuard& guard) {
-    if (image.width == 0 || image.height == 0) {
-        *error = "the panel has no pixels";
-        return false;
-    }
-    const std::string pattern = TemporaryPanelPattern(path);
-    std::string temp = pattern;
-    int held = -1;
-    const int fd = guard.create ? guard.create(pattern, temp, held) : mkstemp(temp.data());
-    if (fd < 0) {
-        *error = std::strerror(errno);
-        return false;
-    }
-    const bool written = FinishPanelPng(fd, temp, image, path, mode, error);  // renamed or removed
-    if (guard.release) guard.release(held);
-    return written;
-}
-
+// Encodes into `fd` (the open file `temp`, beside `path`), gives it `mode`
+// and renames it over `path`; on any failure the temporary file is removed
+// and `error` says why.
 bool FinishPanelPng(int fd, const std::string& temp, const PanelImage& image, const std::string& path, unsigned mode,
                     std::string* error) {
     std::FILE* file = fdopen(fd, "wb");
@@ -116,6 +93,38 @@ bool FinishPanelPng(int fd, const std::string& temp, const PanelImage& image, co
         *error = why;
     }
     return ok;
+}
+
+}  // namespace
+
+bool EncodePanelPng(std::FILE* file, const PanelImage& image, char* why, std::size_t whySize) {
+    if (!HasPixels(image)) {
+        std::snprintf(why, whySize, "the panel has no pixels");
+        return false;
+    }
+    std::vector<png_bytep> rows(image.height);
+    for (uint32_t y = 0; y < image.height; ++y)
+        rows[y] = const_cast<png_bytep>(image.rgb.data() + std::size_t{y} * image.width * 3);
+    return Encode(file, image, rows.data(), why, whySize);
+}
+
+bool WritePanelPng(const PanelImage& image, const std::string& path, unsigned mode, std::string* error,
+                   const TemporaryFileGuard& guard) {
+    if (!HasPixels(image)) {
+        *error = "the panel has no pixels";
+        return false;
+    }
+    const std::string pattern = TemporaryPanelPattern(path);
+    std::string temp = pattern;
+    int held = -1;
+    const int fd = guard.create ? guard.create(pattern, temp, held) : mkstemp(temp.data());
+    if (fd < 0) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    const bool written = FinishPanelPng(fd, temp, image, path, mode, error);  // renamed or removed
+    if (guard.release) guard.release(held);
+    return written;
 }
 
 }  // namespace compose

@@ -31,15 +31,4 @@ struct TemporaryFileGuard {
 bool WritePanelPng(const PanelImage& image, const std::string& path, unsigned mode, std::string* error,
                    const TemporaryFileGuard& guard = {});
 
-// The mkstemp pattern of the temporary file for `path`: hidden, in the same
-// folder ("dir/.name.XXXXXX").
-std::string TemporaryPanelPattern(const std::string& path);
-
-// The second half of such a write, for a writer that makes its temporary
-// file itself: encodes into `fd` (the open file `temp`, beside `path`),
-// gives it `mode` and renames it over `path`; on any failure the temporary
-// file is removed and `error` says why.
-bool FinishPanelPng(int fd, const std::string& temp, const PanelImage& image, const std::string& path, unsigned mode,
-                    std::string* error);
-
 }  // namespace compose

@@ -103,6 +103,14 @@ int CreateGuardedTemporary(const std::string& pattern, std::string& name, int& g
         name = pattern;
         return ::mkstemp(name.data());
     }
+    // Looked at again with the guard taken: an end that began after the
+    // first look may have passed this guard while it was still free.
+    if (g_ending.load()) {
+        slot->state.store(0);
+        guard = -1;
+        errno = EINTR;
+        return -1;
+    }
     std::memcpy(slot->path, pattern.c_str(), pattern.size() + 1);
     const int fd = ::mkstemp(slot->path);
     const int error = errno;
@@ -117,10 +125,11 @@ void ReleaseTemporary(int guard) {
     if (guard >= 0 && guard < kGuards) g_guards[guard].state.store(0);
 }
 
-// Async-signal-safe: unlink and nanosleep only. A file being created on another thread is
-// waited for a little, so that its name is complete; a creator that takes
-// a guard after this looked at it sees g_ending and creates nothing (both
-// sides use sequentially consistent order).
+// Async-signal-safe: unlink and nanosleep only. A file being created on
+// another thread is waited for a little, so that its name is complete; a
+// creator that takes a guard after this looked at it sees g_ending once it
+// holds the guard and creates nothing (both sides use sequentially
+// consistent order).
 void RemoveGuardedTemporaries() {
     const int saved = errno;
     g_ending.store(true);

@@ -39,27 +39,25 @@ Bgr PlainPixel(const YuvFactors& f, const uint8_t* y, const uint8_t* u, const ui
             ToByte(AddSat(MulHigh(vv, f.vr), luma))};
 }
 
-// Pixels x .. end - 1 of one row, one at a time.
-void PlainPixels(const YuvFactors& f, const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t x,
-                 uint32_t end, uint8_t* out) {
-    for (; x < end; ++x) {
-        const Bgr p = PlainPixel(f, y, u, v, x);
-        out[3 * x] = p.b;
-        out[3 * x + 1] = p.g;
-        out[3 * x + 2] = p.r;
-    }
-}
-
 uint16_t R565(const Bgr& p) {
     return static_cast<uint16_t>((p.r & 0xF8) << 8 | (p.g & 0xFC) << 3 | p.b >> 3);
 }
 
-void PlainPixels565(const YuvFactors& f, const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t x,
-                    uint32_t end, uint8_t* out) {
+// Pixels x .. end - 1 of one row, one at a time, as BGR or as RGB 5:6:5.
+template <bool kR565>
+void PlainPixels(const YuvFactors& f, const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t x,
+                 uint32_t end, uint8_t* out) {
     for (; x < end; ++x) {
-        const uint16_t w = R565(PlainPixel(f, y, u, v, x));
-        out[2 * x] = static_cast<uint8_t>(w);
-        out[2 * x + 1] = static_cast<uint8_t>(w >> 8);
+        const Bgr p = PlainPixel(f, y, u, v, x);
+        if constexpr (kR565) {
+            const uint16_t w = R565(p);
+            out[2 * x] = static_cast<uint8_t>(w);
+            out[2 * x + 1] = static_cast<uint8_t>(w >> 8);
+        } else {
+            out[3 * x] = p.b;
+            out[3 * x + 1] = p.g;
+            out[3 * x + 2] = p.r;
+        }
     }
 }
 
@@ -196,12 +194,7 @@ __attribute__((target("avx2"))) void VectorRows(const YuvFactors& f, const uint8
                 PutBgr(out[r] + 3 * x, c, m, stream);
         }
     }
-    for (int r = 0; r < rows; ++r) {
-        if constexpr (kR565)
-            PlainPixels565(f, y[r], u, v, x, width, out[r]);
-        else
-            PlainPixels(f, y[r], u, v, x, width, out[r]);
-    }
+    for (int r = 0; r < rows; ++r) PlainPixels<kR565>(f, y[r], u, v, x, width, out[r]);
 }
 
 #endif
@@ -218,6 +211,34 @@ void EachRow(const YuvPlanes& p, uint32_t first, uint32_t count, uint8_t* bits, 
         rows(y, out, n, p.u + std::ptrdiff_t{chroma} * p.uStride, p.v + std::ptrdiff_t{chroma} * p.vStride);
         i += static_cast<uint32_t>(n);
     }
+}
+
+template <bool kR565>
+void PlainRows(const YuvFactors& factors, const YuvPlanes& planes, uint32_t first, uint32_t count, uint8_t* bits,
+               std::size_t stride) {
+    EachRow(planes, first, count, bits, stride,
+            [&](const uint8_t* const* y, uint8_t* const* out, int n, const uint8_t* u, const uint8_t* v) {
+                for (int r = 0; r < n; ++r) PlainPixels<kR565>(factors, y[r], u, v, 0, planes.width, out[r]);
+            });
+}
+
+// The vector rows where the CPU has AVX2, else the plain ones.
+template <bool kR565>
+void Rows(const YuvFactors& factors, const YuvPlanes& planes, uint32_t first, uint32_t count, uint8_t* bits,
+          std::size_t stride, bool stream) {
+#ifdef VORN_X86_ROWS
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        EachRow(planes, first, count, bits, stride,
+                [&](const uint8_t* const* y, uint8_t* const* out, int n, const uint8_t* u, const uint8_t* v) {
+                    VectorRows<kR565>(factors, y, out, n, u, v, planes.width, stream);
+                });
+        if (stream) _mm_sfence();  // the streamed stores reach memory before anyone is told
+        return;
+    }
+#endif
+    (void)stream;
+    PlainRows<kR565>(factors, planes, first, count, bits, stride);
 }
 
 }  // namespace
@@ -271,52 +292,22 @@ YuvFactors YuvFactorsFor(const int inverse[4], bool fullRange, int brightness, i
 
 void YuvRowsToBgrPlain(const YuvFactors& factors, const YuvPlanes& planes, uint32_t first, uint32_t count,
                        uint8_t* bits, std::size_t stride) {
-    EachRow(planes, first, count, bits, stride,
-            [&](const uint8_t* const* y, uint8_t* const* out, int n, const uint8_t* u, const uint8_t* v) {
-                for (int r = 0; r < n; ++r) PlainPixels(factors, y[r], u, v, 0, planes.width, out[r]);
-            });
+    PlainRows<false>(factors, planes, first, count, bits, stride);
 }
 
 void YuvRowsToBgr(const YuvFactors& factors, const YuvPlanes& planes, uint32_t first, uint32_t count, uint8_t* bits,
                   std::size_t stride, bool stream) {
-#ifdef VORN_X86_ROWS
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
-        EachRow(planes, first, count, bits, stride,
-                [&](const uint8_t* const* y, uint8_t* const* out, int n, const uint8_t* u, const uint8_t* v) {
-                    VectorRows<false>(factors, y, out, n, u, v, planes.width, stream);
-                });
-        if (stream) _mm_sfence();  // the streamed stores reach memory before anyone is told
-        return;
-    }
-#endif
-    (void)stream;
-    YuvRowsToBgrPlain(factors, planes, first, count, bits, stride);
+    Rows<false>(factors, planes, first, count, bits, stride, stream);
 }
 
 void YuvRowsToR565Plain(const YuvFactors& factors, const YuvPlanes& planes, uint32_t first, uint32_t count,
                         uint8_t* bits, std::size_t stride) {
-    EachRow(planes, first, count, bits, stride,
-            [&](const uint8_t* const* y, uint8_t* const* out, int n, const uint8_t* u, const uint8_t* v) {
-                for (int r = 0; r < n; ++r) PlainPixels565(factors, y[r], u, v, 0, planes.width, out[r]);
-            });
+    PlainRows<true>(factors, planes, first, count, bits, stride);
 }
 
 void YuvRowsToR565(const YuvFactors& factors, const YuvPlanes& planes, uint32_t first, uint32_t count,
                    uint8_t* bits, std::size_t stride, bool stream) {
-#ifdef VORN_X86_ROWS
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
-        EachRow(planes, first, count, bits, stride,
-                [&](const uint8_t* const* y, uint8_t* const* out, int n, const uint8_t* u, const uint8_t* v) {
-                    VectorRows<true>(factors, y, out, n, u, v, planes.width, stream);
-                });
-        if (stream) _mm_sfence();  // the streamed stores reach memory before anyone is told
-        return;
-    }
-#endif
-    (void)stream;
-    YuvRowsToR565Plain(factors, planes, first, count, bits, stride);
+    Rows<true>(factors, planes, first, count, bits, stride, stream);
 }
 
 }  // namespace platform
