@@ -1,7 +1,8 @@
 // The ring of frames behind FLOAD: frames come out in order and whole,
 // whether one thread reads them or one decodes and several convert them (out
-// of order), or one decodes and converts small ones; a failure ends the run at its frame, not before; a long run
-// reuses the ring and an endless one goes on past any length.
+// of order), or one decodes and converts small ones; a failure ends the run
+// at its frame, not before; a long run reuses the ring and an endless one
+// goes on past any length.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,7 +21,7 @@ namespace {
 using display::FrameSource;
 using display::FrameStream;
 
-// Large enough for three converter threads, small enough for a quick test.
+// Large enough to go to the converter threads, small enough for a quick test.
 constexpr uint64_t kFrameSize = uint64_t{2} << 20;
 // Small enough to be converted by the decoding thread itself.
 constexpr uint64_t kSmallFrameSize = FrameStream::kConvertHereBytes;
